@@ -1,0 +1,15 @@
+# Engine base: math, curves, the seeded generators, log, preferences, the
+# persistent data folder and system services (web page, languages).
+file(GLOB platform_base_sources CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/math.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/random.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/prefs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system.cpp)
+add_library(platform_base STATIC ${platform_base_sources})
+target_include_directories(platform_base PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(platform_base
+  PUBLIC glm_headers
+  PRIVATE SDL2::SDL2 nlohmann_json::nlohmann_json)
