@@ -1,0 +1,30 @@
+#pragma once
+// Command-line flags of the velmora executable.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct options {
+    bool help = false;
+    bool headless = false;
+    std::optional<long> frames;       // stop after this many frames
+    std::string data_dir;             // empty: the platform's persistent folder
+    std::string screenshot;           // PNG of the last frame
+    std::string script;               // timed input script
+    std::string dump_save;            // print a save file as JSON and exit
+    int window_width = 1280;
+    int window_height = 720;
+};
+
+struct parse_result {
+    options opts;
+    std::string error;  // empty on success
+};
+
+parse_result parse_options(const std::vector<std::string>& args);
+const char* usage_text();
+
+}  // namespace app
