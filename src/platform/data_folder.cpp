@@ -1,0 +1,177 @@
+#include "platform/data_folder.h"
+
+#include <SDL.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct folder_state {
+    fs::path folder;
+    bool resolved = false;
+    atomic_write_step fault = atomic_write_step::none;
+};
+
+folder_state& state() {
+    static folder_state s;
+    return s;
+}
+
+bool ensure_directory(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (fs::is_directory(dir, ec)) return true;
+    log_error(cat("data folder '", dir.string(), "' cannot be created: ", ec ? ec.message() : "not a folder"));
+    return false;
+}
+
+fs::path platform_folder() {
+    char* raw = SDL_GetPrefPath("Velmora", "Velmora");
+    if (raw == nullptr) {
+        log_error(cat("no per-user data folder: ", SDL_GetError()));
+        return {};
+    }
+    fs::path p(raw);
+    SDL_free(raw);
+    return p;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// After the rename the folder entry must reach the disk too; a failure here
+// is logged but the new file is already in place.
+void sync_folder(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    if (::fsync(fd) != 0) log_warning(cat("folder sync failed for '", dir.string(), "': ", errno_text()));
+    ::close(fd);
+}
+
+}  // namespace
+
+bool set_data_folder(const fs::path& dir) {
+    if (dir.empty() || !ensure_directory(dir)) return false;
+    auto& s = state();
+    s.folder = dir;
+    s.resolved = true;
+    return true;
+}
+
+const fs::path& data_folder() {
+    auto& s = state();
+    if (!s.resolved) {
+        s.resolved = true;
+        fs::path p = platform_folder();
+        if (!p.empty() && ensure_directory(p)) s.folder = std::move(p);
+    }
+    return s.folder;
+}
+
+bool is_safe_file_name(std::string_view name) {
+    if (name.empty() || name.size() > 255) return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F) return false;
+    }
+    return name != ".";
+}
+
+std::optional<fs::path> data_file(std::string_view name) {
+    if (!is_safe_file_name(name)) {
+        log_warning(cat("refused data file name '", name, "'"));
+        return std::nullopt;
+    }
+    const fs::path& folder = data_folder();
+    if (folder.empty()) return std::nullopt;
+    return folder / fs::path(std::string(name));
+}
+
+std::optional<fs::path> data_dir_argument(std::span<const char* const> args) {
+    constexpr std::string_view flag = "--data-dir";
+    std::optional<fs::path> found;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == nullptr) continue;
+        const std::string_view a = args[i];
+        if (a == flag) {
+            if (i + 1 < args.size() && args[i + 1] != nullptr && *args[i + 1] != '\0') {
+                found = fs::path(args[i + 1]);
+                ++i;
+            }
+        } else if (a.size() > flag.size() + 1 && a.starts_with(flag) && a[flag.size()] == '=') {
+            found = fs::path(std::string(a.substr(flag.size() + 1)));
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(out).str();
+}
+
+void fail_atomic_writes_at(atomic_write_step step) { state().fault = step; }
+
+bool write_file_atomic(const fs::path& path, std::string_view contents) {
+    const atomic_write_step fault = state().fault;
+    const fs::path dir = path.parent_path();
+    // The pid keeps two processes sharing a folder off each other's file.
+    const fs::path temp = fs::path(path).concat(cat(".tmp", static_cast<long>(::getpid())));
+    const auto fail = [&](std::string_view step, std::string reason, int fd) {
+        if (fd >= 0) ::close(fd);
+        std::error_code ec;
+        fs::remove(temp, ec);
+        log_error(cat("cannot write '", path.string(), "' (", step, "): ", reason));
+        return false;
+    };
+
+    int fd = -1;
+    if (fault != atomic_write_step::open) {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) return fail("open", fault == atomic_write_step::open ? "simulated failure" : errno_text(), -1);
+    if (fault == atomic_write_step::write) {
+        // A partial write first, so the test sees the temporary file cleaned up.
+        write_all(fd, contents.substr(0, contents.size() / 2));
+        return fail("write", "simulated failure", fd);
+    }
+    if (!write_all(fd, contents)) return fail("write", errno_text(), fd);
+    if (fault == atomic_write_step::sync) return fail("sync", "simulated failure", fd);
+    if (::fsync(fd) != 0) return fail("sync", errno_text(), fd);
+    if (::close(fd) != 0) return fail("close", errno_text(), -1);
+    if (fault == atomic_write_step::rename) return fail("rename", "simulated failure", -1);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno_text(), -1);
+    sync_folder(dir);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+#include "platform/data_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DataFolder, FileNameSafety) {
+    struct row {
+        const char* name;
+        bool safe;
+    };
+    const row rows[] = {
+        {"save.sav", true},       {"prefs.json", true},     {"log.txt", true},     {".hidden", true},
+        {"name with spaces", true}, {"", false},            {".", false},          {"..", false},
+        {"../save.sav", false},   {"a/b", false},           {"/etc/passwd", false}, {"a\\b", false},
+        {"..\\x", false},         {"C:save", false},        {"x..y", false},       {"tab\there", false},
+        {"new\nline", false},     {"del\x7f", false},
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.safe, is_safe_file_name(r.name)) << testing::PrintToString(r.name);
+    EXPECT_FALSE(is_safe_file_name(std::string_view("nul\0byte", 8)));
+    EXPECT_TRUE(is_safe_file_name(std::string(255, 'a')));
+    EXPECT_FALSE(is_safe_file_name(std::string(256, 'a')));
+}
+
+TEST(DataFolder, OverrideIsCreatedAndJoinsOnlySafeNames) {
+    const fs::path dir = fs::temp_directory_path() / ("velmora_data_" + std::to_string(::getpid())) / "nested";
+    fs::remove_all(dir.parent_path());
+    ASSERT_TRUE(set_data_folder(dir));
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(dir, data_folder());
+    EXPECT_EQ(dir / "save.sav", data_file("save.sav"));
+    log_capture capture;
+    EXPECT_FALSE(data_file("../save.sav"));
+    EXPECT_EQ(1, capture.count(log_level::warning, "../save.sav"));
+
+    // A folder that cannot be made (a file is in the way) keeps the old one.
+    const fs::path blocker = dir / "file";
+    ASSERT_TRUE(write_file_atomic(blocker, "x"));
+    EXPECT_FALSE(set_data_folder(blocker / "sub"));
+    EXPECT_EQ(dir, data_folder());
+    fs::remove_all(dir.parent_path());
+}
+
+TEST(DataFolder, DataDirArgument) {
+    struct row {
+        std::vector<const char*> args;
+        std::optional<fs::path> expected;
+    };
+    const row rows[] = {
+        {{"velmora"}, std::nullopt},
+        {{"velmora", "--data-dir", "/tmp/a"}, fs::path("/tmp/a")},
+        {{"velmora", "--data-dir=/tmp/b", "--other"}, fs::path("/tmp/b")},
+        {{"velmora", "--data-dir", "/tmp/a", "--data-dir", "rel"}, fs::path("rel")},
+        {{"velmora", "--data-dir"}, std::nullopt},
+        {{"velmora", "--data-dir", ""}, std::nullopt},
+        {{"velmora", "--data-dir="}, std::nullopt},
+        {{"velmora", "--data-directory", "x"}, std::nullopt},
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.expected, data_dir_argument(r.args)) << testing::PrintToString(r.args);
+}
+
+TEST(DataFolder, AtomicWriteReplacesWholeFiles) {
+    const fs::path dir = fs::temp_directory_path() / ("velmora_atomic_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "save.sav";
+    const std::string big(1 << 20, 'b');
+    ASSERT_TRUE(write_file_atomic(file, big));
+    ASSERT_TRUE(write_file_atomic(file, "short"));
+    EXPECT_EQ("short", read_file(file));
+    EXPECT_TRUE(write_file_atomic(file, ""));
+    EXPECT_EQ("", read_file(file));
+
+    // Writing onto a folder fails without harming the folder.
+    log_capture capture;
+    fs::create_directories(dir / "taken");
+    EXPECT_FALSE(write_file_atomic(dir / "taken", "x"));
+    EXPECT_TRUE(fs::is_directory(dir / "taken"));
+    EXPECT_EQ(1, capture.count(log_level::error, "taken"));
+    EXPECT_FALSE(read_file(dir / "taken"));
+    EXPECT_FALSE(read_file(dir / "absent"));
+    EXPECT_EQ(3, std::distance(fs::directory_iterator(dir), fs::directory_iterator()) + 1);  // save.sav, taken
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace platform
