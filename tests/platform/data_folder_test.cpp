@@ -87,7 +87,7 @@ TEST(DataFolder, AtomicWriteReplacesWholeFiles) {
     EXPECT_EQ(1, capture.count(log_level::error, "taken"));
     EXPECT_FALSE(read_file(dir / "taken"));
     EXPECT_FALSE(read_file(dir / "absent"));
-    EXPECT_EQ(3, std::distance(fs::directory_iterator(dir), fs::directory_iterator()) + 1);  // save.sav, taken
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(dir), fs::directory_iterator()));  // save.sav, taken
     fs::remove_all(dir);
 }
 
