@@ -6,8 +6,11 @@
 // Destroy takes an object (and its subtree) out of every lookup and out of
 // its parent at once; its memory is freed at the end of the frame, so raw
 // pointers stay valid until then but handles read as empty immediately.
+// Callbacks run in creation order of objects, then of components on an
+// object. An exception escaping a callback is logged and the frame goes on.
 // Threads: main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -67,7 +70,10 @@ private:
 // Behaviour attached to an object. The engine calls, in this order:
 //   on_create   once, when added (the object may be inactive)
 //   on_enable   each time the component becomes enabled in an active object
-//   on_start    once, before the first frame update it takes part in
+//   on_start    once, before the first on_fixed/on_update it takes part in:
+//               at the start of the frame, or before on_update for components
+//               made during fixed steps; components made during on_update,
+//               routines or on_late start in the next frame
 //   on_fixed    per physics step (default 0.02 s), before the physics world steps
 //   on_update   per frame
 //   on_late     per frame, after every on_update and routine (cameras follow here)
@@ -85,8 +91,8 @@ public:
     // Enabled and its object active in the hierarchy.
     bool active() const;
 
-    // Starts a routine that ends with this component's object.
-    void start_routine(routine r);
+    // Starts a routine that ends with this component (and so with its object).
+    routine_handle start_routine(routine r);
 
     virtual void on_create() {}
     virtual void on_enable() {}
@@ -107,7 +113,9 @@ private:
     object* m_owner = nullptr;
     bool m_enabled = true;
     bool m_started = false;
-    bool m_enable_called = false;
+    bool m_enable_called = false;  // on_enable ran and on_disable has not since
+    bool m_created = false;
+    void refresh_enabled();         // calls on_enable/on_disable if the effective state changed
 };
 
 class object final : public tracked {
@@ -175,44 +183,55 @@ public:
     T* get_in_children(bool include_inactive = false) const;
     template <class T>
     std::vector<T*> get_all_in_children(bool include_inactive = false) const;
-    // Searches this object and its ancestors.
+    // Searches this object and its ancestors, inactive ones too.
     template <class T>
     T* get_in_parent() const;
     // Destroys one component at once (lookups stop seeing it); memory goes at end of frame.
     void remove(component& c);
-    std::span<const std::unique_ptr<component>> components() const { return m_components; }
+    // Live components in the order they were added.
+    std::vector<component*> components() const;
 
-    void start_routine(routine r);
+    // Starts a routine that ends with this object.
+    routine_handle start_routine(routine r);
 
 private:
     friend class scene;
     friend class component;
+    using cloner = std::unique_ptr<component> (*)(const component&);
     object(scene& s, std::string name);
-    component& attach(std::unique_ptr<component> c, std::type_index type,
-                      std::function<std::unique_ptr<component>(const component&)> cloner);
+    // `notify` false leaves on_create/on_enable to the caller (clone, data templates).
+    component& attach(std::unique_ptr<component> c, std::type_index type, cloner copy, bool notify = true);
     template <class T>
-    static std::function<std::unique_ptr<component>(const component&)> cloner_for();
+    static cloner cloner_for();
     void mark_pose_dirty();
-    void propagate_active(bool was_active);
+    void set_local_matrix(const mat4& m);  // decomposed into position, rotation, scale
+    void refresh_hierarchy();  // recomputes cached activity below here and fires hooks
+    template <class T, class Fn>
+    void visit_components(Fn&& fn) const;  // live components castable to T
 
     scene* m_scene;
     std::string m_name;
     std::string m_template;
     int m_layer = 0;
     bool m_active = true;
+    bool m_active_in_hierarchy = true;  // cached: self and every ancestor active
     bool m_destroyed = false;
+    bool m_has_dead_components = false;
+    size_t m_index = 0;  // in scene::m_objects
     object* m_parent = nullptr;
     std::vector<object*> m_children;
     vec3 m_local_position{0.0f};
     quat m_local_rotation{1.0f, 0.0f, 0.0f, 0.0f};
     vec3 m_local_scale{1.0f};
-    mutable uint64_t m_pose_version = 0;
-    std::vector<std::unique_ptr<component>> m_components;
-    struct component_info {
+    uint64_t m_pose_stamp = 0;  // scene-wide stamp of this object's last local change
+    mutable uint64_t m_world_stamp = ~uint64_t{0};
+    mutable mat4 m_world{1.0f};
+    struct slot {
+        std::unique_ptr<component> c;  // stays until the end of the frame after removal
         std::type_index type;
-        std::function<std::unique_ptr<component>(const component&)> cloner;
+        cloner copy;  // null when the type is not copy-constructible
     };
-    std::vector<component_info> m_component_info;  // parallel to m_components
+    std::vector<slot> m_slots;
 };
 
 // A system stepped by the scene alongside the components: the physics world,
@@ -233,56 +252,88 @@ public:
     scene& operator=(const scene&) = delete;
 
     object& create(std::string name, object* parent = nullptr);
+    // Objects that have not been destroyed.
+    size_t object_count() const { return m_live_count; }
     // Takes the object and its subtree out of every lookup and out of its parent
     // now; calls on_disable/on_destroy now; frees memory at the end of the frame.
     void destroy(object& o);
-    // Destroys after `seconds` of game time.
+    // Destroys after `seconds` of game time, at the end of the frame that reaches it.
     void destroy_after(object& o, float seconds);
 
     std::span<object* const> roots() const { return m_roots; }
-    object* find(std::string_view path) const;  // from the roots: "canvas/start/start_game"
+    // From the roots, inactive objects too: "canvas/start/start_game".
+    object* find(std::string_view path) const;
     template <class T>
     T* find_first(bool include_inactive = true) const;
     template <class T>
     std::vector<T*> find_all(bool include_inactive = true) const;
 
     // Object templates: named builders. A template made from data registers a
-    // builder that reads its data; instantiating calls it on a fresh object.
+    // builder that reads its data (object_template.h); instantiating calls it
+    // on a fresh object named after the template. Registering a name again
+    // replaces the builder. An unknown name logs an error and gives an empty
+    // object, so a data slip never crashes a frame.
     using template_builder = std::function<void(object&)>;
     void register_template(std::string name, template_builder build);
     bool has_template(std::string_view name) const;
     object& instantiate(std::string_view template_name, object* parent = nullptr);
-    // Deep copy of an object, its subtree and its copyable components.
-    // Components listed in `skip` (by type) are left out of the copy.
-    object& clone(const object& source, object* parent = nullptr,
-                  std::span<const std::type_index> skip = {});
+    // Deep copy of an object, its subtree and its copyable components
+    // (copy-constructed, so references they hold still point where the
+    // source's did). The copy keeps the source's local pose under `parent`.
+    // Components whose type is in `skip`, or that cannot be copied (logged),
+    // are left out. on_create/on_enable run once the whole copy exists.
+    object& clone(const object& source, object* parent = nullptr, std::span<const std::type_index> skip = {});
 
+    // Systems are not owned and must outlive the scene or be removed first.
     void add_system(scene_system& s);
     void remove_system(scene_system& s);
 
     // One frame: on_start for new components, fixed steps for the time
-    // accumulated, on_update, routines, systems' after_update, on_late,
-    // end-of-frame routines, end_of_frame, deferred frees.
+    // accumulated (each followed by the systems' after_fixed; at most
+    // max_fixed_steps, the rest of a long frame is dropped), on_start for
+    // components made by them, on_update, routines, systems' after_update,
+    // on_late, end-of-frame routines, systems' end_of_frame, timed destroys,
+    // deferred frees. A negative or NaN delta counts as 0.
     void step(float frame_delta);
 
     const frame_time& time() const { return m_time; }
     float fixed_step() const { return m_fixed_step; }
+    // Refuses (logs) values outside [0.001, 1] s.
     void set_fixed_step(float seconds);
+    int max_fixed_steps() const { return m_max_fixed_steps; }
+    void set_max_fixed_steps(int steps);  // at least 1
+    // Multiplies frame deltas; 0 pauses game time (routines waiting on time too).
+    void set_time_scale(float scale);
 
     routine_scheduler& routines() { return m_routines; }
 
 private:
     friend class object;
     friend class component;
-    void collect(object& o, bool include_inactive, const std::function<void(object&)>& fn) const;
-    void detach_root(object& o);
+    template <class T, class Fn>
+    void visit_components(bool include_inactive, Fn&& fn) const;
+    void detach(object& o);  // from its parent or the roots
+    void attach_to(object& o, object* parent);
+    void retire(component& c);  // on_disable, on_destroy, token death
+    void call_create(component& c);
+    void queue_start(component& c);
+    void run_starts();
+    template <class Fn>
+    void for_each_running(Fn&& fn);  // started, enabled components of active objects
+    void free_dead();
+    object& make_object(std::string name, object* parent);
+    object& copy_tree(const object& source, object* parent, std::span<const std::type_index> skip,
+                      std::vector<component*>& created);
+    void notify_created(const std::vector<component*>& created);
+    uint64_t next_pose_stamp() { return ++m_pose_clock; }
 
-    std::vector<std::unique_ptr<object>> m_objects;  // every live object
-    std::vector<std::unique_ptr<object>> m_graveyard;
+    std::vector<std::unique_ptr<object>> m_objects;  // creation order; destroyed ones until end of frame
     std::vector<std::unique_ptr<component>> m_dead_components;
     std::vector<object*> m_roots;
     std::vector<scene_system*> m_systems;
     std::vector<std::pair<weak<object>, double>> m_timed_destroys;
+    std::vector<weak<component>> m_pending_start;
+    std::vector<object*> m_dirty_objects;  // hold removed components until the end of the frame
     struct template_entry {
         std::string name;
         template_builder build;
@@ -291,7 +342,12 @@ private:
     routine_scheduler m_routines;
     frame_time m_time;
     float m_fixed_step = 0.02f;
-    float m_fixed_accumulator = 0.0f;
+    int m_max_fixed_steps = 8;
+    double m_fixed_accumulator = 0.0;
+    uint64_t m_pose_clock = 0;
+    size_t m_live_count = 0;
+    bool m_has_dead_objects = false;
+    int m_systems_iterating = 0;
 };
 
 }  // namespace platform

@@ -1,0 +1,12 @@
+# Engine scene: objects, components, lifecycle, routines, frame time and
+# object templates (the JSON reader stays inside object_template.cpp).
+add_library(platform_scene STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/scene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scene_transform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scene_clone.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/routine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/time.cpp)
+target_include_directories(platform_scene PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(platform_scene
+  PUBLIC platform_base glm_headers
+  PRIVATE nlohmann_json::nlohmann_json)
