@@ -1,0 +1,15 @@
+# UI layer over Dear ImGui and the multi-finger touch widgets.
+add_library(platform_ui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_style.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/touch_widgets.cpp)
+target_include_directories(platform_ui PUBLIC ${PROJECT_SOURCE_DIR}/src)
+# Game screens are ImGui code, so ImGui's headers are public here.
+# Debian's ImGui leaves its font rasteriser and rect packer to libstb, which
+# has to follow -limgui on the link line.
+target_link_libraries(platform_ui PUBLIC platform_input imgui_backends -limgui -lstb PRIVATE SDL2::SDL2)
+# ui::attach hands ui::draw to the renderer as its overlay.
+if(TARGET platform_render)
+  target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui_attach.cpp)
+  target_link_libraries(platform_ui PUBLIC platform_render)
+endif()

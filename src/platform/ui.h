@@ -1,0 +1,104 @@
+#pragma once
+// The UI layer over Dear ImGui: context, touch-sized style and fonts, one
+// frame per game frame, a registry of buttons by panel path, and whether a
+// finger is on the UI.
+//
+// Game screens are ImGui code: they include <imgui.h> and call ImGui
+// directly between begin_frame and end_frame. This header stays free of
+// ImGui types so the rest of the engine and the models do not see them.
+// Sizes the screens choose should be multiplied by `scale()`.
+//
+// Frame order: input.begin_frame(); ui::begin_frame(input, dt); the game's
+// screens and touch widgets; ui::end_frame(); the renderer then calls
+// ui::draw() as its overlay (see attach).
+//
+// Input: ImGui is fed from our input state, not from SDL, so touches,
+// the mouse and injected events behave alike. ImGui's one pointer follows
+// the first finger that began over a UI window; that finger and every other
+// finger that begins over the UI are claimed (input_state::claim), so touch
+// widgets and the game leave them alone. Fingers that began elsewhere never
+// click UI. Without a finger on the UI the pointer is the mouse's hover
+// position (desktop).
+//
+// Headless: init_headless gives a context with a display size set by hand
+// and the fonts built; frames run and record the buttons shown, nothing is
+// drawn. The script runner's `press` works the same either way.
+// Threads: main thread only. There is one UI; init and shutdown pair up.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/math.h"
+
+namespace platform {
+class renderer;
+}
+
+namespace platform::ui {
+
+struct config {
+    glm::ivec2 screen{1280, 720};  // headless display size in pixels; a window reports its own
+    float text_scale = 1.0f;       // the player's preference on top of the automatic size
+    // Latin and Cyrillic; without it ImGui's built-in Latin-only font is used.
+    std::filesystem::path font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+};
+
+// Returns false (and logs why) if a UI already exists.
+bool init_headless(const config& cfg = {});
+void shutdown();
+bool initialized();
+bool has_window();
+// Headless only: a new display size, taken at the next begin_frame.
+void set_screen_size(glm::ivec2 size);
+
+// Installs ui::draw as the renderer's overlay.
+void attach(renderer& r);
+
+// Starts ImGui's frame from `in` (and tells `in` the display size, so its
+// pixel positions match the UI's). `dt` in seconds; non-positive is taken as
+// a tiny step.
+void begin_frame(input_state& in, float dt);
+// Ends the frame and builds the draw data; presses that waited too long for
+// their button are reported (take_failed_presses).
+void end_frame();
+// Draws the last frame's UI with GL; nothing headless.
+void draw();
+
+// Text height in pixels, from the display height and the player's text scale.
+float font_size();
+// Multiplier for sizes authored against a 16-pixel font.
+float scale();
+vec2 screen_size();
+
+// --- buttons by panel path ("start/start_game", "game/ship_controls/panel/out") ---
+// An ImGui button labelled `label`; true when clicked or when a press for
+// `path` is pending. The path is the button's ImGui id, so equal labels on
+// one screen are fine. size zero: fit the label.
+bool button(std::string_view path, std::string_view label, vec2 size = vec2(0.0f));
+// For screens that draw their own clickable item: registers `path` as shown
+// this frame and returns true when a scripted press for it is due. Call it
+// once per frame at the place the item is drawn, OR-ed with the item's click.
+bool scripted(std::string_view path);
+// Queues a click on `path` for the next frame. If no enabled button with that
+// path is shown within k_press_patience frames, the press fails: it is logged
+// as an error and handed out by take_failed_presses.
+void press(std::string_view path);
+constexpr int k_press_patience = 2;
+struct failed_press {
+    std::string path;
+    std::string reason;  // "no button 'x' shown within 2 frames"
+};
+std::vector<failed_press> take_failed_presses();
+// Whether `path` was shown in the last finished frame or so far in this one.
+bool shown(std::string_view path);
+
+// --- touches on the UI ---
+// The finger's touch lies over a UI window (this frame's or the last one's),
+// or it began there and the UI holds it.
+bool is_over_ui(int finger);
+bool is_over_ui(vec2 pixels);
+
+}  // namespace platform::ui

@@ -1,0 +1,16 @@
+#pragma once
+// Private to the UI layer: style and font building shared by its files.
+
+#include "platform/ui.h"
+
+namespace platform::ui::detail {
+
+// Text height for a display size and the player's text scale.
+float font_size_for(glm::ivec2 screen, float text_scale);
+// Rebuilds the atlas with one font at `pixels`. Returns false when the font
+// file could not be used and the built-in font stands in.
+bool build_fonts(const config& cfg, float pixels);
+// The touch style, sizes multiplied by `scale`.
+void apply_touch_style(float scale);
+
+}  // namespace platform::ui::detail
