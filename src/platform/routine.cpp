@@ -9,7 +9,7 @@ namespace platform {
 
 bool routine_handle::running() const {
     const auto s = m_state.lock();
-    return s && !s->stopped && !s->finished;
+    return s && !s->stopped && !s->finished && !s->orphaned();
 }
 
 void routine_handle::stop() {
@@ -17,8 +17,6 @@ void routine_handle::stop() {
 }
 
 routine_scheduler::~routine_scheduler() { stop_all(); }
-
-bool routine_scheduler::orphaned(const entry& e) const { return e.has_owner && e.owner.expired(); }
 
 routine_handle routine_scheduler::start(routine r, std::string label) {
     return launch(std::move(r), {}, false, std::move(label));
@@ -36,10 +34,10 @@ routine_handle routine_scheduler::launch(routine r, std::weak_ptr<const int> own
         return {};
     }
     auto e = std::make_unique<entry>();
-    e->has_owner = has_owner;
-    e->owner = std::move(owner);
     e->label = std::move(label);
     e->state = std::make_shared<detail::routine_state>();
+    e->state->has_owner = has_owner;
+    e->state->owner = std::move(owner);
     e->state->current = r.m_handle;
     r.m_handle.promise().state = e->state.get();
     e->top = std::move(r);
@@ -92,7 +90,7 @@ void routine_scheduler::run_pass(detail::routine_state::wait kind) {
     for (size_t i = 0; i < n; ++i) {
         entry& e = *m_entries[i];
         auto& s = *e.state;
-        if (s.finished || s.stopped || e.resuming || orphaned(e)) continue;
+        if (s.finished || s.stopped || e.resuming || s.orphaned()) continue;
         bool due = false;
         if (kind == wait::end_of_frame) {
             due = s.waiting == wait::end_of_frame && s.since_pass < m_pass;
@@ -117,7 +115,7 @@ void routine_scheduler::purge() {
     // routines; move the dead ones out first so m_entries stays consistent.
     std::vector<std::unique_ptr<entry>> dead;
     auto keep = std::stable_partition(m_entries.begin(), m_entries.end(), [&](const auto& e) {
-        return !(e->state->finished || e->state->stopped || orphaned(*e)) || e->resuming;
+        return !(e->state->finished || e->state->stopped || e->state->orphaned()) || e->resuming;
     });
     std::move(keep, m_entries.end(), std::back_inserter(dead));
     m_entries.erase(keep, m_entries.end());

@@ -47,6 +47,9 @@ struct routine_state {
     uint64_t since_pass = 0;    // scheduler pass of the co_await
     bool stopped = false;
     bool finished = false;
+    bool has_owner = false;
+    std::weak_ptr<const int> owner;  // the routine ends when this dies, if has_owner
+    bool orphaned() const { return has_owner && owner.expired(); }
     double now = 0.0;  // scheduler clock, copied in before each resume
     uint64_t frame = 0;
     uint64_t pass = 0;
@@ -191,13 +194,10 @@ private:
     struct entry {
         routine top;
         std::shared_ptr<detail::routine_state> state;
-        std::weak_ptr<const int> owner;
-        bool has_owner = false;
         bool resuming = false;
         std::string label;
     };
     routine_handle launch(routine r, std::weak_ptr<const int> owner, bool has_owner, std::string label);
-    bool orphaned(const entry& e) const;
     void resume(entry& e);
     void run_pass(detail::routine_state::wait kind);
 
