@@ -9,6 +9,7 @@ namespace platform {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, static_cast<size_t>(key::count)> k_key_names = {
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
     "T", "U", "V", "W", "X", "Y", "Z",
@@ -21,18 +22,22 @@ constexpr std::array<std::string_view, static_cast<size_t>(key::count)> k_key_na
     "Backslash", "Grave",
     "KeypadEnter",
 };
+// clang-format on
 
 constexpr std::array<std::string_view, static_cast<size_t>(touch_phase::count)> k_phase_names = {
     "began", "moved", "stationary", "ended", "canceled"};
 
 bool iequal(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 // One number per thing that can go down and up: keys, then fingers per source.
-int64_t key_entity(key k) { return static_cast<int64_t>(k); }
+int64_t key_entity(key k) {
+    return static_cast<int64_t>(k);
+}
 int64_t touch_entity(touch_source source, int64_t id) {
     return (static_cast<int64_t>(source) + 1) * (int64_t{1} << 48) + (id & ((int64_t{1} << 48) - 1));
 }
@@ -62,7 +67,21 @@ input_state& input() {
 }
 
 void input_state::set_screen_size(int width, int height) {
-    m_screen = vec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
+    const vec2 size(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1)));
+    if (size == m_screen) return;
+    // Touches already down keep their place on the screen, not their pixels;
+    // the mouse reports pixels, so its finger keeps those instead.
+    const vec2 factor = size / m_screen;
+    for (touch& t : m_touches) {
+        if (t.source == touch_source::mouse) {
+            t.position01 = t.position / size;
+            continue;
+        }
+        t.position = t.position01 * size;
+        t.start *= factor;
+        t.delta *= factor;
+    }
+    m_screen = size;
 }
 
 void input_state::begin_frame() {
@@ -102,7 +121,8 @@ void input_state::begin_frame() {
     }
 
     for (touch& t : m_touches) {
-        t.delta = t.phase == touch_phase::began ? vec2(0.0f) : t.position - previous[static_cast<size_t>(t.finger)];
+        t.delta =
+            t.phase == touch_phase::began ? vec2(0.0f) : t.position - previous[static_cast<size_t>(t.finger)];
         if (t.phase == touch_phase::stationary && t.delta != vec2(0.0f)) t.phase = touch_phase::moved;
     }
     std::ranges::sort(m_touches, {}, &touch::finger);
@@ -135,7 +155,8 @@ bool input_state::apply(const event& e, std::vector<int64_t>& toggled) {
             const bool live = find_live(touch_source::mouse, 0) != nullptr;
             if (live != e.down && !toggle(touch_entity(touch_source::mouse, 0))) return false;
             m_mouse_position = e.pos;
-            apply_touch(touch_source::mouse, 0, e.down ? touch_phase::began : touch_phase::ended, e.pos / m_screen);
+            apply_touch(touch_source::mouse, 0, e.down ? touch_phase::began : touch_phase::ended,
+                        e.pos / m_screen);
             return true;
         }
         case event::kind::mouse_move:
@@ -219,8 +240,12 @@ const touch* input_state::find_touch(int finger) const {
     return nullptr;
 }
 
-bool input_state::key_held(key k) const { return k < key::count && m_keys[static_cast<size_t>(k)].held; }
-bool input_state::key_pressed(key k) const { return k < key::count && m_keys[static_cast<size_t>(k)].pressed; }
+bool input_state::key_held(key k) const {
+    return k < key::count && m_keys[static_cast<size_t>(k)].held;
+}
+bool input_state::key_pressed(key k) const {
+    return k < key::count && m_keys[static_cast<size_t>(k)].pressed;
+}
 bool input_state::key_released(key k) const {
     return k < key::count && m_keys[static_cast<size_t>(k)].released;
 }

@@ -35,6 +35,7 @@ std::string_view touch_phase_name(touch_phase phase);
 
 // Keys by position in this table; `key_name` gives the name used in scripts
 // and key bindings ("W", "Space", "LeftShift", "F11", "Escape"...).
+// clang-format off
 enum class key {
     a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
     num_0, num_1, num_2, num_3, num_4, num_5, num_6, num_7, num_8, num_9,
@@ -46,6 +47,7 @@ enum class key {
     keypad_enter,
     count
 };
+// clang-format on
 
 std::string_view key_name(key k);
 // Case-insensitive ("w" finds W); none for an unknown name.
@@ -72,7 +74,9 @@ public:
     static constexpr int k_max_fingers = 16;
 
     // Screen size in pixels; normalised positions are relative to it.
-    // Sizes below 1 pixel are taken as 1.
+    // Sizes below 1 pixel are taken as 1. Touches already down keep their
+    // normalised position and their pixels follow the new size (the mouse's
+    // finger keeps its pixels: that is what the mouse reports).
     void set_screen_size(int width, int height);
     vec2 screen_size() const { return m_screen; }
 
@@ -98,7 +102,7 @@ public:
     // Mouse pointer, also while no button is down (desktop hover); none when
     // the pointer left the window or there is no mouse.
     std::optional<vec2> mouse_position() const { return m_mouse_position; }
-    vec2 wheel() const { return m_wheel; }  // notches this frame, +y away from the user
+    vec2 wheel() const { return m_wheel; }              // notches this frame, +y away from the user
     const std::string& text() const { return m_text; }  // UTF-8 typed this frame
 
     // A finger can be claimed by one owner (a touch widget, the UI) so that

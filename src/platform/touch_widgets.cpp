@@ -93,7 +93,9 @@ ImDrawList* background_list() {
     return ImGui::GetBackgroundDrawList();
 }
 
-ImVec2 im(vec2 v) { return ImVec2(v.x, v.y); }
+ImVec2 im(vec2 v) {
+    return ImVec2(v.x, v.y);
+}
 
 }  // namespace
 
@@ -103,7 +105,8 @@ void draw(const joystick& stick) {
     const float range = std::max(stick.max_range, 1.0f);
     const ImU32 alpha = stick.held() ? 150 : 70;
     list->AddCircleFilled(im(stick.base()), range, IM_COL32(20, 30, 40, alpha / 2), 48);
-    list->AddCircle(im(stick.base()), range, IM_COL32(220, 235, 255, alpha), 48, std::max(2.0f, range * 0.04f));
+    list->AddCircle(im(stick.base()), range, IM_COL32(220, 235, 255, alpha), 48,
+                    std::max(2.0f, range * 0.04f));
     list->AddCircleFilled(im(stick.knob()), range * 0.4f, IM_COL32(220, 235, 255, alpha), 32);
 }
 

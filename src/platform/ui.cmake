@@ -7,9 +7,10 @@ target_include_directories(platform_ui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # Game screens are ImGui code, so ImGui's headers are public here.
 # Debian's ImGui leaves its font rasteriser and rect packer to libstb, which
 # has to follow -limgui on the link line.
-target_link_libraries(platform_ui PUBLIC platform_input imgui_backends -limgui -lstb PRIVATE SDL2::SDL2)
-# ui::attach hands ui::draw to the renderer as its overlay.
+target_link_libraries(platform_ui PUBLIC platform_input imgui_backends -limgui -lstb PRIVATE SDL2::SDL2 PkgConfig::GLESV2)
+# ui::init(window&) and ui::attach (ui::draw as the renderer's overlay) need
+# the window and renderer.
 if(TARGET platform_render)
-  target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui_attach.cpp)
+  target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui_attach.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_window.cpp)
   target_link_libraries(platform_ui PUBLIC platform_render)
 endif()

@@ -1,5 +1,6 @@
 #include "platform/ui.h"
 
+#include <GLES3/gl3.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -31,6 +32,8 @@ struct ui_state {
     bool text_input_on = false;
     glm::ivec2 screen{1280, 720};
     float built_font_px = 0.0f;
+    float pixel_ratio = 1.0f;  // drawable pixels per window unit
+    float built_ratio = 0.0f;
     bool in_frame = false;
 
     // The finger ImGui's pointer follows, if any.
@@ -110,12 +113,17 @@ void map_keys(ImGuiIO& io) {
 // size actually changes (a resize, the player's text scale).
 void refresh_fonts() {
     const float px = detail::font_size_for(g_ui->screen, g_ui->cfg.text_scale);
-    if (px == g_ui->built_font_px) return;
-    if (g_ui->window && g_ui->built_font_px > 0.0f) ImGui_ImplOpenGL3_DestroyFontsTexture();
-    detail::build_fonts(g_ui->cfg, px);
-    if (g_ui->window && g_ui->built_font_px > 0.0f) ImGui_ImplOpenGL3_CreateFontsTexture();
+    const float ratio = g_ui->pixel_ratio;
+    if (px == g_ui->built_font_px && ratio == g_ui->built_ratio) return;
+    const bool rebuild_texture = g_ui->window && g_ui->built_font_px > 0.0f;
+    if (rebuild_texture) ImGui_ImplOpenGL3_DestroyFontsTexture();
+    // Rasterised at the drawable's pixel size, drawn at the window's.
+    detail::build_fonts(g_ui->cfg, px * ratio);
+    ImGui::GetIO().FontGlobalScale = 1.0f / ratio;
+    if (rebuild_texture) ImGui_ImplOpenGL3_CreateFontsTexture();
     detail::apply_touch_style(px / 16.0f);
     g_ui->built_font_px = px;
+    g_ui->built_ratio = ratio;
 }
 
 // Chooses the finger ImGui follows and claims every finger that begins on
@@ -144,8 +152,9 @@ void feed_io(input_state& in, ImGuiIO& io) {
     }
     if (pointer) {
         // A canceled touch lets go off-screen so that it clicks nothing.
-        io.MousePos = pointer->phase == touch_phase::canceled ? ImVec2(-FLT_MAX, -FLT_MAX)
-                                                              : ImVec2(pointer->position.x, pointer->position.y);
+        io.MousePos = pointer->phase == touch_phase::canceled
+                          ? ImVec2(-FLT_MAX, -FLT_MAX)
+                          : ImVec2(pointer->position.x, pointer->position.y);
         io.MouseDown[0] = pointer->active();
     } else {
         const auto hover = in.mouse_position();
@@ -181,7 +190,8 @@ bool init_headless(const config& cfg) {
     return true;
 }
 
-bool init_window(SDL_Window* window, void* gl_context, bool gles, const config& cfg) {
+bool init_window(SDL_Window* window, void* gl_context, const char* glsl_version, float pixel_ratio,
+                 const config& cfg) {
     if (g_ui) {
         log_error("ui: init_window: the UI is already running");
         return false;
@@ -197,7 +207,8 @@ bool init_window(SDL_Window* window, void* gl_context, bool gles, const config& 
         shutdown();
         return false;
     }
-    const char* glsl = gles ? "#version 300 es" : "#version 330 core";
+    g_ui->pixel_ratio = std::clamp(pixel_ratio, 1.0f, 4.0f);
+    const char* glsl = glsl_version ? glsl_version : "#version 300 es";
     if (!ImGui_ImplOpenGL3_Init(glsl)) {
         log_error(cat("ui: init_window: the GL back end refused '", glsl, "'"));
         ImGui_ImplSDL2_Shutdown();
@@ -206,6 +217,9 @@ bool init_window(SDL_Window* window, void* gl_context, bool gles, const config& 
         return false;
     }
     map_keys(ImGui::GetIO());  // after the SDL back end, which maps its own scancodes
+    // SDL starts desktop text input by default; it is turned on only while a
+    // text field has focus (that is what raises a phone's keyboard).
+    SDL_StopTextInput();
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     g_ui->screen = glm::max(glm::ivec2(w, h), glm::ivec2(1));
@@ -228,8 +242,12 @@ void shutdown() {
     g_ui.reset();
 }
 
-bool initialized() { return g_ui != nullptr; }
-bool has_window() { return g_ui && g_ui->window; }
+bool initialized() {
+    return g_ui != nullptr;
+}
+bool has_window() {
+    return g_ui && g_ui->window;
+}
 
 void set_screen_size(glm::ivec2 size) {
     if (g_ui && !g_ui->window) g_ui->screen = glm::max(size, glm::ivec2(1));
@@ -251,6 +269,10 @@ void begin_frame(input_state& in, float dt) {
         int w = 0, h = 0;
         SDL_GetWindowSize(g_ui->window, &w, &h);
         g_ui->screen = glm::max(glm::ivec2(w, h), glm::ivec2(1));
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(g_ui->window, &dw, &dh);
+        if (w > 0 && dw > 0)
+            g_ui->pixel_ratio = std::clamp(static_cast<float>(dw) / static_cast<float>(w), 1.0f, 4.0f);
     }
     in.set_screen_size(g_ui->screen.x, g_ui->screen.y);
     refresh_fonts();
@@ -290,8 +312,9 @@ void end_frame() {
         if (++p.frames_waited < k_press_patience) return false;
         failed_press f;
         f.path = p.path;
-        f.reason = p.seen_disabled ? cat("button '", p.path, "' is shown but disabled")
-                                   : cat("no button '", p.path, "' shown within ", k_press_patience, " frames");
+        f.reason = p.seen_disabled
+                       ? cat("button '", p.path, "' is shown but disabled")
+                       : cat("no button '", p.path, "' shown within ", k_press_patience, " frames");
         log_error(cat("ui: press: ", f.reason));
         g_ui->failed.push_back(std::move(f));
         return true;
@@ -304,17 +327,30 @@ void draw() {
     if (!g_ui || !g_ui->window) return;
     ImGui::SetCurrentContext(g_ui->context);
     ImDrawData* data = ImGui::GetDrawData();
-    if (data && data->Valid) ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (!data || !data->Valid) return;
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    // ImGui's GL back end is built for desktop GL and, on an ES context,
+    // queries state ES lacks (polygon mode); the INVALID_ENUM it leaves must
+    // not be read later as a failure of the renderer's own calls.
+    while (glGetError() != GL_NO_ERROR) {
+    }
 }
 
-float font_size() { return g_ui ? g_ui->built_font_px : 16.0f; }
-float scale() { return font_size() / 16.0f; }
-vec2 screen_size() { return g_ui ? vec2(g_ui->screen) : vec2(0.0f); }
+float font_size() {
+    return g_ui ? g_ui->built_font_px : 16.0f;
+}
+float scale() {
+    return font_size() / 16.0f;
+}
+vec2 screen_size() {
+    return g_ui ? vec2(g_ui->screen) : vec2(0.0f);
+}
 
 bool scripted(std::string_view path) {
     if (!g_ui || !g_ui->in_frame) return false;
     if (!contains(g_ui->shown_now, path)) g_ui->shown_now.emplace_back(path);
-    auto it = std::ranges::find_if(g_ui->presses, [path](const pending_press& p) { return p.armed && p.path == path; });
+    auto it = std::ranges::find_if(g_ui->presses,
+                                   [path](const pending_press& p) { return p.armed && p.path == path; });
     if (it == g_ui->presses.end()) return false;
     // A disabled button cannot be clicked by the player, nor by a script.
     if (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) {

@@ -35,7 +35,8 @@
 
 namespace platform {
 class renderer;
-}
+class window;
+}  // namespace platform
 
 namespace platform::ui {
 
@@ -48,6 +49,10 @@ struct config {
 
 // Returns false (and logs why) if a UI already exists.
 bool init_headless(const config& cfg = {});
+// On the window's GL context (current on this thread); ImGui's SDL and GL
+// back ends, with shaders that suit the context. False (logged) when a back
+// end refuses or a UI already exists.
+bool init(window& w, const config& cfg = {});
 void shutdown();
 bool initialized();
 bool has_window();

@@ -8,9 +8,12 @@
 
 namespace platform::ui {
 
-// ImGui on `window` with its GL context current: "#version 300 es" shaders
-// for an ES context, "#version 330 core" otherwise. Returns false (and logs
+// ImGui on `window` with its GL context current; `glsl_version` is
+// "#version 300 es" for an ES context, "#version 330 core" otherwise. Returns false (and logs
 // why) if a UI already exists or a backend refuses.
-bool init_window(SDL_Window* window, void* gl_context, bool gles, const config& cfg = {});
+// `pixel_ratio`: drawable pixels per window unit (high-DPI screens), so text
+// is rasterised sharp at the real pixel size.
+bool init_window(SDL_Window* window, void* gl_context, const char* glsl_version, float pixel_ratio,
+                 const config& cfg = {});
 
 }  // namespace platform::ui

@@ -49,8 +49,8 @@ bool build_fonts(const config& cfg, float pixels) {
                                               k_glyph_ranges) != nullptr;
     }
     if (!loaded) {
-        log_warning(cat("ui: font '", cfg.font_file.string(),
-                        "' not readable, using the built-in Latin-only font"));
+        log_warning(
+            cat("ui: font '", cfg.font_file.string(), "' not readable, using the built-in Latin-only font"));
         ImFontConfig font_cfg;
         font_cfg.SizePixels = pixels;
         io.Fonts->AddFontDefault(&font_cfg);

@@ -80,7 +80,8 @@ TEST(InputSdl, EmulatedEventsNeverDoubleAFinger) {
     // A real finger, plus what SDL would emulate from it and from the mouse.
     EXPECT_TRUE(platform::input_feed_sdl_event(in, finger(SDL_FINGERDOWN, 5, 0, 0.25f, 0.5f)));
     EXPECT_FALSE(platform::input_feed_sdl_event(in, mouse_button(true, 200, 200, SDL_TOUCH_MOUSEID)));
-    EXPECT_FALSE(platform::input_feed_sdl_event(in, finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.9f, 0.9f)));
+    EXPECT_FALSE(
+        platform::input_feed_sdl_event(in, finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.9f, 0.9f)));
     EXPECT_FALSE(platform::input_feed_sdl_event(in, mouse_button(true, 10, 10, 0, SDL_BUTTON_RIGHT)));
     in.begin_frame();
     ASSERT_EQ(in.touches().size(), 1u);

@@ -135,14 +135,11 @@ TEST_F(InputState, KeyEdgesAcrossFrames) {
         bool held, pressed, released;
     };
     const std::vector<step> steps = {
-        {{true}, true, true, false},
-        {{}, true, false, false},
+        {{true}, true, true, false},        {{}, true, false, false},
         {{true}, true, false, false},  // auto-repeat while held is no new press
-        {{false}, false, false, true},
-        {{}, false, false, false},
+        {{false}, false, false, true},      {{}, false, false, false},
         {{true, false}, true, true, false},  // tapped within a frame: seen held for one frame
-        {{}, false, false, true},
-        {{false}, false, false, false},  // release of a key that is up
+        {{}, false, false, true},           {{false}, false, false, false},  // release of a key that is up
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         for (bool down : steps[i].events) in.inject_key("W", down);
@@ -234,4 +231,22 @@ TEST_F(InputState, ClaimsHaveOneOwnerAndEndWithTheTouch) {
     in.inject_touch(2, touch_phase::began, 0.5f, 0.5f);
     in.begin_frame();
     EXPECT_EQ(in.claimed_by(0), nullptr);  // the slot's new touch starts unclaimed
+}
+
+TEST(InputScreen, TouchesDownKeepTheirPlaceWhenTheScreenSizeArrivesLate) {
+    input_state in;  // size not known yet
+    in.inject_touch(1, touch_phase::began, 0.25f, 0.5f);
+    in.inject_mouse_button(true, {300.0f, 100.0f});
+    in.begin_frame();
+    in.set_screen_size(1200, 600);
+    const touch* finger = in.find_touch(0);
+    const touch* mouse = in.find_touch(1);
+    ASSERT_TRUE(finger && mouse);
+    EXPECT_EQ(finger->position, vec2(300.0f, 300.0f));
+    EXPECT_EQ(finger->start, vec2(300.0f, 300.0f));
+    EXPECT_EQ(mouse->position, vec2(300.0f, 100.0f));
+    EXPECT_FLOAT_EQ(mouse->position01.x, 0.25f);
+    in.inject_touch(1, touch_phase::moved, 0.5f, 0.5f);
+    in.begin_frame();
+    EXPECT_EQ(in.find_touch(0)->delta, vec2(300.0f, 0.0f));
 }

@@ -104,14 +104,14 @@ TEST_F(TouchWidgets, StickAxisFromDeflection) {
         vec2 expected;
     };
     const deflection_case cases[] = {
-        {{5, 0}, false, {0, 0}},                       // inside the dead zone
-        {{10, 0}, false, {0, 0}},                      // on its edge
-        {{0, 100}, false, {0, -1}},                    // pulled down reads negative
-        {{300, 0}, false, {1, 0}},                     // beyond the range: clamped
-        {{55, 0}, false, {0.5f, 0}},                   // rescaled past the dead zone
-        {{60, -80}, false, {0.6f, 0.8f}},              // full range, diagonal
-        {{3, 4}, true, {0, 0}},                        // normalised, still in the dead zone
-        {{12, 16}, true, {0.6f, -0.8f}},               // normalised: any deflection is full
+        {{5, 0}, false, {0, 0}},           // inside the dead zone
+        {{10, 0}, false, {0, 0}},          // on its edge
+        {{0, 100}, false, {0, -1}},        // pulled down reads negative
+        {{300, 0}, false, {1, 0}},         // beyond the range: clamped
+        {{55, 0}, false, {0.5f, 0}},       // rescaled past the dead zone
+        {{60, -80}, false, {0.6f, 0.8f}},  // full range, diagonal
+        {{3, 4}, true, {0, 0}},            // normalised, still in the dead zone
+        {{12, 16}, true, {0.6f, -0.8f}},   // normalised: any deflection is full
     };
     for (const auto& c : cases) {
         input_state local;
@@ -184,7 +184,7 @@ TEST_F(TouchWidgets, LookPadGivesFrameDeltasWithYUp) {
     frame();
     expect_near(look.delta(), {20, 20}, "moved right and up");
     frame();
-    EXPECT_EQ(look.delta(), vec2(0.0f));  // held still
+    EXPECT_EQ(look.delta(), vec2(0.0f));     // held still
     touch(1, touch_phase::moved, 515, 800);  // wanders out of the pad: still followed
     frame();
     expect_near(look.delta(), {10, -1220}, "outside the pad");

@@ -47,7 +47,9 @@ struct Ui : ::testing::Test {
         ui::end_frame();
         return clicked;
     }
-    void touch(int id, touch_phase phase, vec2 px) { in.inject_touch(id, phase, px.x / 1000.0f, px.y / 500.0f); }
+    void touch(int id, touch_phase phase, vec2 px) {
+        in.inject_touch(id, phase, px.x / 1000.0f, px.y / 500.0f);
+    }
 };
 
 }  // namespace
