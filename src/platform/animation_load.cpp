@@ -187,8 +187,10 @@ struct clip_reader {
         check_keys(c, {"name", "length", "wrap", "speed", "tracks", "events"}, "record");
         animation_clip clip;
         clip.name = id;
-        if (number(c, "length", clip.length, true, "record") && clip.length <= 0.0f)
-            error(cat("'length' ", clip.length, " must be positive"));
+        const bool has_length = number(c, "length", clip.length, true, "record");
+        if (has_length && clip.length <= 0.0f) error(cat("'length' ", clip.length, " must be positive"));
+        // Without a usable length, key and event times are not judged against it.
+        if (!has_length || clip.length <= 0.0f) clip.length = std::numeric_limits<float>::infinity();
         if (number(c, "speed", clip.speed, false, "record") && clip.speed < 0.0f)
             error(cat("'speed' ", clip.speed, " must not be negative"));
         if (c.contains("wrap")) {

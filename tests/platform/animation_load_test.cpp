@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/animation.h"
+
+namespace platform {
+namespace {
+
+TEST(animation_load, reads_clips_tracks_keys_and_events) {
+    const auto r = parse_animation_clips(R"({ "clips": [
+        { "name": "open", "length": 2, "wrap": "loop", "speed": 0.5,
+          "tracks": [
+            { "path": "window", "property": "position.x", "keys": [[0, 0], [1, 10], [2, 0]] },
+            { "path": "", "property": "active", "interpolation": "step", "keys": [[0, 1], [1, 0]] },
+            { "path": "w", "property": "float", "channel": "alpha", "interpolation": "flat",
+              "keys": [ { "time": 0, "value": 0, "out": 3 }, [2, 1] ] } ],
+          "events": [ { "time": 1.5, "name": "b" }, { "time": 0.5, "name": "a" } ] } ] })",
+                                         "ui.json");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    ASSERT_EQ(r.clips.size(), 1u);
+    const animation_clip& c = r.clips[0];
+    EXPECT_EQ(c.name, "open");
+    EXPECT_EQ(c.wrap, anim_wrap::loop);
+    EXPECT_FLOAT_EQ(c.speed, 0.5f);
+    ASSERT_EQ(c.tracks.size(), 3u);
+    EXPECT_FLOAT_EQ(c.tracks[0].values.evaluate(0.5f), 5.0f);  // linear by default
+    EXPECT_FLOAT_EQ(c.tracks[0].values.evaluate(1.5f), 5.0f);
+    EXPECT_FLOAT_EQ(c.tracks[1].values.evaluate(0.99f), 1.0f);  // step holds
+    EXPECT_EQ(c.tracks[2].channel, "alpha");
+    EXPECT_FLOAT_EQ(c.tracks[2].values.keys()[0].out_tangent, 3.0f);  // given tangent kept
+    EXPECT_FLOAT_EQ(c.tracks[2].values.keys()[1].in_tangent, 0.0f);   // flat
+    ASSERT_EQ(c.events.size(), 2u);
+    EXPECT_EQ(c.events[1].name, "a");  // file order; the player sorts on add
+
+    animation_player sorted;
+    sorted.add_clip(c);
+    EXPECT_EQ(sorted.clip("open")->events[0].name, "a");
+}
+
+TEST(animation_load, reports_every_problem_with_line_and_clip) {
+    struct bad_case {
+        const char* what;
+        const char* text;
+        std::vector<const char*> expected;  // one entry per error, in order
+    };
+    const bad_case cases[] = {
+        {"syntax", "{ \"clips\": [\n  { \"name\": } ] }", {"f.json:2: not valid JSON"}},
+        {"root", "[1, 2]", {"f.json:1: expected an object with a 'clips' array"}},
+        {"unknown root key", R"({ "clips": [], "clip": 1 })", {"unknown key 'clip'"}},
+        {"clip without name", R"({ "clips": [ { "length": 1 } ] })", {"clip '#0': needs a non-empty 'name'"}},
+        {"several in one clip",
+         "{ \"clips\": [\n { \"name\": \"a\", \"length\": 1 },\n { \"name\": \"b\", \"length\": -1, \"wrap\": "
+         "\"bounce\", \"colour\": 2,\n \"tracks\": [ { \"property\": \"size\", \"keys\": [[0, 1]] } ] } ] }",
+         {"f.json:3: clip 'b': record: unknown key 'colour'", "clip 'b': 'length' -1 must be positive",
+          "'wrap' must be once, loop or clamp_forever", "track 0: unknown property 'size'"}},
+        {"keys", R"({ "clips": [ { "name": "k", "length": 1, "tracks": [
+            { "property": "scale.x", "keys": [[0.5, 1], [2, 1], [0.5], { "time": 0.7, "value": "x" }, [0.2, 0]] } ] } ] })",
+         {"track 0 key 1: time 2 lies outside the clip", "track 0 key 2: must be [time, value]",
+          "track 0 key 3: 'value' must be a finite number", "track 0 key 4: time 0.2 comes before the previous key"}},
+        {"float channel", R"({ "clips": [ { "name": "f", "length": 1, "tracks": [
+            { "property": "float", "keys": [[0, 1]] }, { "property": "active", "channel": "x", "keys": [[0, 1]] },
+            { "property": "scale.x", "keys": [] } ] } ] })",
+         {"track 0: a float track needs a non-empty 'channel'", "track 1: 'channel' belongs only to float tracks",
+          "track 2: 'keys' must be a non-empty array"}},
+        {"events", R"({ "clips": [ { "name": "e", "length": 1, "events": [
+            { "time": 3, "name": "late" }, { "time": 0.5 }, { "time": 0.1, "name": "x", "arg": 1 } ] } ] })",
+         {"event 0: time 3 lies outside the clip", "event 1: needs a non-empty 'name'", "event 2: unknown key 'arg'"}},
+        {"duplicate", R"({ "clips": [ { "name": "d", "length": 1 }, { "name": "d", "length": 2 } ] })",
+         {"clip 'd': name used twice"}},
+    };
+    for (const bad_case& c : cases) {
+        const auto r = parse_animation_clips(c.text, "f.json");
+        EXPECT_TRUE(r.clips.empty()) << c.what;
+        ASSERT_EQ(r.errors.size(), c.expected.size()) << c.what << ": " << (r.errors.empty() ? "" : r.errors[0]);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NE(r.errors[i].find(c.expected[i]), std::string::npos) << c.what << ": " << r.errors[i];
+    }
+}
+
+TEST(animation_load, shipped_panel_clips_load) {
+    const char* root = std::getenv("VELMORA_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const auto r = load_animation_clips(std::string(root) + "/data/animations/panels.json");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    EXPECT_GE(r.clips.size(), 3u);
+    EXPECT_FALSE(load_animation_clips("/nonexistent.json").ok());
+}
+
+}  // namespace
+}  // namespace platform
