@@ -148,7 +148,8 @@ bool input_state::apply(const event& e, std::vector<int64_t>& toggled) {
             const bool toggles = (e.phase == touch_phase::began) != live && e.phase != touch_phase::moved &&
                                  e.phase != touch_phase::stationary;
             if (toggles && !toggle(touch_entity(e.source, e.id))) return false;
-            apply_touch(e.source, e.id, e.phase, e.pos);
+            const touch* t = find_live(e.source, e.id);
+            apply_touch(e.source, e.id, e.phase, e.keep_position && t ? t->position01 : e.pos);
             return true;
         }
         case event::kind::mouse_button: {
@@ -307,6 +308,17 @@ void input_state::inject_key(key k, bool down) {
 
 void input_state::inject_touch(int finger, touch_phase phase, float x01, float y01) {
     queue_touch(touch_source::injected, finger, phase, vec2(x01, y01));
+}
+
+void input_state::inject_touch(int finger, touch_phase phase) {
+    if (phase != touch_phase::ended && phase != touch_phase::canceled) return;
+    event e;
+    e.what = event::kind::touch;
+    e.source = touch_source::injected;
+    e.id = finger;
+    e.phase = phase;
+    e.keep_position = true;
+    m_queue.push_back(std::move(e));
 }
 
 void input_state::queue_touch(touch_source source, int64_t id, touch_phase phase, vec2 pos01) {

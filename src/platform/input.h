@@ -117,6 +117,9 @@ public:
     // A scripted finger, position in 0..1 of the screen. `moved` on a finger
     // that is not down and `ended` without a prior `began` are ignored.
     void inject_touch(int finger, touch_phase phase, float x01, float y01);
+    // Lifts (ended) or cancels a scripted finger where it is; other phases
+    // need a position and are ignored here.
+    void inject_touch(int finger, touch_phase phase);
     // Same for any source; position in 0..1 of the screen.
     void queue_touch(touch_source source, int64_t id, touch_phase phase, vec2 pos01);
     void inject_mouse_move(vec2 pixels);
@@ -136,7 +139,8 @@ private:
         touch_source source = touch_source::injected;
         int64_t id = 0;
         touch_phase phase = touch_phase::began;
-        vec2 pos{0.0f};  // 0..1 for touches, pixels for the mouse
+        vec2 pos{0.0f};              // 0..1 for touches, pixels for the mouse
+        bool keep_position = false;  // a lift where the finger is
         std::string text;
     };
     struct key_bits {

@@ -56,9 +56,11 @@ TEST_F(InputState, TouchGoesThroughItsPhasesFrameByFrame) {
     EXPECT_EQ(only_touch().phase, touch_phase::stationary);
     EXPECT_EQ(only_touch().delta, vec2(0.0f));
 
-    in.inject_touch(7, touch_phase::ended, 0.7f, 0.4f);
+    in.inject_touch(7, touch_phase::ended);  // lifted where it is
     in.begin_frame();
     EXPECT_EQ(only_touch().phase, touch_phase::ended);
+    EXPECT_FLOAT_EQ(only_touch().position01.x, 0.7f);
+    EXPECT_EQ(only_touch().delta, vec2(0.0f));
     EXPECT_FALSE(only_touch().active());
 
     in.begin_frame();
