@@ -1,0 +1,45 @@
+// Shared by the scene shaders (included, not a shader of its own).
+// Positions arrive camera-relative; depth is logarithmic in w so a 0.1 near
+// plane and a far plane of millions share one depth buffer.
+uniform mat4 u_model;          // object to camera-relative world
+uniform mat3 u_normal_matrix;  // inverse transpose of u_model's 3x3
+uniform mat4 u_view_proj;
+uniform float u_log_depth;     // 2 / log2(far + 1)
+uniform vec3 u_light_dir;      // direction the sunlight travels
+uniform vec3 u_light_color;    // colour times intensity
+uniform vec3 u_ambient;
+uniform vec4 u_fog_color;      // rgb, a = 1 while fog is on
+uniform vec4 u_fog_params;     // mode (0 linear, 1 exp, 2 exp2), density, start, end
+uniform float u_time;
+
+#ifdef VERTEX
+out float v_log_z;
+// Clip position of a camera-relative point. z is rewritten only so clipping
+// matches the depth the fragment writes.
+vec4 velmora_clip(vec3 rel) {
+    vec4 clip = u_view_proj * vec4(rel, 1.0);
+    v_log_z = 1.0 + clip.w;
+    clip.z = (log2(max(1e-6, v_log_z)) * u_log_depth - 1.0) * clip.w;
+    return clip;
+}
+#endif
+
+#ifdef FRAGMENT
+in float v_log_z;
+// Written per fragment: per-vertex log depth bends across large triangles.
+void velmora_depth() { gl_FragDepth = log2(max(1e-6, v_log_z)) * u_log_depth * 0.5; }
+
+vec3 velmora_fog(vec3 color, float dist) {
+    if (u_fog_color.a < 0.5) return color;
+    float f;
+    if (u_fog_params.x < 0.5) {
+        f = clamp((u_fog_params.w - dist) / max(u_fog_params.w - u_fog_params.z, 1e-6), 0.0, 1.0);
+    } else if (u_fog_params.x < 1.5) {
+        f = exp(-u_fog_params.y * dist);
+    } else {
+        float d = u_fog_params.y * dist;
+        f = exp(-d * d);
+    }
+    return mix(u_fog_color.rgb, color, f);
+}
+#endif

@@ -1,0 +1,160 @@
+// Windowed smoke tests: a real GL context (X11 under Xvfb, or SDL's
+// offscreen driver), the lit sphere, a screenshot checked pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/image.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+std::unique_ptr<window> open_small_window() {
+    window_config cfg;
+    cfg.title = "velmora render test";
+    cfg.width = 320;
+    cfg.height = 240;
+    cfg.hidden = true;
+    cfg.vsync = false;
+    cfg.resizable = false;
+    cfg.allow_offscreen = true;
+    std::string error;
+    return window::open(cfg, &error);
+}
+
+struct colour_stats {
+    int red = 0, green = 0, blue = 0;  // marker-coloured pixels
+    vec2 red_centre{0}, green_centre{0};
+    int distinct = 0;
+};
+
+bool is(const uint8_t* p, int r, int g, int b) {
+    return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
+}
+
+colour_stats analyse(const image& img) {
+    colour_stats s;
+    std::vector<uint32_t> seen;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.pixel(x, y);
+            if (is(p, 255, 0, 0)) {
+                ++s.red;
+                s.red_centre += vec2(x, y);
+            }
+            if (is(p, 0, 255, 0)) {
+                ++s.green;
+                s.green_centre += vec2(x, y);
+            }
+            if (is(p, 0, 0, 255)) ++s.blue;
+            const uint32_t key = uint32_t(p[0] >> 4) << 8 | uint32_t(p[1] >> 4) << 4 | uint32_t(p[2] >> 4);
+            if (std::find(seen.begin(), seen.end(), key) == seen.end()) seen.push_back(key);
+        }
+    if (s.red) s.red_centre /= float(s.red);
+    if (s.green) s.green_centre /= float(s.green);
+    s.distinct = int(seen.size());
+    return s;
+}
+
+float luminance(const image& img, int x, int y) {
+    const uint8_t* p = img.pixel(x, y);
+    return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+}
+
+TEST(render_window, lit_sphere_screenshot_shows_light_orientation_and_depth) {
+    log_capture logs;
+    auto w = open_small_window();
+    if (!w) GTEST_SKIP() << "no display: neither $DISPLAY nor SDL's offscreen driver could open a GL window";
+    auto r = make_gl_renderer(*w);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->load_shaders().empty());
+
+    scene s;
+    const smoke_scene smoke = build_smoke_scene(s, r->shaders());
+    ASSERT_NE(smoke.sphere, nullptr);
+    int overlay_calls = 0;
+    r->set_overlay([&] { ++overlay_calls; });
+    for (int i = 0; i < 3; ++i) {
+        w->pump_events();
+        s.step(1.0f / 30.0f);
+        r->render(s);
+        if (i < 2) w->present();
+    }
+    EXPECT_EQ(overlay_calls, 3);
+    image shot;
+    ASSERT_TRUE(r->capture(shot));
+    ASSERT_EQ(shot.width, w->drawable_size().x);
+    ASSERT_EQ(shot.height, w->drawable_size().y);
+    EXPECT_EQ(logs.count(log_level::error), 0) << logs.lines().front().text;
+
+    const char* dir = std::getenv("VELMORA_SHOT_DIR");
+    const auto path = std::filesystem::path(dir ? dir : ".") / "render_smoke.png";
+    std::string error;
+    EXPECT_TRUE(write_png(shot, path, &error)) << error;
+
+    const colour_stats st = analyse(shot);
+    EXPECT_GT(st.distinct, 20) << "the frame is (nearly) one colour";
+    // +X is on the right of the screen, +Y at the top (image rows run top down).
+    ASSERT_GT(st.red, 20);
+    ASSERT_GT(st.green, 20);
+    EXPECT_GT(st.red_centre.x, shot.width * 0.7f);
+    EXPECT_NEAR(st.red_centre.y, shot.height * 0.5f, shot.height * 0.1f);
+    EXPECT_LT(st.green_centre.y, shot.height * 0.3f);
+    EXPECT_NEAR(st.green_centre.x, shot.width * 0.5f, shot.width * 0.1f);
+    // The +Z marker sits behind the sphere: depth must hide it.
+    EXPECT_EQ(st.blue, 0);
+    // Sunlight comes from the upper left: that side of the sphere is brighter.
+    const int cx = shot.width / 2, cy = shot.height / 2, d = shot.height / 8;
+    EXPECT_GT(luminance(shot, cx - d, cy - d), luminance(shot, cx + d, cy + d) + 40.0f);
+    // The sky behind is a gradient: lighter at the horizon than the zenith.
+    EXPECT_NE(luminance(shot, 4, 2), luminance(shot, 4, cy));
+}
+
+TEST(render_window, camera_into_render_texture_then_sampled_on_screen) {
+    auto w = open_small_window();
+    if (!w) GTEST_SKIP() << "no display: neither $DISPLAY nor SDL's offscreen driver could open a GL window";
+    auto r = make_gl_renderer(*w);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->load_shaders().empty());
+    log_capture logs;
+
+    scene s;
+    render_texture target(64, 64);
+    object& rt_cam = s.create("rt_camera");
+    auto& c1 = rt_cam.add<camera>();
+    c1.depth = -1;
+    c1.clear = camera_clear::color;
+    c1.clear_color = {0, 1, 0, 1};
+    c1.culling_mask = 1u << 3;  // sees nothing but its clear colour
+    c1.target = weak<render_texture>(&target);
+
+    object& main_cam = s.create("camera");
+    main_cam.set_position({0, 0, -2});
+    auto& c2 = main_cam.add<camera>();
+    c2.clear = camera_clear::color;
+    c2.clear_color = {0, 0, 0, 1};
+
+    object& quad = s.create("screen_quad");
+    auto& mr = quad.add<mesh_renderer>();
+    mr.set_mesh(mesh::make_cube(1.0f));
+    auto m = std::make_unique<material>(*r->shaders().find("Velmora/Unlit"));
+    m->set_texture("_MainTex", &target);
+    mr.set_material(std::move(m));
+
+    s.step(1.0f / 30.0f);
+    r->render(s);
+    image shot;
+    ASSERT_TRUE(r->capture(shot));
+    const uint8_t* centre = shot.pixel(shot.width / 2, shot.height / 2);
+    EXPECT_TRUE(is(centre, 0, 255, 0)) << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
+    const uint8_t* corner = shot.pixel(2, 2);
+    EXPECT_TRUE(is(corner, 0, 0, 0));
+    EXPECT_EQ(logs.count(log_level::error), 0);
+}
+
+}  // namespace
+}  // namespace platform
