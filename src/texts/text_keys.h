@@ -1,0 +1,21 @@
+#pragma once
+// Every enumeration that keys a text table, with its value names. The
+// enumerations belong to the subsystems that raise them; the texts module
+// only reads them. Those stored in the save come from core/save_enums.h and
+// are mapped to text_key here; the others are declared in headers named after
+// their owners (notifications, planets, tasks, sound) so they can move there
+// unchanged when those subsystems are built.
+
+#include "core/save_enums.h"
+#include "texts/notification_enums.h"
+#include "texts/planet_enums.h"
+#include "texts/sound_enums.h"
+#include "texts/task_enums.h"
+#include "texts/text_key.h"
+#include "texts/world_labels.h"
+
+#define VELMORA_TEXT_KEY_FROM_SAVE(E) \
+    template <>                       \
+    struct text_key<E> : save_enum<E> {};
+VELMORA_SAVE_ENUMS(VELMORA_TEXT_KEY_FROM_SAVE)
+#undef VELMORA_TEXT_KEY_FROM_SAVE
