@@ -215,7 +215,9 @@ public:
             fail(id, here, "\"properties\" must be an object");
             return;
         }
-        for (const auto& [key, value] : props.items()) {
+        for (const auto& item : props.items()) {
+            const std::string& key = item.key();
+            const json& value = item.value();
             if (!type) continue;  // nothing to check against
             const auto spec = std::find_if(type->accepted.begin(), type->accepted.end(),
                                            [&](const property_spec& p) { return p.key == key; });
@@ -400,10 +402,10 @@ template_load_result load_templates_from_text(scene& s, std::string_view text, s
     }
     result.errors.insert(result.errors.end(), r.errors.begin(), r.errors.end());
     if (!result.ok()) return result;
-    for (auto& [id, node] : loaded) {
-        auto data = std::make_shared<const node_data>(std::move(node));
-        s.register_template(id, [id, data](object& o) { build(o, id, *data); });
-        result.templates.push_back(id);
+    for (auto& entry : loaded) {
+        auto data = std::make_shared<const node_data>(std::move(entry.second));
+        s.register_template(entry.first, [id = entry.first, data](object& o) { build(o, id, *data); });
+        result.templates.push_back(entry.first);
     }
     return result;
 }

@@ -84,6 +84,7 @@ class component : public tracked {
 public:
     virtual ~component() = default;
 
+    // Set when added; not yet inside the constructor (use on_create).
     object& owner() const { return *m_owner; }
     scene& owner_scene() const;
     bool enabled() const { return m_enabled; }
@@ -247,6 +248,8 @@ public:
 class scene {
 public:
     scene();
+    // Destroys every object (on_disable/on_destroy run, so whatever the
+    // components reach must outlive the scene), then frees them.
     ~scene();
     scene(const scene&) = delete;
     scene& operator=(const scene&) = delete;
