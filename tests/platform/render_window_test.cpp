@@ -156,5 +156,77 @@ TEST(render_window, camera_into_render_texture_then_sampled_on_screen) {
     EXPECT_EQ(logs.count(log_level::error), 0);
 }
 
+// A planet 900,000 units out, with a shell 10 units inside it that must stay
+// hidden, and a cube 0.5 units from the camera: one depth buffer serves both
+// only with logarithmic depth. The whole scene sits a million units from the
+// origin, so float world positions alone would shake it apart.
+TEST(render_window, planet_scale_depth_has_no_fighting) {
+    auto w = open_small_window();
+    if (!w) GTEST_SKIP() << "no display: neither $DISPLAY nor SDL's offscreen driver could open a GL window";
+    auto r = make_gl_renderer(*w);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->load_shaders().empty());
+    log_capture logs;
+    const shader* unlit = r->shaders().find("Velmora/Unlit");
+
+    scene s;
+    const vec3 origin(1'000'000.0f, 0.0f, 1'000'000.0f);
+    object& cam_obj = s.create("camera");
+    cam_obj.set_position(origin);
+    auto& cam = cam_obj.add<camera>();
+    cam.near_clip = 0.1f;
+    cam.far_clip = 2'000'000.0f;
+    cam.clear = camera_clear::sky;
+    object& settings = s.create("settings");
+    settings.add<render_settings>().sky.star_density = 0.05f;
+
+    const auto ball = [&](std::string name, vec3 pos, float radius, vec4 colour) -> object& {
+        object& o = s.create(std::move(name));
+        o.set_position(pos);
+        o.set_local_scale(vec3(radius * 2.0f));
+        auto& mr = o.add<mesh_renderer>();
+        mr.set_mesh(mesh::make_uv_sphere(0.5f, 64, 32));
+        auto m = std::make_unique<material>(*unlit);
+        m->set_color("_Color", colour);
+        mr.set_material(std::move(m));
+        return o;
+    };
+    ball("planet", origin + vec3(0, 0, 900'000), 60'000.0f, {0, 1, 0, 1});
+    ball("inner_shell", origin + vec3(0, 0, 900'000), 59'990.0f, {1, 0, 0, 1});
+    object& cube = s.create("cube");
+    cube.set_position(origin + vec3(0.12f, -0.08f, 0.5f));
+    auto& cr = cube.add<mesh_renderer>();
+    cr.set_mesh(mesh::make_cube(0.1f));
+    auto cm = std::make_unique<material>(*unlit);
+    cm->set_color("_Color", {0, 0, 1, 1});
+    cr.set_material(std::move(cm));
+
+    // Lines and particles use their own shaders; they must compile and draw.
+    object& route = s.create("route");
+    auto& line = route.add<line_renderer>();
+    line.points = {origin + vec3(-2, 1, 10), origin + vec3(2, 1, 10)};
+    line.start_color = line.end_color = {1, 1, 0, 1};
+    object& sparks = s.create("sparks");
+    sparks.set_position(origin + vec3(-1, -1, 8));
+    sparks.add<particle_emitter>().rate = 60.0f;
+
+    for (int i = 0; i < 10; ++i) s.step(1.0f / 30.0f);
+    r->render(s);
+    image shot;
+    ASSERT_TRUE(r->capture(shot));
+    const char* dir = std::getenv("VELMORA_SHOT_DIR");
+    write_png(shot, std::filesystem::path(dir ? dir : ".") / "render_planet_depth.png");
+
+    const colour_stats st = analyse(shot);
+    EXPECT_GT(st.green, 300) << "the planet is not drawn";  // about 600 pixels across 4 degrees
+    EXPECT_EQ(st.red, 0) << "the inner shell shows through: depth is fighting";
+    EXPECT_GT(st.blue, 100) << "the near cube is clipped";
+    int yellow = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) yellow += is(shot.pixel(x, y), 255, 255, 0) ? 1 : 0;
+    EXPECT_GT(yellow, 20) << "the line is not drawn";
+    EXPECT_EQ(logs.count(log_level::error), 0) << logs.lines().front().text;
+}
+
 }  // namespace
 }  // namespace platform
