@@ -4,6 +4,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
+#include <charconv>
+#include <string>
 #include <vector>
 
 #include "platform/audio_backend.h"
@@ -15,6 +18,12 @@ namespace {
 // OpenAL is right-handed with -Z forward; the game is left-handed with +Z
 // forward. Mirroring Z maps one onto the other.
 vec3 to_al(const vec3& v) { return {v.x, v.y, -v.z}; }
+
+std::string hex(ALenum value) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(value), 16);
+    return std::string(buf, r.ptr);
+}
 
 class openal_backend final : public audio_backend {
 public:
@@ -116,6 +125,13 @@ public:
         const ALfloat orientation[6] = {f.x, f.y, f.z, u.x, u.y, u.z};
         alListener3f(AL_POSITION, p.x, p.y, p.z);
         alListenerfv(AL_ORIENTATION, orientation);
+        // Called once per frame: a cheap place to surface any call that failed
+        // since the last frame. Reported once per code so a fault cannot flood the log.
+        const ALenum error = alGetError();
+        if (error != AL_NO_ERROR && std::find(m_reported.begin(), m_reported.end(), error) == m_reported.end()) {
+            m_reported.push_back(error);
+            log_error(cat("audio: OpenAL error 0x", hex(error), " during the last frame"));
+        }
     }
 
 private:
@@ -123,6 +139,7 @@ private:
     ALCcontext* m_context;
     std::vector<ALuint> m_sources;
     std::vector<ALuint> m_buffers;  // by clip slot, 0 when none
+    std::vector<ALenum> m_reported;
 };
 
 }  // namespace

@@ -172,6 +172,24 @@ TEST_F(audio_fixture, starts_beyond_the_voice_limit_are_refused) {
     EXPECT_TRUE(device.play_2d(half));
 }
 
+TEST_F(audio_fixture, a_cloned_source_copies_settings_not_playback) {
+    source.set_clip(half);
+    source.set_volume(0.3f);
+    source.set_spatial(true);
+    source.play();
+    object& copy = world.clone(speaker);
+    auto* copied = copy.get<audio_source>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FALSE(copied->is_playing());
+    EXPECT_EQ(copied->clip(), half);
+    EXPECT_FLOAT_EQ(copied->volume(), 0.3f);
+    EXPECT_TRUE(copied->spatial());
+    copied->play();
+    world.destroy(copy);  // stops the copy's voice only
+    EXPECT_TRUE(source.is_playing());
+    EXPECT_EQ(device.playing_voice_count(), 1);
+}
+
 TEST(audio_device, rejects_clips_without_samples) {
     audio_device device{audio_device_options{.headless = true}};
     log_capture log;
