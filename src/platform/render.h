@@ -647,8 +647,9 @@ public:
     void render(scene& s);
 
     // Called last in render(), with the window's framebuffer bound and the
-    // full-window viewport; the UI draws here. GL state is restored to the
-    // renderer's defaults afterwards, so the overlay may change anything.
+    // full-window viewport; the UI draws here. The renderer sets every piece
+    // of GL state it relies on at the start of each camera, so the overlay
+    // may change anything and need not restore it.
     void set_overlay(std::function<void()> overlay) { m_overlay = std::move(overlay); }
 
     virtual ivec2 screen_size() const = 0;
@@ -681,8 +682,9 @@ private:
 
 // Headless: draws nothing, keeps every frame's packet.
 std::unique_ptr<renderer> make_null_renderer(ivec2 screen = {1280, 720});
-// OpenGL ES 3.0 (or GL 3.3 core) on the window's context. Returns nullptr
-// with the reason in `error` when the context cannot serve.
+// OpenGL ES 3.0 (or GL 3.3 core) on the window's context, which must be
+// current. Destroy the renderer before the window: it frees GL objects.
+// Returns nullptr with the reason in `error` when the context cannot serve.
 std::unique_ptr<renderer> make_gl_renderer(window& w, std::string* error = nullptr);
 
 // ---------------------------------------------------------------------------
