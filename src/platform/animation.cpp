@@ -10,8 +10,8 @@ namespace platform {
 namespace {
 
 constexpr std::string_view k_property_names[] = {
-    "position.x", "position.y", "position.z", "euler.x",    "euler.y", "euler.z", "rotation.x", "rotation.y",
-    "rotation.z", "rotation.w", "scale.x",    "scale.y",    "scale.z", "active",  "float",
+    "position.x", "position.y", "position.z", "euler.x", "euler.y", "euler.z", "rotation.x", "rotation.y",
+    "rotation.z", "rotation.w", "scale.x",    "scale.y", "scale.z", "active",  "float",
 };
 static_assert(std::size(k_property_names) == static_cast<size_t>(anim_property::count));
 
@@ -30,7 +30,9 @@ struct pending_pose {
     unsigned set = 0;  // bit per anim_property
 };
 
-bool has(const pending_pose& p, anim_property a) { return (p.set >> static_cast<unsigned>(a)) & 1u; }
+bool has(const pending_pose& p, anim_property a) {
+    return (p.set >> static_cast<unsigned>(a)) & 1u;
+}
 
 pending_pose& pose_for(std::vector<pending_pose>& poses, object& target) {
     for (pending_pose& p : poses)
@@ -46,7 +48,9 @@ pending_pose& pose_for(std::vector<pending_pose>& poses, object& target) {
     return poses.back();
 }
 
-object* resolve(object& root, const std::string& path) { return path.empty() ? &root : root.find(path); }
+object* resolve(object& root, const std::string& path) {
+    return path.empty() ? &root : root.find(path);
+}
 
 // Applies every track of `clip` at `time`. `targets`, when given, caches the
 // object each track resolved to (re-resolved once it is gone).
@@ -75,36 +79,67 @@ void apply_tracks(const animation_clip& clip, object& root, float time, std::vec
         const float v = t.values.evaluate(time);
         const auto bit = 1u << static_cast<unsigned>(t.property);
         switch (t.property) {
-        case anim_property::position_x: pose_for(poses, *target).position.x = v; break;
-        case anim_property::position_y: pose_for(poses, *target).position.y = v; break;
-        case anim_property::position_z: pose_for(poses, *target).position.z = v; break;
-        case anim_property::euler_x: pose_for(poses, *target).euler_angles.x = v; break;
-        case anim_property::euler_y: pose_for(poses, *target).euler_angles.y = v; break;
-        case anim_property::euler_z: pose_for(poses, *target).euler_angles.z = v; break;
-        case anim_property::rotation_x: pose_for(poses, *target).rotation.x = v; break;
-        case anim_property::rotation_y: pose_for(poses, *target).rotation.y = v; break;
-        case anim_property::rotation_z: pose_for(poses, *target).rotation.z = v; break;
-        case anim_property::rotation_w: pose_for(poses, *target).rotation.w = v; break;
-        case anim_property::scale_x: pose_for(poses, *target).scale.x = v; break;
-        case anim_property::scale_y: pose_for(poses, *target).scale.y = v; break;
-        case anim_property::scale_z: pose_for(poses, *target).scale.z = v; break;
-        case anim_property::active:
-        case anim_property::float_channel:
-        case anim_property::count: late.push_back({target, &t, v}); continue;
+            case anim_property::position_x:
+                pose_for(poses, *target).position.x = v;
+                break;
+            case anim_property::position_y:
+                pose_for(poses, *target).position.y = v;
+                break;
+            case anim_property::position_z:
+                pose_for(poses, *target).position.z = v;
+                break;
+            case anim_property::euler_x:
+                pose_for(poses, *target).euler_angles.x = v;
+                break;
+            case anim_property::euler_y:
+                pose_for(poses, *target).euler_angles.y = v;
+                break;
+            case anim_property::euler_z:
+                pose_for(poses, *target).euler_angles.z = v;
+                break;
+            case anim_property::rotation_x:
+                pose_for(poses, *target).rotation.x = v;
+                break;
+            case anim_property::rotation_y:
+                pose_for(poses, *target).rotation.y = v;
+                break;
+            case anim_property::rotation_z:
+                pose_for(poses, *target).rotation.z = v;
+                break;
+            case anim_property::rotation_w:
+                pose_for(poses, *target).rotation.w = v;
+                break;
+            case anim_property::scale_x:
+                pose_for(poses, *target).scale.x = v;
+                break;
+            case anim_property::scale_y:
+                pose_for(poses, *target).scale.y = v;
+                break;
+            case anim_property::scale_z:
+                pose_for(poses, *target).scale.z = v;
+                break;
+            case anim_property::active:
+            case anim_property::float_channel:
+            case anim_property::count:
+                late.push_back({target, &t, v});
+                continue;
         }
         pose_for(poses, *target).set |= bit;
     }
 
     for (const pending_pose& p : poses) {
         object& o = *p.target;
-        if (has(p, anim_property::position_x) || has(p, anim_property::position_y) || has(p, anim_property::position_z))
+        if (has(p, anim_property::position_x) || has(p, anim_property::position_y) ||
+            has(p, anim_property::position_z))
             o.set_local_position(p.position);
-        if (has(p, anim_property::euler_x) || has(p, anim_property::euler_y) || has(p, anim_property::euler_z))
+        if (has(p, anim_property::euler_x) || has(p, anim_property::euler_y) ||
+            has(p, anim_property::euler_z))
             o.set_local_rotation(euler(p.euler_angles));
         else if (has(p, anim_property::rotation_x) || has(p, anim_property::rotation_y) ||
                  has(p, anim_property::rotation_z) || has(p, anim_property::rotation_w))
             o.set_local_rotation(normalized(quat(p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z)));
-        if (has(p, anim_property::scale_x) || has(p, anim_property::scale_y) || has(p, anim_property::scale_z))
+        if (has(p, anim_property::scale_x) || has(p, anim_property::scale_y) ||
+            has(p, anim_property::scale_z))
             o.set_local_scale(p.scale);
     }
 
@@ -125,7 +160,8 @@ void apply_tracks(const animation_clip& clip, object& root, float time, std::vec
 
 animation_clip sanitized(animation_clip clip) {
     if (!(clip.length >= 0.0f) || !std::isfinite(clip.length)) {
-        log_warning(cat("animation clip '", clip.name, "': length ", clip.length, " is not a duration; using 0"));
+        log_warning(
+            cat("animation clip '", clip.name, "': length ", clip.length, " is not a duration; using 0"));
         clip.length = 0.0f;
     }
     if (!(clip.speed >= 0.0f) || !std::isfinite(clip.speed)) {
@@ -161,7 +197,9 @@ animation_clip& animation_clip::event(float time, std::string name, std::functio
     return *this;
 }
 
-void sample_clip(const animation_clip& clip, object& root, float time) { apply_tracks(clip, root, time, nullptr); }
+void sample_clip(const animation_clip& clip, object& root, float time) {
+    apply_tracks(clip, root, time, nullptr);
+}
 
 // --- animation_player ----------------------------------------------------
 
@@ -183,7 +221,9 @@ void animation_player::add_clip(animation_clip clip) {
     m_clips.push_back(std::move(shared));
 }
 
-bool animation_player::has_clip(std::string_view name) const { return clip(name) != nullptr; }
+bool animation_player::has_clip(std::string_view name) const {
+    return clip(name) != nullptr;
+}
 
 const animation_clip* animation_player::clip(std::string_view name) const {
     for (const auto& c : m_clips)

@@ -43,10 +43,19 @@ public:
 };
 
 enum class anim_property {
-    position_x, position_y, position_z,
-    euler_x, euler_y, euler_z,                     // degrees, composed as platform::euler
-    rotation_x, rotation_y, rotation_z, rotation_w,  // quaternion, normalised when applied
-    scale_x, scale_y, scale_z,
+    position_x,
+    position_y,
+    position_z,
+    euler_x,
+    euler_y,
+    euler_z,  // degrees, composed as platform::euler
+    rotation_x,
+    rotation_y,
+    rotation_z,
+    rotation_w,  // quaternion, normalised when applied
+    scale_x,
+    scale_y,
+    scale_z,
     active,         // >= 0.5 is active
     float_channel,  // named by the track's `channel`
     count
@@ -80,7 +89,7 @@ struct animation_clip {
     std::string name;
     float length = 1.0f;  // seconds at speed 1
     anim_wrap wrap = anim_wrap::once;
-    float speed = 1.0f;   // >= 0
+    float speed = 1.0f;  // >= 0
     std::vector<animation_track> tracks;
     std::vector<animation_event> events;
 
@@ -138,7 +147,7 @@ public:
     bool is_playing(std::string_view name) const;
     // The clip playing or last played; empty after stop().
     std::string_view current_clip() const;
-    float time() const;             // seconds into the current pass
+    float time() const;  // seconds into the current pass
     // Clip time / length with passes counted: 1.5 is halfway through the
     // second pass of a loop. A clip that ended reads 1 until the next play.
     float normalized_time() const;
@@ -162,12 +171,13 @@ private:
     void fire(const animation_event& e);
     void apply(float clip_time);
 
-    std::vector<std::shared_ptr<const animation_clip>> m_clips;  // shared: callbacks may replace a clip mid-pass
+    std::vector<std::shared_ptr<const animation_clip>>
+        m_clips;  // shared: callbacks may replace a clip mid-pass
     std::vector<handler> m_handlers;
     std::vector<std::string> m_warned;  // event names reported without a receiver
     std::shared_ptr<const animation_clip> m_current;
     std::vector<weak<object>> m_targets;  // per track of m_current
-    double m_time = 0.0;  // unwrapped clip seconds since play
+    double m_time = 0.0;                  // unwrapped clip seconds since play
     bool m_playing = false;
     bool m_first_step = false;
     bool m_ended = false;

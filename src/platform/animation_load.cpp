@@ -28,7 +28,9 @@ struct clip_reader {
     int line = 0;
     std::string id;
 
-    void error(std::string_view what) { errors.push_back(cat(source, ":", line, ": clip '", id, "': ", what)); }
+    void error(std::string_view what) {
+        errors.push_back(cat(source, ":", line, ": clip '", id, "': ", what));
+    }
 
     void locate(const std::string& name) {
         const std::string quoted = cat("\"", name, "\"");
@@ -60,7 +62,8 @@ struct clip_reader {
 
     std::optional<anim_property> property(const std::string& name) {
         for (int i = 0; i < static_cast<int>(anim_property::count); ++i)
-            if (anim_property_name(static_cast<anim_property>(i)) == name) return static_cast<anim_property>(i);
+            if (anim_property_name(static_cast<anim_property>(i)) == name)
+                return static_cast<anim_property>(i);
         return std::nullopt;
     }
 
@@ -70,12 +73,15 @@ struct clip_reader {
         check_keys(t, {"path", "property", "channel", "interpolation", "keys"}, where);
         animation_track track;
         if (t.contains("path")) {
-            if (t["path"].is_string()) track.path = t["path"].get<std::string>();
-            else error(cat(where, ": 'path' must be a string"));
+            if (t["path"].is_string())
+                track.path = t["path"].get<std::string>();
+            else
+                error(cat(where, ": 'path' must be a string"));
         }
         if (!t.contains("property") || !t["property"].is_string()) {
-            error(cat(where, ": 'property' must be one of position.x/y/z, euler.x/y/z, rotation.x/y/z/w, "
-                             "scale.x/y/z, active, float"));
+            error(cat(where,
+                      ": 'property' must be one of position.x/y/z, euler.x/y/z, rotation.x/y/z/w, "
+                      "scale.x/y/z, active, float"));
         } else if (auto p = property(t["property"].get<std::string>())) {
             track.property = *p;
         } else {
@@ -84,15 +90,18 @@ struct clip_reader {
         if (track.property == anim_property::float_channel) {
             if (t.contains("channel") && t["channel"].is_string() && !t["channel"].get<std::string>().empty())
                 track.channel = t["channel"].get<std::string>();
-            else error(cat(where, ": a float track needs a non-empty 'channel'"));
+            else
+                error(cat(where, ": a float track needs a non-empty 'channel'"));
         } else if (t.contains("channel")) {
             error(cat(where, ": 'channel' belongs only to float tracks"));
         }
         std::string interpolation = "linear";
         if (t.contains("interpolation")) {
             const json& i = t["interpolation"];
-            if (i.is_string() && (i == "linear" || i == "flat" || i == "step")) interpolation = i.get<std::string>();
-            else error(cat(where, ": 'interpolation' must be linear, flat or step"));
+            if (i.is_string() && (i == "linear" || i == "flat" || i == "step"))
+                interpolation = i.get<std::string>();
+            else
+                error(cat(where, ": 'interpolation' must be linear, flat or step"));
         }
         if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
             return error(cat(where, ": 'keys' must be a non-empty array"));
@@ -195,18 +204,24 @@ struct clip_reader {
             error(cat("'speed' ", clip.speed, " must not be negative"));
         if (c.contains("wrap")) {
             const json& w = c["wrap"];
-            if (w == "once") clip.wrap = anim_wrap::once;
-            else if (w == "loop") clip.wrap = anim_wrap::loop;
-            else if (w == "clamp_forever") clip.wrap = anim_wrap::clamp_forever;
-            else error("'wrap' must be once, loop or clamp_forever");
+            if (w == "once")
+                clip.wrap = anim_wrap::once;
+            else if (w == "loop")
+                clip.wrap = anim_wrap::loop;
+            else if (w == "clamp_forever")
+                clip.wrap = anim_wrap::clamp_forever;
+            else
+                error("'wrap' must be once, loop or clamp_forever");
         }
         if (c.contains("tracks")) {
-            if (!c["tracks"].is_array()) error("'tracks' must be an array");
+            if (!c["tracks"].is_array())
+                error("'tracks' must be an array");
             else
                 for (size_t i = 0; i < c["tracks"].size(); ++i) read_track(c["tracks"][i], i, clip);
         }
         if (c.contains("events")) {
-            if (!c["events"].is_array()) error("'events' must be an array");
+            if (!c["events"].is_array())
+                error("'events' must be an array");
             else
                 for (size_t i = 0; i < c["events"].size(); ++i) read_event(c["events"][i], i, clip);
         }
@@ -223,7 +238,8 @@ animation_load_result parse_animation_clips(std::string_view text, std::string_v
     try {
         doc = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
-        result.errors.push_back(cat(source, ":", line_of(text, e.byte > 0 ? e.byte - 1 : 0), ": not valid JSON"));
+        result.errors.push_back(
+            cat(source, ":", line_of(text, e.byte > 0 ? e.byte - 1 : 0), ": not valid JSON"));
         return result;
     }
     if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array()) {
@@ -239,7 +255,8 @@ animation_load_result parse_animation_clips(std::string_view text, std::string_v
         if (auto clip = reader.read_clip(doc["clips"][i], i)) {
             for (const animation_clip& earlier : clips)
                 if (earlier.name == clip->name)
-                    result.errors.push_back(cat(source, ":", reader.line, ": clip '", clip->name, "': name used twice"));
+                    result.errors.push_back(
+                        cat(source, ":", reader.line, ": clip '", clip->name, "': name used twice"));
             clips.push_back(std::move(*clip));
         }
     }

@@ -17,7 +17,9 @@ void animator::add_state(animator_state s) {
     m_states.push_back(std::move(s));
 }
 
-void animator::add_transition(animator_transition t) { m_transitions.push_back(std::move(t)); }
+void animator::add_transition(animator_transition t) {
+    m_transitions.push_back(std::move(t));
+}
 
 animator::parameter* animator::find(std::string_view name) {
     for (parameter& p : m_parameters)
@@ -32,18 +34,21 @@ const animator::parameter* animator::find(std::string_view name) const {
 animator::parameter& animator::touch(std::string_view name, bool is_trigger) {
     if (parameter* p = find(name)) return *p;
     // A name no transition uses is almost always a typo in the caller.
-    const bool used = std::any_of(m_transitions.begin(), m_transitions.end(), [&](const animator_transition& t) {
-        return std::any_of(t.conditions.begin(), t.conditions.end(),
-                           [&](const animator_condition& c) { return c.parameter == name; });
-    });
+    const bool used =
+        std::any_of(m_transitions.begin(), m_transitions.end(), [&](const animator_transition& t) {
+            return std::any_of(t.conditions.begin(), t.conditions.end(),
+                               [&](const animator_condition& c) { return c.parameter == name; });
+        });
     if (!used)
-        log_warning(cat("animator on '", owner().name(), "': no transition uses ", is_trigger ? "trigger" : "flag",
-                        " '", name, "'"));
+        log_warning(cat("animator on '", owner().name(), "': no transition uses ",
+                        is_trigger ? "trigger" : "flag", " '", name, "'"));
     m_parameters.push_back({std::string(name), false, is_trigger});
     return m_parameters.back();
 }
 
-void animator::set_trigger(std::string_view name) { touch(name, true).value = true; }
+void animator::set_trigger(std::string_view name) {
+    touch(name, true).value = true;
+}
 
 void animator::reset_trigger(std::string_view name) {
     if (parameter* p = find(name)) p->value = false;
@@ -54,7 +59,9 @@ bool animator::trigger_set(std::string_view name) const {
     return p && p->value;
 }
 
-void animator::set_bool(std::string_view name, bool value) { touch(name, false).value = value; }
+void animator::set_bool(std::string_view name, bool value) {
+    touch(name, false).value = value;
+}
 
 bool animator::get_bool(std::string_view name) const {
     const parameter* p = find(name);
@@ -85,8 +92,11 @@ bool animator::enter(std::string_view name) {
     m_current = s->name;
     m_state_seconds = 0.0f;
     if (!s->clip.empty()) {
-        if (auto* player = owner().get<animation_player>()) player->play(s->clip);
-        else log_warning(cat("animator on '", owner().name(), "': state '", s->name, "' needs an animation_player"));
+        if (auto* player = owner().get<animation_player>())
+            player->play(s->clip);
+        else
+            log_warning(
+                cat("animator on '", owner().name(), "': state '", s->name, "' needs an animation_player"));
     }
     return true;
 }

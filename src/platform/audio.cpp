@@ -56,7 +56,9 @@ audio_device::audio_device(const audio_device_options& options) {
 
 audio_device::~audio_device() = default;
 
-bool audio_device::silent() const { return m_backend->silent(); }
+bool audio_device::silent() const {
+    return m_backend->silent();
+}
 
 // --- clips ---------------------------------------------------------------
 
@@ -104,7 +106,9 @@ void audio_device::destroy_clip(clip_handle clip) {
     if (c.generation == 0) c.generation = 1;
 }
 
-bool audio_device::clip_valid(clip_handle clip) const { return clip_at(clip) != nullptr; }
+bool audio_device::clip_valid(clip_handle clip) const {
+    return clip_at(clip) != nullptr;
+}
 
 float audio_device::clip_length(clip_handle clip) const {
     const clip_slot* c = clip_at(clip);
@@ -151,7 +155,8 @@ audio_device::voice_handle audio_device::start_voice(const voice_settings& setti
     if (!clip_at(settings.clip)) return {};
     auto free = std::find_if(m_voices.begin(), m_voices.end(), [](const voice_slot& v) { return !v.used; });
     if (free == m_voices.end()) {
-        if (!m_full_warned) log_warning(cat("audio: all ", m_voices.size(), " voices busy; a sound was dropped"));
+        if (!m_full_warned)
+            log_warning(cat("audio: all ", m_voices.size(), " voices busy; a sound was dropped"));
         m_full_warned = true;
         return {};
     }
@@ -204,7 +209,9 @@ void audio_device::update_voice(voice_handle voice, const voice_settings& settin
     push_voice(voice.index);
 }
 
-bool audio_device::voice_playing(voice_handle voice) const { return slot(voice) != nullptr; }
+bool audio_device::voice_playing(voice_handle voice) const {
+    return slot(voice) != nullptr;
+}
 
 bool audio_device::voice_paused(voice_handle voice) const {
     const voice_slot* v = slot(voice);
@@ -241,7 +248,8 @@ bool audio_device::play_at(clip_handle clip, const vec3& position, float volume,
 }
 
 int audio_device::playing_voice_count() const {
-    return static_cast<int>(std::count_if(m_voices.begin(), m_voices.end(), [](const voice_slot& v) { return v.used; }));
+    return static_cast<int>(
+        std::count_if(m_voices.begin(), m_voices.end(), [](const voice_slot& v) { return v.used; }));
 }
 
 void audio_device::stop_all() {
@@ -261,14 +269,18 @@ void audio_device::update(float dt) {
         const float length = clip_length(v.settings.clip);
         v.time += dt * v.settings.pitch;
         if (v.time < length) continue;
-        if (v.settings.loop && length > 0.0f) v.time = std::fmod(v.time, length);
-        else end_voice(i);
+        if (v.settings.loop && length > 0.0f)
+            v.time = std::fmod(v.time, length);
+        else
+            end_voice(i);
     }
 }
 
 void audio_device::end_of_frame() {
-    if (object* l = m_listener.get()) m_backend->set_listener(l->position(), l->forward(), l->up());
-    else m_backend->set_listener(vec3(0.0f), k_forward, k_up);
+    if (object* l = m_listener.get())
+        m_backend->set_listener(l->position(), l->forward(), l->up());
+    else
+        m_backend->set_listener(vec3(0.0f), k_forward, k_up);
     if (m_backend->silent()) return;
     for (uint32_t i = 0; i < m_voices.size(); ++i)
         if (m_voices[i].used && m_voices[i].settings.spatial) push_voice(i);
@@ -279,11 +291,16 @@ void audio_device::end_of_frame() {
 audio_source::audio_source(audio_device& device) : m_device(&device) {}
 
 audio_source::audio_source(const audio_source& other)
-    : component(other), play_on_enable(other.play_on_enable), m_device(other.m_device), m_settings(other.m_settings) {
+    : component(other),
+      play_on_enable(other.play_on_enable),
+      m_device(other.m_device),
+      m_settings(other.m_settings) {
     m_settings.anchor.reset();
 }
 
-audio_source::~audio_source() { release(); }
+audio_source::~audio_source() {
+    release();
+}
 
 void audio_source::set_clip(clip_handle clip) {
     if (clip == m_settings.clip) return;
@@ -325,7 +342,8 @@ void audio_source::set_spatial(bool spatial) {
 
 void audio_source::set_distances(float min_distance, float max_distance) {
     if (!(min_distance > 0.0f) || !(max_distance >= min_distance)) {
-        log_warning(cat("audio_source::set_distances: bad range ", min_distance, "..", max_distance, "; kept"));
+        log_warning(
+            cat("audio_source::set_distances: bad range ", min_distance, "..", max_distance, "; kept"));
         return;
     }
     m_settings.min_distance = min_distance;
@@ -417,10 +435,16 @@ void audio_source::on_enable() {
     if (play_on_enable) play();
 }
 
-void audio_source::on_disable() { stop(); }
+void audio_source::on_disable() {
+    stop();
+}
 
-void audio_source::on_destroy() { release(); }
+void audio_source::on_destroy() {
+    release();
+}
 
-void audio_source::release() { stop(); }
+void audio_source::release() {
+    stop();
+}
 
 }  // namespace platform

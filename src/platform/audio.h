@@ -8,6 +8,10 @@
 // passed), so game code and tests behave alike with or without hardware.
 // A voice started during a frame starts counting with the next frame.
 //
+// The app makes one device and adds it to the scene as a system (it advances
+// playback in after_update and moves 3D voices in end_of_frame); remove it
+// from the scene before destroying it. Sources hold weak references to it.
+//
 // Ownership: the device owns every clip (`clip_handle` is index+generation;
 // destroying a clip stops the voices playing it) and every voice. A source
 // owns its voices: disabling or destroying it stops them.
@@ -69,12 +73,12 @@ struct synth_envelope {
 
 struct synth_params {
     synth_wave wave = synth_wave::sine;
-    float frequency = 440.0f;     // Hz at the start
-    float end_frequency = 0.0f;   // Hz at the end (a linear sweep); 0 keeps `frequency`
+    float frequency = 440.0f;    // Hz at the start
+    float end_frequency = 0.0f;  // Hz at the end (a linear sweep); 0 keeps `frequency`
     float seconds = 0.1f;
-    float amplitude = 0.5f;       // peak, 0..1
+    float amplitude = 0.5f;  // peak, 0..1
     synth_envelope envelope;
-    uint32_t seed = 1;            // noise only
+    uint32_t seed = 1;  // noise only
 };
 
 inline constexpr int k_synth_sample_rate = 22050;
@@ -172,7 +176,7 @@ public:
         float min_distance = 1.0f;
         float max_distance = 500.0f;
         audio_channel channel = audio_channel::sounds;
-        weak<object> anchor;  // spatial voices follow it
+        weak<object> anchor;        // spatial voices follow it
         vec3 fixed_position{0.0f};  // spatial voices without an anchor
     };
     voice_handle start_voice(const voice_settings& settings);
@@ -182,8 +186,8 @@ public:
     void update_voice(voice_handle voice, const voice_settings& settings);
     bool voice_playing(voice_handle voice) const;  // started, not ended (paused counts)
     bool voice_paused(voice_handle voice) const;
-    float voice_time(voice_handle voice) const;    // seconds into the clip
-    float voice_gain(voice_handle voice) const;    // volume × scale × channel master
+    float voice_time(voice_handle voice) const;  // seconds into the clip
+    float voice_gain(voice_handle voice) const;  // volume × scale × channel master
 
 private:
     struct clip_slot;
@@ -220,7 +224,7 @@ public:
     float volume() const { return m_settings.source_volume; }
     void set_volume(float volume);  // clamped to 0..1; NaN ignored
     float pitch() const { return m_settings.pitch; }
-    void set_pitch(float pitch);    // clamped to k_min_pitch..k_max_pitch; NaN ignored
+    void set_pitch(float pitch);  // clamped to k_min_pitch..k_max_pitch; NaN ignored
     bool loop() const { return m_settings.loop; }
     void set_loop(bool loop);
     audio_channel channel() const { return m_settings.channel; }
@@ -241,7 +245,7 @@ public:
     void resume();
     bool is_playing() const;  // main voice playing and not paused
     bool is_paused() const;
-    float time() const;       // seconds into the main clip, 0 when stopped
+    float time() const;  // seconds into the main clip, 0 when stopped
     // Plays a clip once over whatever plays, at volume × volume_scale.
     bool play_one_shot(clip_handle clip, float volume_scale = 1.0f);
     int one_shots_playing() const;

@@ -18,6 +18,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<audio_backend> make_null_audio_backend() { return std::make_unique<null_backend>(); }
+std::unique_ptr<audio_backend> make_null_audio_backend() {
+    return std::make_unique<null_backend>();
+}
 
 }  // namespace platform

@@ -17,7 +17,9 @@ namespace {
 
 // OpenAL is right-handed with -Z forward; the game is left-handed with +Z
 // forward. Mirroring Z maps one onto the other.
-vec3 to_al(const vec3& v) { return {v.x, v.y, -v.z}; }
+vec3 to_al(const vec3& v) {
+    return {v.x, v.y, -v.z};
+}
 
 std::string hex(ALenum value) {
     char buf[16];
@@ -128,7 +130,8 @@ public:
         // Called once per frame: a cheap place to surface any call that failed
         // since the last frame. Reported once per code so a fault cannot flood the log.
         const ALenum error = alGetError();
-        if (error != AL_NO_ERROR && std::find(m_reported.begin(), m_reported.end(), error) == m_reported.end()) {
+        if (error != AL_NO_ERROR &&
+            std::find(m_reported.begin(), m_reported.end(), error) == m_reported.end()) {
             m_reported.push_back(error);
             log_error(cat("audio: OpenAL error 0x", hex(error), " during the last frame"));
         }
@@ -170,9 +173,10 @@ std::unique_ptr<audio_backend> make_openal_backend(int max_voices) {
         }
         sources.push_back(s);
     }
-    log_info(cat("audio: playing through '",
-                 alcGetString(device, ALC_DEVICE_SPECIFIER) ? alcGetString(device, ALC_DEVICE_SPECIFIER) : "?",
-                 "' with ", sources.size(), " voices"));
+    log_info(
+        cat("audio: playing through '",
+            alcGetString(device, ALC_DEVICE_SPECIFIER) ? alcGetString(device, ALC_DEVICE_SPECIFIER) : "?",
+            "' with ", sources.size(), " voices"));
     return std::make_unique<openal_backend>(device, context, std::move(sources));
 }
 

@@ -24,8 +24,10 @@ float envelope_at(const synth_envelope& e, double t, double total) {
     }
     const double sustain = std::clamp(e.sustain, 0.0f, 1.0f);
     double level = sustain;
-    if (t < a) level = t / a;
-    else if (t < a + d) level = 1.0 - (1.0 - sustain) * (t - a) / d;
+    if (t < a)
+        level = t / a;
+    else if (t < a + d)
+        level = 1.0 - (1.0 - sustain) * (t - a) / d;
     if (r > 0.0 && t > total - r) level *= std::max(0.0, (total - t) / r);
     return static_cast<float>(level);
 }
@@ -42,7 +44,9 @@ struct noise_source {
     }
 };
 
-int16_t to_pcm(float v) { return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
+int16_t to_pcm(float v) {
+    return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
 
 }  // namespace
 
@@ -69,17 +73,26 @@ sound_data synthesize(const synth_params& p, int sample_rate) {
         const double t = static_cast<double>(i) / rate;
         double v = 0.0;
         switch (p.wave) {
-        case synth_wave::sine: v = std::sin(k_two_pi * phase); break;
-        case synth_wave::square: v = phase < 0.5 ? 1.0 : -1.0; break;
-        case synth_wave::triangle: v = 4.0 * std::abs(phase - 0.5) - 1.0; break;
-        case synth_wave::saw: v = 2.0 * phase - 1.0; break;
-        case synth_wave::noise:
-        case synth_wave::count:
-            filtered += alpha * (noise.next() - filtered);
-            v = filtered;
-            break;
+            case synth_wave::sine:
+                v = std::sin(k_two_pi * phase);
+                break;
+            case synth_wave::square:
+                v = phase < 0.5 ? 1.0 : -1.0;
+                break;
+            case synth_wave::triangle:
+                v = 4.0 * std::abs(phase - 0.5) - 1.0;
+                break;
+            case synth_wave::saw:
+                v = 2.0 * phase - 1.0;
+                break;
+            case synth_wave::noise:
+            case synth_wave::count:
+                filtered += alpha * (noise.next() - filtered);
+                v = filtered;
+                break;
         }
-        const double f = frames > 1 ? f0 + (f1 - f0) * static_cast<double>(i) / static_cast<double>(frames - 1) : f0;
+        const double f =
+            frames > 1 ? f0 + (f1 - f0) * static_cast<double>(i) / static_cast<double>(frames - 1) : f0;
         phase += f / rate;
         phase -= std::floor(phase);
         out.samples[i] = to_pcm(static_cast<float>(v) * amplitude * envelope_at(p.envelope, t, total));

@@ -13,10 +13,12 @@ constexpr uint16_t k_format_pcm = 1;
 constexpr uint16_t k_format_extensible = 0xFFFE;
 constexpr uint32_t k_max_sample_rate = 384000;
 
-uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t read_u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t read_u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 bool tag_is(const uint8_t* p, const char* tag) {
     return p[0] == tag[0] && p[1] == tag[1] && p[2] == tag[2] && p[3] == tag[3];
@@ -30,7 +32,8 @@ sound_result fail(std::string_view name, std::string_view what) {
 
 sound_result parse_wav(std::span<const uint8_t> bytes, std::string_view name) {
     if (bytes.size() < 12) return fail(name, "too short for a RIFF header");
-    if (!tag_is(bytes.data(), "RIFF") || !tag_is(bytes.data() + 8, "WAVE")) return fail(name, "not a RIFF/WAVE file");
+    if (!tag_is(bytes.data(), "RIFF") || !tag_is(bytes.data() + 8, "WAVE"))
+        return fail(name, "not a RIFF/WAVE file");
 
     bool have_format = false;
     uint16_t channels = 0;
@@ -46,8 +49,9 @@ sound_result parse_wav(std::span<const uint8_t> bytes, std::string_view name) {
         const uint32_t size = read_u32(chunk + 4);
         const size_t body = at + 8;
         if (size > bytes.size() - body)
-            return fail(name, cat("chunk '", std::string_view(reinterpret_cast<const char*>(chunk), 4), "' at byte ",
-                                  at, " claims ", size, " bytes but only ", bytes.size() - body, " remain"));
+            return fail(
+                name, cat("chunk '", std::string_view(reinterpret_cast<const char*>(chunk), 4), "' at byte ",
+                          at, " claims ", size, " bytes but only ", bytes.size() - body, " remain"));
         const uint8_t* p = bytes.data() + body;
         if (tag_is(chunk, "fmt ")) {
             if (have_format) return fail(name, "more than one fmt chunk");
@@ -63,11 +67,14 @@ sound_result parse_wav(std::span<const uint8_t> bytes, std::string_view name) {
                 format = read_u16(p + 24);
             }
             if (format != k_format_pcm) return fail(name, cat("format ", format, " is not PCM"));
-            if (channels != 1 && channels != 2) return fail(name, cat(channels, " channels (expected 1 or 2)"));
+            if (channels != 1 && channels != 2)
+                return fail(name, cat(channels, " channels (expected 1 or 2)"));
             if (bits != 8 && bits != 16) return fail(name, cat(bits, "-bit samples (expected 8 or 16)"));
-            if (rate == 0 || rate > k_max_sample_rate) return fail(name, cat("sample rate ", rate, " Hz out of range"));
+            if (rate == 0 || rate > k_max_sample_rate)
+                return fail(name, cat("sample rate ", rate, " Hz out of range"));
             if (block_align != channels * bits / 8)
-                return fail(name, cat("block align ", block_align, " does not match ", channels, " x ", bits, " bits"));
+                return fail(name, cat("block align ", block_align, " does not match ", channels, " x ", bits,
+                                      " bits"));
             have_format = true;
         } else if (tag_is(chunk, "data")) {
             if (have_data) return fail(name, "more than one data chunk");
@@ -83,7 +90,8 @@ sound_result parse_wav(std::span<const uint8_t> bytes, std::string_view name) {
     if (!have_data) return fail(name, "no data chunk");
     if (data.empty()) return fail(name, "data chunk holds no samples");
     if (data.size() % block_align != 0)
-        return fail(name, cat("data size ", data.size(), " is not a whole number of ", block_align, "-byte frames"));
+        return fail(
+            name, cat("data size ", data.size(), " is not a whole number of ", block_align, "-byte frames"));
 
     sound_data out;
     out.sample_rate = static_cast<int>(rate);

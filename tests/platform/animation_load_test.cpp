@@ -51,29 +51,37 @@ TEST(animation_load, reports_every_problem_with_line_and_clip) {
         {"unknown root key", R"({ "clips": [], "clip": 1 })", {"unknown key 'clip'"}},
         {"clip without name", R"({ "clips": [ { "length": 1 } ] })", {"clip '#0': needs a non-empty 'name'"}},
         {"several in one clip",
-         "{ \"clips\": [\n { \"name\": \"a\", \"length\": 1 },\n { \"name\": \"b\", \"length\": -1, \"wrap\": "
+         "{ \"clips\": [\n { \"name\": \"a\", \"length\": 1 },\n { \"name\": \"b\", \"length\": -1, "
+         "\"wrap\": "
          "\"bounce\", \"colour\": 2,\n \"tracks\": [ { \"property\": \"size\", \"keys\": [[0, 1]] } ] } ] }",
          {"f.json:3: clip 'b': record: unknown key 'colour'", "clip 'b': 'length' -1 must be positive",
           "'wrap' must be once, loop or clamp_forever", "track 0: unknown property 'size'"}},
-        {"keys", R"({ "clips": [ { "name": "k", "length": 1, "tracks": [
+        {"keys",
+         R"({ "clips": [ { "name": "k", "length": 1, "tracks": [
             { "property": "scale.x", "keys": [[0.5, 1], [2, 1], [0.5], { "time": 0.7, "value": "x" }, [0.2, 0]] } ] } ] })",
          {"track 0 key 1: time 2 lies outside the clip", "track 0 key 2: must be [time, value]",
-          "track 0 key 3: 'value' must be a finite number", "track 0 key 4: time 0.2 comes before the previous key"}},
-        {"float channel", R"({ "clips": [ { "name": "f", "length": 1, "tracks": [
+          "track 0 key 3: 'value' must be a finite number",
+          "track 0 key 4: time 0.2 comes before the previous key"}},
+        {"float channel",
+         R"({ "clips": [ { "name": "f", "length": 1, "tracks": [
             { "property": "float", "keys": [[0, 1]] }, { "property": "active", "channel": "x", "keys": [[0, 1]] },
             { "property": "scale.x", "keys": [] } ] } ] })",
-         {"track 0: a float track needs a non-empty 'channel'", "track 1: 'channel' belongs only to float tracks",
-          "track 2: 'keys' must be a non-empty array"}},
-        {"events", R"({ "clips": [ { "name": "e", "length": 1, "events": [
+         {"track 0: a float track needs a non-empty 'channel'",
+          "track 1: 'channel' belongs only to float tracks", "track 2: 'keys' must be a non-empty array"}},
+        {"events",
+         R"({ "clips": [ { "name": "e", "length": 1, "events": [
             { "time": 3, "name": "late" }, { "time": 0.5 }, { "time": 0.1, "name": "x", "arg": 1 } ] } ] })",
-         {"event 0: time 3 lies outside the clip", "event 1: needs a non-empty 'name'", "event 2: unknown key 'arg'"}},
-        {"duplicate", R"({ "clips": [ { "name": "d", "length": 1 }, { "name": "d", "length": 2 } ] })",
+         {"event 0: time 3 lies outside the clip", "event 1: needs a non-empty 'name'",
+          "event 2: unknown key 'arg'"}},
+        {"duplicate",
+         R"({ "clips": [ { "name": "d", "length": 1 }, { "name": "d", "length": 2 } ] })",
          {"clip 'd': name used twice"}},
     };
     for (const bad_case& c : cases) {
         const auto r = parse_animation_clips(c.text, "f.json");
         EXPECT_TRUE(r.clips.empty()) << c.what;
-        ASSERT_EQ(r.errors.size(), c.expected.size()) << c.what << ": " << (r.errors.empty() ? "" : r.errors[0]);
+        ASSERT_EQ(r.errors.size(), c.expected.size())
+            << c.what << ": " << (r.errors.empty() ? "" : r.errors[0]);
         for (size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_NE(r.errors[i].find(c.expected[i]), std::string::npos) << c.what << ": " << r.errors[i];
     }

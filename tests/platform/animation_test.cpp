@@ -1,9 +1,10 @@
+#include "platform/animation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/animation.h"
 #include "platform/animator.h"
 #include "platform/log.h"
 
@@ -62,7 +63,8 @@ TEST_F(animation_fixture, transform_tracks_give_curve_values_at_times) {
         float step;
         float x, scale_y, yaw;
     };
-    for (const at& a : {at{0.5f, 2.5f, 1.5f, 45.0f}, at{1.0f, 7.5f, 2.5f, 135.0f}, at{5.0f, 10.0f, 3.0f, 180.0f}}) {
+    for (const at& a :
+         {at{0.5f, 2.5f, 1.5f, 45.0f}, at{1.0f, 7.5f, 2.5f, 135.0f}, at{5.0f, 10.0f, 3.0f, 180.0f}}) {
         player.advance(a.step);
         EXPECT_NEAR(window.local_position().x, a.x, 1e-4f);
         EXPECT_FLOAT_EQ(window.local_position().y, 7.0f);  // untouched component
@@ -96,8 +98,9 @@ TEST_F(animation_fixture, quaternion_active_and_float_tracks_reach_their_targets
 }
 
 TEST_F(animation_fixture, events_jumped_over_fire_once_and_in_order) {
-    player.add_clip(clip_with_events("splash", 2.0f, anim_wrap::once,
-                                     {{1.5f, "late"}, {0.0f, "start"}, {0.5f, "a"}, {0.5f, "b"}, {2.0f, "end"}}));
+    player.add_clip(
+        clip_with_events("splash", 2.0f, anim_wrap::once,
+                         {{1.5f, "late"}, {0.0f, "start"}, {0.5f, "a"}, {0.5f, "b"}, {2.0f, "end"}}));
     player.play("splash");
     EXPECT_TRUE(fired.empty());  // nothing fires before a step
     player.advance(0.0f);
@@ -169,7 +172,8 @@ TEST_F(animation_fixture, unknown_receivers_and_clips_are_reported_once) {
 }
 
 TEST_F(animation_fixture, a_callback_that_destroys_the_object_ends_the_frame_safely) {
-    animation_clip killer = clip_with_events("die", 1.0f, anim_wrap::once, {{0.2f, "before"}, {0.6f, "after"}});
+    animation_clip killer =
+        clip_with_events("die", 1.0f, anim_wrap::once, {{0.2f, "before"}, {0.6f, "after"}});
     killer.event(0.4f, "destroy", [this] {
         fired.push_back("destroy");
         world.destroy(root);
@@ -184,7 +188,8 @@ TEST_F(animation_fixture, a_callback_that_destroys_the_object_ends_the_frame_saf
 
 TEST_F(animation_fixture, a_callback_may_stop_or_switch_clips) {
     player.add_clip(clip_with_events("next", 1.0f, anim_wrap::once, {{0.0f, "next.start"}}));
-    animation_clip first = clip_with_events("first", 1.0f, anim_wrap::once, {{0.5f, "switch"}, {0.9f, "skipped"}});
+    animation_clip first =
+        clip_with_events("first", 1.0f, anim_wrap::once, {{0.5f, "switch"}, {0.9f, "skipped"}});
     first.events[0].callback = [this] {
         fired.push_back("switch");
         player.play("next");

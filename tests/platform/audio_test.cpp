@@ -1,8 +1,9 @@
+#include "platform/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/audio.h"
 #include "platform/log.h"
 
 namespace platform {

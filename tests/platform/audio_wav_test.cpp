@@ -42,7 +42,8 @@ std::vector<uint8_t> make_wav(const wav_spec& s) {
     put16(out, s.format);
     put16(out, s.channels);
     put32(out, s.rate);
-    const uint32_t align = s.block_align >= 0 ? static_cast<uint32_t>(s.block_align) : s.channels * s.bits / 8u;
+    const uint32_t align =
+        s.block_align >= 0 ? static_cast<uint32_t>(s.block_align) : s.channels * s.bits / 8u;
     put32(out, s.rate * align);
     put16(out, align);
     put16(out, s.bits);
@@ -104,7 +105,11 @@ TEST(audio_wav, rejects_malformed_files_with_a_reason) {
         {"no fmt", no_fmt, "no fmt chunk"},
         {"no data", no_data, "no data chunk"},
         {"float format", with([](wav_spec& s) { s.format = 3; }), "format 3 is not PCM"},
-        {"24-bit", with([](wav_spec& s) { s.bits = 24; s.data.resize(6); }), "24-bit samples"},
+        {"24-bit", with([](wav_spec& s) {
+             s.bits = 24;
+             s.data.resize(6);
+         }),
+         "24-bit samples"},
         {"six channels", with([](wav_spec& s) { s.channels = 6; }), "6 channels"},
         {"zero channels", with([](wav_spec& s) { s.channels = 0; }), "0 channels"},
         {"zero rate", with([](wav_spec& s) { s.rate = 0; }), "sample rate 0"},
