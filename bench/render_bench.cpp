@@ -20,7 +20,8 @@ void frame_build(benchmark::State& state) {
     material mat(*lit);
     for (int i = 0; i < count; ++i) {
         object& o = s.create("cube");
-        o.set_position(vec3(float(i % 50 - 25) * 2.0f, float(i / 50 % 20 - 10) * 2.0f, float(i % 2 ? 60 : -60)));
+        o.set_position(
+            vec3(float(i % 50 - 25) * 2.0f, float(i / 50 % 20 - 10) * 2.0f, float(i % 2 ? 60 : -60)));
         auto& mr = o.add<mesh_renderer>();
         mr.set_shared_mesh(cube.get());
         mr.set_shared_material(&mat);

@@ -2,12 +2,12 @@
 
 #include "platform/image.h"
 
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-
-#include <stb_image_write.h>
 
 namespace platform {
 
@@ -29,12 +29,14 @@ bool write_png(const image& img, const std::filesystem::path& path, std::string*
         return fail("image is empty or its pixel buffer does not match " + std::to_string(img.width) + "x" +
                     std::to_string(img.height));
     errno = 0;
-    const int ok = stbi_write_png(path.string().c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4);
+    const int ok =
+        stbi_write_png(path.string().c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4);
     if (!ok) {
         const int err = errno;
         std::error_code ec;
         std::filesystem::remove(path, ec);
-        return fail("cannot write " + path.string() + (err ? std::string(": ") + std::strerror(err) : std::string()));
+        return fail("cannot write " + path.string() +
+                    (err ? std::string(": ") + std::strerror(err) : std::string()));
     }
     return true;
 }

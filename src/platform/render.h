@@ -125,8 +125,14 @@ public:
     int height() const { return m_height; }
     texture_filter filter() const { return m_filter; }
     texture_wrap wrap() const { return m_wrap; }
-    void set_filter(texture_filter f) { m_filter = f; ++m_sampler_version; }
-    void set_wrap(texture_wrap w) { m_wrap = w; ++m_sampler_version; }
+    void set_filter(texture_filter f) {
+        m_filter = f;
+        ++m_sampler_version;
+    }
+    void set_wrap(texture_wrap w) {
+        m_wrap = w;
+        ++m_sampler_version;
+    }
     uint64_t sampler_version() const { return m_sampler_version; }
 
     // Largest side accepted; bigger requests are clamped, with a warning.
@@ -396,7 +402,7 @@ public:
     camera_clear clear = camera_clear::sky;
     vec4 clear_color{0.05f, 0.06f, 0.1f, 1.0f};
     float depth = 0.0f;
-    uint32_t culling_mask = ~0u;  // bit n: layer n is drawn
+    uint32_t culling_mask = ~0u;            // bit n: layer n is drawn
     vec4 viewport{0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height
     weak<render_texture> target;            // empty: the window
 
@@ -443,7 +449,7 @@ struct sky_settings {
     vec3 zenith_color{0.12f, 0.28f, 0.62f};
     vec3 horizon_color{0.62f, 0.72f, 0.85f};
     vec3 ground_color{0.25f, 0.24f, 0.22f};
-    float sun_size = 0.03f;  // radians; 0 hides the disc
+    float sun_size = 0.03f;     // radians; 0 hides the disc
     float star_density = 0.0f;  // 0..1 share of sky cells holding a star
     float star_brightness = 1.0f;
     // Scales the gradient (0 leaves only stars: space).
@@ -482,9 +488,9 @@ struct particle {
 class particle_emitter final : public component {
 public:
     bool emitting = true;
-    float rate = 10.0f;         // particles per second
-    float lifetime = 1.0f;      // seconds
-    float speed = 1.0f;         // along the object's +Z, spread in a cone
+    float rate = 10.0f;     // particles per second
+    float lifetime = 1.0f;  // seconds
+    float speed = 1.0f;     // along the object's +Z, spread in a cone
     float spread_degrees = 15.0f;
     float start_size = 0.2f;
     float end_size = 0.2f;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/log.h"
@@ -31,7 +30,9 @@ mat4 camera_relative_model(const mat4& local_to_world, const dvec3& object_world
     return m;
 }
 
-float log_depth_coefficient(float far_clip) { return 2.0f / std::log2(std::max(far_clip, 1.0f) + 1.0f); }
+float log_depth_coefficient(float far_clip) {
+    return 2.0f / std::log2(std::max(far_clip, 1.0f) + 1.0f);
+}
 
 // ---------------------------------------------------------------------------
 // mesh_renderer
@@ -41,7 +42,8 @@ mesh_renderer::mesh_renderer(const mesh_renderer& other)
     if (other.m_owned_mesh) m_owned_mesh = std::make_unique<mesh>(*other.m_owned_mesh);
     m_materials.resize(other.m_materials.size());
     for (size_t i = 0; i < other.m_materials.size(); ++i) {
-        if (other.m_materials[i].owned) m_materials[i].owned = std::make_unique<material>(*other.m_materials[i].owned);
+        if (other.m_materials[i].owned)
+            m_materials[i].owned = std::make_unique<material>(*other.m_materials[i].owned);
         m_materials[i].shared = other.m_materials[i].shared;
     }
 }
@@ -56,7 +58,9 @@ void mesh_renderer::set_shared_mesh(mesh* m) {
     m_shared_mesh = weak<mesh>(m);
 }
 
-mesh* mesh_renderer::get_mesh() const { return m_owned_mesh ? m_owned_mesh.get() : m_shared_mesh.get(); }
+mesh* mesh_renderer::get_mesh() const {
+    return m_owned_mesh ? m_owned_mesh.get() : m_shared_mesh.get();
+}
 
 void mesh_renderer::set_material(std::unique_ptr<material> m, size_t slot) {
     if (slot >= m_materials.size()) m_materials.resize(slot + 1);
@@ -84,12 +88,16 @@ material* mesh_renderer::own_material(size_t slot) {
     return s.owned.get();
 }
 
-void mesh_renderer::set_material_count(size_t count) { m_materials.resize(count); }
+void mesh_renderer::set_material_count(size_t count) {
+    m_materials.resize(count);
+}
 
 // ---------------------------------------------------------------------------
 // camera
 
-dvec3 camera::world_position() const { return dvec3(owner().position()); }
+dvec3 camera::world_position() const {
+    return dvec3(owner().position());
+}
 
 ivec4 camera::pixel_rect(ivec2 target_size) const {
     const vec4 v = glm::clamp(viewport, vec4(0.0f), vec4(1.0f));
@@ -100,9 +108,13 @@ ivec4 camera::pixel_rect(ivec2 target_size) const {
     return ivec4(x, y, std::max(x1 - x, 0), std::max(y1 - y, 0));
 }
 
-mat4 camera::projection(float aspect) const { return projection_matrix(fov, aspect, near_clip, far_clip); }
+mat4 camera::projection(float aspect) const {
+    return projection_matrix(fov, aspect, near_clip, far_clip);
+}
 
-mat4 camera::view_rotation() const { return glm::mat4_cast(glm::inverse(owner().rotation())); }
+mat4 camera::view_rotation() const {
+    return glm::mat4_cast(glm::inverse(owner().rotation()));
+}
 
 vec3 camera::world_to_screen_point(const dvec3& world, ivec2 screen) const {
     const ivec4 r = pixel_rect(screen);
@@ -112,8 +124,8 @@ vec3 camera::world_to_screen_point(const dvec3& world, ivec2 screen) const {
     // Dividing by |w| keeps the side of a point behind the camera.
     const float w = std::max(std::abs(clip.w), 1e-6f);
     const vec2 ndc = vec2(clip) / w;
-    return vec3(float(r.x) + (ndc.x * 0.5f + 0.5f) * float(r.z), float(r.y) + (ndc.y * 0.5f + 0.5f) * float(r.w),
-                view.z);
+    return vec3(float(r.x) + (ndc.x * 0.5f + 0.5f) * float(r.z),
+                float(r.y) + (ndc.y * 0.5f + 0.5f) * float(r.w), view.z);
 }
 
 ray camera::screen_point_to_ray(const vec2& pixel, ivec2 screen) const {
@@ -126,7 +138,9 @@ ray camera::screen_point_to_ray(const vec2& pixel, ivec2 screen) const {
     return ray{world_position(), owner().rotation() * local};
 }
 
-vec3 sun_light::direction() const { return owner().forward(); }
+vec3 sun_light::direction() const {
+    return owner().forward();
+}
 
 // ---------------------------------------------------------------------------
 // particle_emitter
@@ -177,7 +191,9 @@ void particle_emitter::on_update(float dt) {
     }
 }
 
-vec4 particle_emitter::color_at(float t) const { return glm::mix(start_color, end_color, std::clamp(t, 0.0f, 1.0f)); }
+vec4 particle_emitter::color_at(float t) const {
+    return glm::mix(start_color, end_color, std::clamp(t, 0.0f, 1.0f));
+}
 
 float particle_emitter::size_at(float t) const {
     return start_size + (end_size - start_size) * std::clamp(t, 0.0f, 1.0f);
@@ -222,8 +238,10 @@ void lod_group::apply_level(int level) {
     for (const auto& l : listeners) {
         auto* target = dynamic_cast<lod_listener*>(l.get());
         if (!target) continue;
-        if (farthest) target->on_farthest_shown();
-        else target->on_farthest_hidden();
+        if (farthest)
+            target->on_farthest_shown();
+        else
+            target->on_farthest_hidden();
     }
 }
 

@@ -36,10 +36,15 @@ void gather_steering(scene& s, gathered& g) {
             for (const auto& c : o.components()) {
                 if (!c->enabled()) continue;
                 component* p = c;
-                if (auto* cam = dynamic_cast<camera*>(p)) g.cameras.push_back(cam);
-                else if (auto* lod = dynamic_cast<lod_group*>(p)) g.lods.push_back(lod);
-                else if (auto* sun = dynamic_cast<sun_light*>(p)) { if (!g.sun) g.sun = sun; }
-                else if (auto* rs = dynamic_cast<render_settings*>(p)) { if (!g.settings) g.settings = rs; }
+                if (auto* cam = dynamic_cast<camera*>(p))
+                    g.cameras.push_back(cam);
+                else if (auto* lod = dynamic_cast<lod_group*>(p))
+                    g.lods.push_back(lod);
+                else if (auto* sun = dynamic_cast<sun_light*>(p)) {
+                    if (!g.sun) g.sun = sun;
+                } else if (auto* rs = dynamic_cast<render_settings*>(p)) {
+                    if (!g.settings) g.settings = rs;
+                }
             }
         });
     }
@@ -51,9 +56,12 @@ void gather_drawables(scene& s, gathered& g) {
             for (const auto& c : o.components()) {
                 if (!c->enabled()) continue;
                 component* p = c;
-                if (auto* r = dynamic_cast<mesh_renderer*>(p)) g.renderers.push_back(r);
-                else if (auto* l = dynamic_cast<line_renderer*>(p)) g.lines.push_back(l);
-                else if (auto* e = dynamic_cast<particle_emitter*>(p)) g.emitters.push_back(e);
+                if (auto* r = dynamic_cast<mesh_renderer*>(p))
+                    g.renderers.push_back(r);
+                else if (auto* l = dynamic_cast<line_renderer*>(p))
+                    g.lines.push_back(l);
+                else if (auto* e = dynamic_cast<particle_emitter*>(p))
+                    g.emitters.push_back(e);
             }
         });
     }
@@ -213,8 +221,8 @@ void renderer::build_frame(scene& s) {
             const mat4 model = camera_relative_model(o.local_to_world(), dvec3(o.position()), pass.position);
             const bounds& b = m->get_bounds();
             const vec3 center = vec3(model * vec4(b.center, 1.0f));
-            const float scale = std::max({glm::length(vec3(model[0])), glm::length(vec3(model[1])),
-                                          glm::length(vec3(model[2]))});
+            const float scale = std::max(
+                {glm::length(vec3(model[0])), glm::length(vec3(model[1])), glm::length(vec3(model[2]))});
             const float radius = glm::length(b.extents) * scale;
             if (fr.outside(center, radius)) {
                 ++pass.culled;
@@ -266,10 +274,14 @@ void renderer::render(scene& s) {
         image img;
         std::string error;
         bool ok = capture(img);
-        if (!ok) error = cat("the ", backend_name(), " renderer has no pixels to read");
-        else ok = write_png(img, path, &error);
-        if (ok) log_info(cat("screenshot written to ", path.string()));
-        else log_error(cat("screenshot ", path.string(), ": ", error));
+        if (!ok)
+            error = cat("the ", backend_name(), " renderer has no pixels to read");
+        else
+            ok = write_png(img, path, &error);
+        if (ok)
+            log_info(cat("screenshot written to ", path.string()));
+        else
+            log_error(cat("screenshot ", path.string(), ": ", error));
         m_screenshot_result = ok;
     }
 }

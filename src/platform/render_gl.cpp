@@ -5,10 +5,9 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
 #include <unordered_set>
-
-#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/image.h"
 #include "platform/log.h"
@@ -106,10 +105,18 @@ GLuint compile_stage(GLenum stage, const std::string& src, std::string& log_out)
 void set_filter_wrap(const texture& t, bool mipmaps) {
     GLint min_f = GL_LINEAR, mag_f = GL_LINEAR;
     switch (t.filter()) {
-        case texture_filter::point: min_f = mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST; mag_f = GL_NEAREST; break;
-        case texture_filter::bilinear: min_f = mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-        case texture_filter::trilinear: min_f = mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
-        case texture_filter::count: break;
+        case texture_filter::point:
+            min_f = mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+            mag_f = GL_NEAREST;
+            break;
+        case texture_filter::bilinear:
+            min_f = mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+            break;
+        case texture_filter::trilinear:
+            min_f = mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+            break;
+        case texture_filter::count:
+            break;
     }
     const GLint wrap = t.wrap() == texture_wrap::clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_f);
@@ -132,7 +139,8 @@ public:
         glVertexAttribPointer(k_loc_position, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(sprite_vertex, position)));
         glEnableVertexAttribArray(k_loc_uv);
-        glVertexAttribPointer(k_loc_uv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(sprite_vertex, uv)));
+        glVertexAttribPointer(k_loc_uv, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(sprite_vertex, uv)));
         glEnableVertexAttribArray(k_loc_color);
         glVertexAttribPointer(k_loc_color, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(sprite_vertex, color)));
@@ -186,7 +194,8 @@ public:
 protected:
     void draw(const frame_packet& frame) override {
         m_frame = &frame;
-        while (glGetError() != GL_NO_ERROR) {}
+        while (glGetError() != GL_NO_ERROR) {
+        }
         bool cleared_screen = false;
         for (const camera_pass& pass : frame.passes) {
             draw_pass(pass);
@@ -233,8 +242,12 @@ private:
         const std::string prelude = std::string(m_es ? "#version 300 es\n" : "#version 330 core\n");
         const std::string precision = "precision highp float;\nprecision highp int;\n";
         std::string log_text;
-        const GLuint vs = compile_stage(GL_VERTEX_SHADER, prelude + "#define VERTEX 1\n" + precision + "#line 1\n" + s.desc().source, log_text);
-        const GLuint fs = compile_stage(GL_FRAGMENT_SHADER, prelude + "#define FRAGMENT 1\n" + precision + "#line 1\n" + s.desc().source, log_text);
+        const GLuint vs = compile_stage(
+            GL_VERTEX_SHADER, prelude + "#define VERTEX 1\n" + precision + "#line 1\n" + s.desc().source,
+            log_text);
+        const GLuint fs = compile_stage(
+            GL_FRAGMENT_SHADER, prelude + "#define FRAGMENT 1\n" + precision + "#line 1\n" + s.desc().source,
+            log_text);
         if (vs && fs) {
             p.id = glCreateProgram();
             glAttachShader(p.id, vs);
@@ -304,7 +317,8 @@ private:
         const GLenum usage = m.dynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
         const size_t n = m.vertex_count();
         glBindVertexArray(g.vao);
-        const auto stream = [&](GLuint loc, GLuint vbo, const void* data, size_t count, size_t elem, GLint comps) {
+        const auto stream = [&](GLuint loc, GLuint vbo, const void* data, size_t count, size_t elem,
+                                GLint comps) {
             if (count != n || n == 0) {
                 glDisableVertexAttribArray(loc);
                 return;
@@ -319,8 +333,8 @@ private:
         stream(k_loc_uv, g.vbo[2], m.uvs().data(), m.uvs().size(), sizeof(vec2), 2);
         stream(k_loc_color, g.vbo[3], m.colors().data(), m.colors().size(), sizeof(vec4), 4);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices().size() * sizeof(uint32_t)), m.indices().data(),
-                     usage);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices().size() * sizeof(uint32_t)),
+                     m.indices().data(), usage);
         glBindVertexArray(0);
         g.count = GLsizei(m.indices().size());
         return g;
@@ -339,8 +353,8 @@ private:
             if (g.version != img.version()) {
                 g.version = img.version();
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             img.rgba().data());
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, img.rgba().data());
                 g.mipmaps = true;
                 glGenerateMipmap(GL_TEXTURE_2D);
                 g.sampler_version = 0;
@@ -353,7 +367,8 @@ private:
                 g.version = rt.version();
                 glGenTextures(1, &g.tex);
                 glBindTexture(GL_TEXTURE_2D, g.tex);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, nullptr);
                 glGenFramebuffers(1, &g.fbo);
                 glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
@@ -364,7 +379,8 @@ private:
                     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
                 }
                 if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                    log_error(cat("render: render texture ", rt.width(), "x", rt.height(), " is not usable as a target"));
+                    log_error(cat("render: render texture ", rt.width(), "x", rt.height(),
+                                  " is not usable as a target"));
                 glBindFramebuffer(GL_FRAMEBUFFER, m_bound_fbo);
                 g.mipmaps = false;
                 g.sampler_version = 0;
@@ -408,7 +424,9 @@ private:
 
     void set_state(blend_mode blend, cull_mode cull, bool mirrored, bool depth_write, bool depth_test) {
         switch (blend) {
-            case blend_mode::opaque: glDisable(GL_BLEND); break;
+            case blend_mode::opaque:
+                glDisable(GL_BLEND);
+                break;
             case blend_mode::alpha:
                 glEnable(GL_BLEND);
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -417,7 +435,8 @@ private:
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE);
                 break;
-            case blend_mode::count: break;
+            case blend_mode::count:
+                break;
         }
         if (cull == cull_mode::off) {
             glDisable(GL_CULL_FACE);
@@ -444,7 +463,8 @@ private:
         glUniform3fv(p.loc("u_light_dir"), 1, glm::value_ptr(f.light.direction));
         glUniform3fv(p.loc("u_light_color"), 1, glm::value_ptr(f.light.color));
         glUniform3fv(p.loc("u_ambient"), 1, glm::value_ptr(f.light.ambient));
-        glUniform4f(p.loc("u_fog_color"), f.fog.color.r, f.fog.color.g, f.fog.color.b, f.fog.enabled ? 1.0f : 0.0f);
+        glUniform4f(p.loc("u_fog_color"), f.fog.color.r, f.fog.color.g, f.fog.color.b,
+                    f.fog.enabled ? 1.0f : 0.0f);
         glUniform4f(p.loc("u_fog_params"), float(int(f.fog.mode)), f.fog.density, f.fog.start, f.fog.end);
         glUniform1f(p.loc("u_time"), f.time);
     }
@@ -455,7 +475,8 @@ private:
         return m_default_tex[int(t ? default_texture::black : fallback)];
     }
 
-    void material_uniforms(gl_program& p, const material& mat, const shader& s, const render_texture* target) {
+    void material_uniforms(gl_program& p, const material& mat, const shader& s,
+                           const render_texture* target) {
         int unit = 0;
         const auto bind_tex = [&](const std::string& name, const texture* t, default_texture fallback,
                                   const vec4& st) {
@@ -470,8 +491,10 @@ private:
         const auto set_value = [&](const std::string& name, property_type type, const vec4& v) {
             const GLint l = p.loc(name);
             if (l < 0) return;
-            if (type == property_type::float_value) glUniform1f(l, v.x);
-            else glUniform4fv(l, 1, glm::value_ptr(v));
+            if (type == property_type::float_value)
+                glUniform1f(l, v.x);
+            else
+                glUniform4fv(l, 1, glm::value_ptr(v));
         };
         for (const shader_property& prop : s.desc().properties) {
             const material::value* v = nullptr;
@@ -487,8 +510,10 @@ private:
         // Values the shader file does not declare still reach uniforms of that name.
         for (const auto& mv : mat.values()) {
             if (s.find_property(mv.name)) continue;
-            if (mv.type == property_type::texture) bind_tex(mv.name, mv.tex.get(), default_texture::white, mv.scale_offset);
-            else set_value(mv.name, mv.type, mv.v);
+            if (mv.type == property_type::texture)
+                bind_tex(mv.name, mv.tex.get(), default_texture::white, mv.scale_offset);
+            else
+                set_value(mv.name, mv.type, mv.v);
         }
     }
 
@@ -528,7 +553,8 @@ private:
         set_state(blend, cull_mode::off, false, false, true);
         glBindVertexArray(m_sprite_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_sprite_vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(sprite_vertex)), verts.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(sprite_vertex)), verts.data(),
+                     GL_STREAM_DRAW);
         glVertexAttrib3f(k_loc_normal, 0.0f, 1.0f, 0.0f);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
     }
@@ -575,9 +601,12 @@ private:
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 draw_sky(pass);
                 break;
-            case camera_clear::depth_only: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case camera_clear::depth_only:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
             case camera_clear::nothing:
-            case camera_clear::count: break;
+            case camera_clear::count:
+                break;
         }
         for (const draw_item& d : pass.opaque) draw_item_now(d, pass);
         draw_sprites(pass.lines, "Velmora/Line", blend_mode::alpha, pass);

@@ -60,7 +60,8 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
     size_t pos = 0;
     while (pos < text.size()) {
         const size_t nl = text.find('\n', pos);
-        const std::string_view line = text.substr(pos, nl == std::string_view::npos ? text.size() - pos : nl - pos);
+        const std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? text.size() - pos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++line_no;
         const auto words = split_words(line);
@@ -72,32 +73,51 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
             const std::string_view key = words[1];
             const auto arg = [&](size_t i) { return i < words.size() ? words[i] : std::string_view{}; };
             const auto on_off = [&](bool& out) {
-                if (arg(2) == "on") out = true;
-                else if (arg(2) == "off") out = false;
-                else fail(line_no, cat("'", key, "' needs on or off, got '", arg(2), "'"));
+                if (arg(2) == "on")
+                    out = true;
+                else if (arg(2) == "off")
+                    out = false;
+                else
+                    fail(line_no, cat("'", key, "' needs on or off, got '", arg(2), "'"));
             };
             if (key == "name") {
-                if (words.size() != 3) fail(line_no, "'name' needs one word");
-                else d.name = std::string(words[2]);
+                if (words.size() != 3)
+                    fail(line_no, "'name' needs one word");
+                else
+                    d.name = std::string(words[2]);
             } else if (key == "queue") {
                 const std::string_view q = arg(2);
                 float n = 0.0f;
-                if (q == "background") d.queue = k_queue_background;
-                else if (q == "geometry") d.queue = k_queue_geometry;
-                else if (q == "transparent") d.queue = k_queue_transparent;
-                else if (q == "overlay") d.queue = k_queue_overlay;
-                else if (parse_float(q, n) && n >= 0.0f && n <= 5000.0f && n == float(int(n))) d.queue = int(n);
-                else fail(line_no, cat("unknown queue '", q, "'"));
+                if (q == "background")
+                    d.queue = k_queue_background;
+                else if (q == "geometry")
+                    d.queue = k_queue_geometry;
+                else if (q == "transparent")
+                    d.queue = k_queue_transparent;
+                else if (q == "overlay")
+                    d.queue = k_queue_overlay;
+                else if (parse_float(q, n) && n >= 0.0f && n <= 5000.0f && n == float(int(n)))
+                    d.queue = int(n);
+                else
+                    fail(line_no, cat("unknown queue '", q, "'"));
             } else if (key == "blend") {
-                if (arg(2) == "opaque") d.blend = blend_mode::opaque;
-                else if (arg(2) == "alpha") d.blend = blend_mode::alpha;
-                else if (arg(2) == "additive") d.blend = blend_mode::additive;
-                else fail(line_no, cat("unknown blend '", arg(2), "'"));
+                if (arg(2) == "opaque")
+                    d.blend = blend_mode::opaque;
+                else if (arg(2) == "alpha")
+                    d.blend = blend_mode::alpha;
+                else if (arg(2) == "additive")
+                    d.blend = blend_mode::additive;
+                else
+                    fail(line_no, cat("unknown blend '", arg(2), "'"));
             } else if (key == "cull") {
-                if (arg(2) == "back") d.cull = cull_mode::back;
-                else if (arg(2) == "front") d.cull = cull_mode::front;
-                else if (arg(2) == "off") d.cull = cull_mode::off;
-                else fail(line_no, cat("unknown cull '", arg(2), "'"));
+                if (arg(2) == "back")
+                    d.cull = cull_mode::back;
+                else if (arg(2) == "front")
+                    d.cull = cull_mode::front;
+                else if (arg(2) == "off")
+                    d.cull = cull_mode::off;
+                else
+                    fail(line_no, cat("unknown cull '", arg(2), "'"));
             } else if (key == "zwrite") {
                 on_off(d.depth_write);
             } else if (key == "ztest") {
@@ -106,7 +126,8 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
                 shader_property p;
                 p.name = std::string(arg(2));
                 const std::string_view type = arg(3);
-                const bool name_ok = !p.name.empty() && (std::isalpha(uint8_t(p.name[0])) || p.name[0] == '_') &&
+                const bool name_ok = !p.name.empty() &&
+                                     (std::isalpha(uint8_t(p.name[0])) || p.name[0] == '_') &&
                                      std::all_of(p.name.begin(), p.name.end(),
                                                  [](char c) { return std::isalnum(uint8_t(c)) || c == '_'; });
                 if (!name_ok) {
@@ -121,27 +142,32 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
                 if (type == "texture") {
                     p.type = property_type::texture;
                     const std::string_view t = arg(4).empty() ? "white" : arg(4);
-                    if (t == "white") p.default_tex = default_texture::white;
-                    else if (t == "black") p.default_tex = default_texture::black;
-                    else if (t == "grey") p.default_tex = default_texture::grey;
-                    else if (t == "normal") p.default_tex = default_texture::normal;
+                    if (t == "white")
+                        p.default_tex = default_texture::white;
+                    else if (t == "black")
+                        p.default_tex = default_texture::black;
+                    else if (t == "grey")
+                        p.default_tex = default_texture::grey;
+                    else if (t == "normal")
+                        p.default_tex = default_texture::normal;
                     else {
                         fail(line_no, cat("unknown default texture '", t, "'"));
                         continue;
                     }
                     if (words.size() > 5) fail(line_no, "too many words for a texture property");
                 } else if (type == "float" || type == "color" || type == "vector") {
-                    p.type = type == "float" ? property_type::float_value
+                    p.type = type == "float"   ? property_type::float_value
                              : type == "color" ? property_type::color
                                                : property_type::vector;
                     const size_t want = type == "float" ? 1 : 4;
                     if (words.size() != 4 + want) {
-                        fail(line_no, cat("property '", p.name, "' of type ", type, " needs ", want, " default value",
-                                          want == 1 ? "" : "s"));
+                        fail(line_no, cat("property '", p.name, "' of type ", type, " needs ", want,
+                                          " default value", want == 1 ? "" : "s"));
                         continue;
                     }
                     bool ok = true;
-                    for (size_t i = 0; i < want; ++i) ok = parse_float(words[4 + i], p.default_value[int(i)]) && ok;
+                    for (size_t i = 0; i < want; ++i)
+                        ok = parse_float(words[4 + i], p.default_value[int(i)]) && ok;
                     if (!ok) {
                         fail(line_no, cat("property '", p.name, "' has a default that is not a number"));
                         continue;
@@ -187,7 +213,8 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
 }
 
 std::filesystem::path default_shader_dir() {
-    if (const char* dir = std::getenv("VELMORA_DATA_DIR"); dir && *dir) return std::filesystem::path(dir) / "shaders";
+    if (const char* dir = std::getenv("VELMORA_DATA_DIR"); dir && *dir)
+        return std::filesystem::path(dir) / "shaders";
     return std::filesystem::path(VELMORA_SOURCE_DATA_DIR) / "shaders";
 }
 
@@ -240,7 +267,8 @@ std::vector<std::string> shader_registry::load_directory(const std::filesystem::
         auto d = parse_shader(text, f.filename().string(), errors, folder);
         if (!d) continue;
         if (std::find(names.begin(), names.end(), d->name) != names.end()) {
-            errors.push_back(cat(f.filename().string(), ":1: shader '", d->name, "' is already defined in this folder"));
+            errors.push_back(
+                cat(f.filename().string(), ":1: shader '", d->name, "' is already defined in this folder"));
             continue;
         }
         names.push_back(d->name);
@@ -253,7 +281,9 @@ std::vector<std::string> shader_registry::load_directory(const std::filesystem::
 
 material::material(const shader& s) : m_shader(&s) {}
 
-void material::set_shader(const shader& s) { m_shader = weak<const shader>(&s); }
+void material::set_shader(const shader& s) {
+    m_shader = weak<const shader>(&s);
+}
 
 material::value* material::find(std::string_view name) {
     for (value& v : m_values)
@@ -285,9 +315,15 @@ bool material::has_property(std::string_view name) const {
     return s && s->find_property(name);
 }
 
-void material::set_float(std::string_view name, float value) { slot(name, property_type::float_value).v = vec4(value, 0, 0, 0); }
-void material::set_color(std::string_view name, const vec4& value) { slot(name, property_type::color).v = value; }
-void material::set_vector(std::string_view name, const vec4& value) { slot(name, property_type::vector).v = value; }
+void material::set_float(std::string_view name, float value) {
+    slot(name, property_type::float_value).v = vec4(value, 0, 0, 0);
+}
+void material::set_color(std::string_view name, const vec4& value) {
+    slot(name, property_type::color).v = value;
+}
+void material::set_vector(std::string_view name, const vec4& value) {
+    slot(name, property_type::vector).v = value;
+}
 
 void material::set_texture(std::string_view name, const texture* tex) {
     value& v = slot(name, property_type::texture);
@@ -318,9 +354,15 @@ vec4 material::get_vec(std::string_view name, property_type type) const {
     return vec4(0.0f);
 }
 
-float material::get_float(std::string_view name) const { return get_vec(name, property_type::float_value).x; }
-vec4 material::get_color(std::string_view name) const { return get_vec(name, property_type::color); }
-vec4 material::get_vector(std::string_view name) const { return get_vec(name, property_type::vector); }
+float material::get_float(std::string_view name) const {
+    return get_vec(name, property_type::float_value).x;
+}
+vec4 material::get_color(std::string_view name) const {
+    return get_vec(name, property_type::color);
+}
+vec4 material::get_vector(std::string_view name) const {
+    return get_vec(name, property_type::vector);
+}
 
 const texture* material::get_texture(std::string_view name) const {
     const value* v = find(name);

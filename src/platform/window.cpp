@@ -44,8 +44,8 @@ bool create_window_and_context(const window_config& cfg, window::impl& w, std::s
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_Window* sdl = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                           height, flags);
+        SDL_Window* sdl = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           width, height, flags);
         if (!sdl) {
             why += cat(" window: ", SDL_GetError(), ";");
             continue;
@@ -131,16 +131,23 @@ bool window::pump_events(input_state* input) {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
             e.window.windowID == SDL_GetWindowID(m->sdl))
             m->close = true;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) set_fullscreen(!m->fullscreen);
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+            set_fullscreen(!m->fullscreen);
         if (input) input_feed_sdl_event(*input, e);
     }
     return !m->close;
 }
 
-bool window::close_requested() const { return m->close; }
-void window::request_close() { m->close = true; }
+bool window::close_requested() const {
+    return m->close;
+}
+void window::request_close() {
+    m->close = true;
+}
 
-void window::present() { SDL_GL_SwapWindow(m->sdl); }
+void window::present() {
+    SDL_GL_SwapWindow(m->sdl);
+}
 
 glm::ivec2 window::size() const {
     int w = 0, h = 0;
@@ -170,7 +177,9 @@ float window::ui_scale() const {
     return 1.0f;
 }
 
-bool window::fullscreen() const { return m->fullscreen; }
+bool window::fullscreen() const {
+    return m->fullscreen;
+}
 
 void window::set_fullscreen(bool on) {
     if (SDL_SetWindowFullscreen(m->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -180,11 +189,19 @@ void window::set_fullscreen(bool on) {
     m->fullscreen = on;
 }
 
-void window::set_title(std::string_view title) { SDL_SetWindowTitle(m->sdl, std::string(title).c_str()); }
+void window::set_title(std::string_view title) {
+    SDL_SetWindowTitle(m->sdl, std::string(title).c_str());
+}
 
-gl_api window::api() const { return m->api; }
-const std::string& window::gl_version() const { return m->version; }
-const std::string& window::video_driver() const { return m->driver; }
+gl_api window::api() const {
+    return m->api;
+}
+const std::string& window::gl_version() const {
+    return m->version;
+}
+const std::string& window::video_driver() const {
+    return m->driver;
+}
 
 int add_event_handler(window& w, sdl_event_handler fn) {
     auto& n = w.native();

@@ -65,7 +65,7 @@ public:
     void set_title(std::string_view title);
 
     gl_api api() const;
-    const std::string& gl_version() const;   // GL_VERSION as reported
+    const std::string& gl_version() const;    // GL_VERSION as reported
     const std::string& video_driver() const;  // "x11", "wayland", "offscreen", ...
     bool offscreen() const { return video_driver() == "offscreen"; }
 

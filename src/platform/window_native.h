@@ -32,8 +32,12 @@ struct window::impl {
     int next_handler = 1;
 };
 
-inline SDL_Window* native_window(const window& w) { return w.native().sdl; }
-inline SDL_GLContext native_gl_context(const window& w) { return w.native().gl; }
+inline SDL_Window* native_window(const window& w) {
+    return w.native().sdl;
+}
+inline SDL_GLContext native_gl_context(const window& w) {
+    return w.native().gl;
+}
 // The #version line for GLSL that suits the context ("#version 300 es" or
 // "#version 330 core"), e.g. for ImGui_ImplOpenGL3_Init.
 inline const char* glsl_version_line(const window& w) {

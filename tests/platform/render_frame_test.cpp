@@ -63,12 +63,12 @@ TEST(render_math, projection_is_left_handed_and_keeps_far_planets_in_range) {
         float ndc_x_sign, ndc_y_sign;
     };
     const case_t cases[] = {
-        {{0, 0, 5}, true, 0, 0},            // straight ahead
-        {{1, 0, 5}, true, 1, 0},            // right is +X on screen
-        {{0, 1, 5}, true, 0, 1},            // up is +Y on screen
-        {{0, 0, -5}, false, 0, 0},          // behind
-        {{0, 0, 1'500'000}, true, 0, 0},    // a planet far away
-        {{100, 0, 5}, false, 1, 0},         // outside the side planes
+        {{0, 0, 5}, true, 0, 0},          // straight ahead
+        {{1, 0, 5}, true, 1, 0},          // right is +X on screen
+        {{0, 1, 5}, true, 0, 1},          // up is +Y on screen
+        {{0, 0, -5}, false, 0, 0},        // behind
+        {{0, 0, 1'500'000}, true, 0, 0},  // a planet far away
+        {{100, 0, 5}, false, 1, 0},       // outside the side planes
     };
     for (const auto& c : cases) {
         const vec4 clip = p * vec4(c.view, 1.0f);
@@ -171,7 +171,8 @@ TEST(render_lod, level_choice_follows_screen_height) {
     const struct {
         float height;
         int level;
-    } cases[] = {{2.0f, 0}, {0.5f, 0}, {0.49f, 1}, {0.1f, 1}, {0.05f, 2}, {0.01f, 2}, {0.009f, -1}, {0.0f, -1}};
+    } cases[] = {{2.0f, 0},  {0.5f, 0},  {0.49f, 1},   {0.1f, 1},
+                 {0.05f, 2}, {0.01f, 2}, {0.009f, -1}, {0.0f, -1}};
     for (const auto& c : cases) EXPECT_EQ(g.choose_level(c.height), c.level) << c.height;
 }
 
@@ -193,7 +194,7 @@ TEST_F(render_frame, lod_shows_one_level_and_reports_the_farthest_on_change_only
         float distance;
         int level;
         bool detail, coarse;
-    } steps[] = {{100, 1, false, true}, {20, 0, true, false}, {10, 0, true, false},
+    } steps[] = {{100, 1, false, true}, {20, 0, true, false},     {10, 0, true, false},
                  {100, 1, false, true}, {1000, -1, false, false}, {100, 1, false, true}};
     for (const auto& st : steps) {
         cam_obj->set_position({0, 0, 100 - st.distance});
