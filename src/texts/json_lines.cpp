@@ -119,7 +119,7 @@ private:
             }
             expect(':', "':' after a key");
             value member = parse_value(depth + 1);
-            v.members.emplace_back(std::move(key), std::move(member));
+            v.members.push_back({std::move(key), std::move(member)});
             v.member_lines.push_back(key_line);
             skip_space();
             if (peek() == ',') {
@@ -264,14 +264,30 @@ private:
                 const char e = peek();
                 ++m_pos;
                 switch (e) {
-                    case '"': out += '"'; break;
-                    case '\\': out += '\\'; break;
-                    case '/': out += '/'; break;
-                    case 'b': out += '\b'; break;
-                    case 'f': out += '\f'; break;
-                    case 'n': out += '\n'; break;
-                    case 'r': out += '\r'; break;
-                    case 't': out += '\t'; break;
+                    case '"':
+                        out += '"';
+                        break;
+                    case '\\':
+                        out += '\\';
+                        break;
+                    case '/':
+                        out += '/';
+                        break;
+                    case 'b':
+                        out += '\b';
+                        break;
+                    case 'f':
+                        out += '\f';
+                        break;
+                    case 'n':
+                        out += '\n';
+                        break;
+                    case 'r':
+                        out += '\r';
+                        break;
+                    case 't':
+                        out += '\t';
+                        break;
                     case 'u': {
                         unsigned cp = hex4();
                         if (cp >= 0xD800 && cp <= 0xDBFF) {
@@ -285,7 +301,8 @@ private:
                         append_utf8(out, cp);
                         break;
                     }
-                    default: fail("bad escape in a string");
+                    default:
+                        fail("bad escape in a string");
                 }
                 continue;
             }
@@ -309,16 +326,24 @@ private:
 
 }  // namespace
 
-parse_result parse(std::string_view text) { return parser(text).run(); }
+parse_result parse(std::string_view text) {
+    return parser(text).run();
+}
 
 std::string_view kind_name(kind k) {
     switch (k) {
-        case kind::null: return "null";
-        case kind::boolean: return "a boolean";
-        case kind::number: return "a number";
-        case kind::string: return "a string";
-        case kind::array: return "an array";
-        case kind::object: return "an object";
+        case kind::null:
+            return "null";
+        case kind::boolean:
+            return "a boolean";
+        case kind::number:
+            return "a number";
+        case kind::string:
+            return "a string";
+        case kind::array:
+            return "an array";
+        case kind::object:
+            return "an object";
     }
     return "?";
 }

@@ -14,15 +14,22 @@ namespace texts_json {
 
 enum class kind { null, boolean, number, string, array, object };
 
+struct member;
+
 struct value {
     kind type = kind::null;
     int line = 0;
     bool boolean = false;
     double number = 0;
-    std::string text;                                    // string
-    std::vector<value> items;                            // array
-    std::vector<std::pair<std::string, value>> members;  // object, file order
-    std::vector<int> member_lines;                       // line of each key
+    std::string text;               // string
+    std::vector<value> items;       // array
+    std::vector<member> members;    // object, file order
+    std::vector<int> member_lines;  // line of each key
+};
+
+struct member {
+    std::string key;
+    value val;
 };
 
 struct parse_result {

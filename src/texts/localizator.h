@@ -68,12 +68,12 @@ public:
     const CustomTaskText* GetCustomTaskTexts(CustomTaskType type) const;
 
     // Text lookups with their fixed words.
-    std::string_view GetAllert(AlertType type) const;                        // "ERROR"
-    std::string_view GetPlaceInfoTexts(PlaceInfoType type) const;            // "ERROR"
-    std::string_view GetAtmosphereName(AtmosphereType type) const;           // "ERROR"
-    std::string_view GetNPCName(NPCType type) const;                         // "NPC"
-    std::string_view GetPlanetObjectText(PlanetObjectType type) const;       // "PlanetObject"
-    std::string_view GetResourceObjectText(ResourseObjectType type) const;   // "ResourceObject"
+    std::string_view GetAllert(AlertType type) const;                       // "ERROR"
+    std::string_view GetPlaceInfoTexts(PlaceInfoType type) const;           // "ERROR"
+    std::string_view GetAtmosphereName(AtmosphereType type) const;          // "ERROR"
+    std::string_view GetNPCName(NPCType type) const;                        // "NPC"
+    std::string_view GetPlanetObjectText(PlanetObjectType type) const;      // "PlanetObject"
+    std::string_view GetResourceObjectText(ResourseObjectType type) const;  // "ResourceObject"
     // The line `text_id` (exact, case-sensitive) of the first group of `npc`
     // that holds it; "Dialog" when none does.
     std::string_view GetDialogText(NPCType npc, std::string_view text_id) const;

@@ -36,13 +36,27 @@ template <>
 struct text_key<AlertType> {
     static constexpr std::string_view name = "AlertType";
     static constexpr std::array<std::string_view, 21> names = {
-        "cant_fast_move",         "ship_not_awalable",     "inventory_if_full",
-        "tech_allready_instaled", "vehicle_not_awalable",  "dont_have_ingridients",
-        "dont_have_money",        "cant_build_base",       "place_is_busy",
-        "blueprint_allready_have", "dont_have_raw_mats",   "fast_move_engine_fuel_empty",
-        "jet_engine_empty",       "varp_not_instaled",     "varp_empty",
-        "to_higth_for_landing",   "planet_scaner_not_instaled", "dont_have_datas",
-        "cant_send_message",      "no_fuel_in_planet_scaner",   "building_max_dist",
+        "cant_fast_move",
+        "ship_not_awalable",
+        "inventory_if_full",
+        "tech_allready_instaled",
+        "vehicle_not_awalable",
+        "dont_have_ingridients",
+        "dont_have_money",
+        "cant_build_base",
+        "place_is_busy",
+        "blueprint_allready_have",
+        "dont_have_raw_mats",
+        "fast_move_engine_fuel_empty",
+        "jet_engine_empty",
+        "varp_not_instaled",
+        "varp_empty",
+        "to_higth_for_landing",
+        "planet_scaner_not_instaled",
+        "dont_have_datas",
+        "cant_send_message",
+        "no_fuel_in_planet_scaner",
+        "building_max_dist",
     };
 };
 

@@ -14,8 +14,8 @@ enum class AtmosphereType : std::int32_t { none, normal, hot, cold, toxic, radia
 template <>
 struct text_key<AtmosphereType> {
     static constexpr std::string_view name = "AtmosphereType";
-    static constexpr std::array<std::string_view, 7> names = {"none",  "normal",    "hot",            "cold",
-                                                              "toxic", "radiation", "electromagnetic"};
+    static constexpr std::array<std::string_view, 7> names = {
+        "none", "normal", "hot", "cold", "toxic", "radiation", "electromagnetic"};
 };
 
 enum class ResourseObjectType : std::int32_t { raw, data, gas_flower };

@@ -19,3 +19,16 @@
     struct text_key<E> : save_enum<E> {};
 VELMORA_SAVE_ENUMS(VELMORA_TEXT_KEY_FROM_SAVE)
 #undef VELMORA_TEXT_KEY_FROM_SAVE
+
+// The name lists above are written by hand beside their enumerations; a
+// value added without its name would shift every key after it.
+static_assert(text_key_count<AlertType>() == static_cast<std::size_t>(AlertType::building_max_dist) + 1);
+static_assert(text_key_count<PlaceInfoType>() == static_cast<std::size_t>(PlaceInfoType::space_system) + 1);
+static_assert(text_key_count<AtmosphereType>() ==
+              static_cast<std::size_t>(AtmosphereType::electromagnetic) + 1);
+static_assert(text_key_count<ResourseObjectType>() ==
+              static_cast<std::size_t>(ResourseObjectType::gas_flower) + 1);
+static_assert(text_key_count<CustomTaskType>() ==
+              static_cast<std::size_t>(CustomTaskType::open_space_map) + 1);
+static_assert(text_key_count<VoiceType>() == static_cast<std::size_t>(VoiceType::health_critical) + 1);
+static_assert(text_key_count<WorldLabel>() == static_cast<std::size_t>(WorldLabel::respawn) + 1);

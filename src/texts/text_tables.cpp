@@ -52,12 +52,14 @@ void for_each_table(F&& f) {
     f(table("task_actions_texts", &L::task_actions_texts, &TaskActionText::action,
             std::array{text_field<TaskActionText>{"action_name", &TaskActionText::action_name},
                        text_field<TaskActionText>{"text", &TaskActionText::text}}));
-    f(table("raw_mats_texts", &L::raw_mats_texts, &RawMaterialTexts::raw_mat_type,
-            std::array{text_field<RawMaterialTexts>{"item_name", &RawMaterialTexts::item_name},
-                       text_field<RawMaterialTexts>{"item_description", &RawMaterialTexts::item_description}}));
-    f(table("active_items_texts", &L::active_items_texts, &ActiveItemsTexts::act_item_type,
-            std::array{text_field<ActiveItemsTexts>{"item_name", &ActiveItemsTexts::item_name},
-                       text_field<ActiveItemsTexts>{"item_description", &ActiveItemsTexts::item_description}}));
+    f(table(
+        "raw_mats_texts", &L::raw_mats_texts, &RawMaterialTexts::raw_mat_type,
+        std::array{text_field<RawMaterialTexts>{"item_name", &RawMaterialTexts::item_name},
+                   text_field<RawMaterialTexts>{"item_description", &RawMaterialTexts::item_description}}));
+    f(table(
+        "active_items_texts", &L::active_items_texts, &ActiveItemsTexts::act_item_type,
+        std::array{text_field<ActiveItemsTexts>{"item_name", &ActiveItemsTexts::item_name},
+                   text_field<ActiveItemsTexts>{"item_description", &ActiveItemsTexts::item_description}}));
     f(table("spaceship_techs_texts", &L::spaceship_techs_texts, &SpaceshipTechTexts::tech_type,
             std::array{
                 text_field<SpaceshipTechTexts>{"item_name", &SpaceshipTechTexts::item_name},
@@ -65,15 +67,17 @@ void for_each_table(F&& f) {
     f(table("player_techs_texts", &L::player_techs_texts, &PlayerTechTexts::tech_type,
             std::array{text_field<PlayerTechTexts>{"item_name", &PlayerTechTexts::item_name},
                        text_field<PlayerTechTexts>{"item_description", &PlayerTechTexts::item_description}}));
-    f(table("vehicle_techs_texts", &L::vehicle_techs_texts, &VehicleTechTexts::tech_type,
-            std::array{text_field<VehicleTechTexts>{"item_name", &VehicleTechTexts::item_name},
-                       text_field<VehicleTechTexts>{"item_description", &VehicleTechTexts::item_description}}));
+    f(table(
+        "vehicle_techs_texts", &L::vehicle_techs_texts, &VehicleTechTexts::tech_type,
+        std::array{text_field<VehicleTechTexts>{"item_name", &VehicleTechTexts::item_name},
+                   text_field<VehicleTechTexts>{"item_description", &VehicleTechTexts::item_description}}));
     f(table("tool_techs_texts", &L::tool_techs_texts, &ToolTechTexts::tech_type,
             std::array{text_field<ToolTechTexts>{"item_name", &ToolTechTexts::item_name},
                        text_field<ToolTechTexts>{"item_description", &ToolTechTexts::item_description}}));
-    f(table("base_blocks_texts", &L::base_blocks_texts, &BaseBlockBlueprintText::block_type,
-            std::array{text_field<BaseBlockBlueprintText>{"name", &BaseBlockBlueprintText::name},
-                       text_field<BaseBlockBlueprintText>{"description", &BaseBlockBlueprintText::description}}));
+    f(table(
+        "base_blocks_texts", &L::base_blocks_texts, &BaseBlockBlueprintText::block_type,
+        std::array{text_field<BaseBlockBlueprintText>{"name", &BaseBlockBlueprintText::name},
+                   text_field<BaseBlockBlueprintText>{"description", &BaseBlockBlueprintText::description}}));
     f(table("ship_blocks_texts", &L::ship_blocks_texts, &SpaceshipPartText::type,
             std::array{text_field<SpaceshipPartText>{"block_name", &SpaceshipPartText::block_name},
                        text_field<SpaceshipPartText>{"description", &SpaceshipPartText::description}}));
@@ -123,7 +127,9 @@ public:
     void error(const std::string& file, int line, std::string_view id, std::string_view what) {
         m_errors.push_back(platform::cat(file, ":", line, ": record '", id, "': ", what));
     }
-    void error(const std::string& file, std::string_view what) { m_errors.push_back(platform::cat(file, ": ", what)); }
+    void error(const std::string& file, std::string_view what) {
+        m_errors.push_back(platform::cat(file, ": ", what));
+    }
 
     std::optional<value> read_json(const std::filesystem::path& path) {
         const std::string file = path.generic_string();
@@ -193,12 +199,15 @@ public:
                 }
                 std::array<bool, N> seen{};
                 for (std::size_t m = 0; m < v.members.size(); ++m) {
-                    const auto& [field_name, field_value] = v.members[m];
+                    // Plain references: lambdas may not capture structured bindings everywhere yet.
+                    const std::string& field_name = v.members[m].key;
+                    const value& field_value = v.members[m].val;
                     const auto it = std::find_if(desc.fields.begin(), desc.fields.end(),
                                                  [&](const auto& f) { return f.name == field_name; });
                     if (it == desc.fields.end()) {
                         error(file, v.member_lines[m], id,
-                              platform::cat("unknown field '", field_name, "' (expected ", fields_list(desc), ")"));
+                              platform::cat("unknown field '", field_name, "' (expected ", fields_list(desc),
+                                            ")"));
                         good = false;
                         continue;
                     }
@@ -215,7 +224,8 @@ public:
             if constexpr (std::is_same_v<R, VoiceLocal>) {
                 if (good && !is_safe_clip_path(record.clip)) {
                     error(file, v.line, id,
-                          platform::cat("clip '", record.clip, "' must be a relative path inside the sounds folder"));
+                          platform::cat("clip '", record.clip,
+                                        "' must be a relative path inside the sounds folder"));
                     good = false;
                 }
             }
@@ -267,7 +277,8 @@ public:
                 }
                 DialogTest line;
                 line.code = code;
-                if (read_text(file, text, record_id, "text", line.text)) group.dialog.push_back(std::move(line));
+                if (read_text(file, text, record_id, "text", line.text))
+                    group.dialog.push_back(std::move(line));
             }
             set.dialogs.push_back(std::move(group));
         }
@@ -281,7 +292,8 @@ public:
         if (!root) return;
         const std::string file = path.generic_string();
         for (std::size_t i = 0; i < root->members.size(); ++i) {
-            const auto& [name, table] = root->members[i];
+            const std::string& name = root->members[i].key;
+            const value& table = root->members[i].val;
             const int line = root->member_lines[i];
             if (const auto it = defined.find(name); it != defined.end()) {
                 if (it->second != file) {
@@ -339,8 +351,10 @@ public:
                 }
             }
         }
-        if (!have_list) error(file, root->line, "languages", "missing");
-        else if (codes.empty() && m_errors.empty()) error(file, root->line, "languages", "no language listed");
+        if (!have_list)
+            error(file, root->line, "languages", "missing");
+        else if (codes.empty() && m_errors.empty())
+            error(file, root->line, "languages", "no language listed");
         return codes;
     }
 
@@ -386,7 +400,8 @@ text_load_result load_text_tables(const std::filesystem::path& data_folder) {
             if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path());
         }
         if (ec) {
-            load.error(folder.generic_string(), platform::cat("cannot read the language folder: ", ec.message()));
+            load.error(folder.generic_string(),
+                       platform::cat("cannot read the language folder: ", ec.message()));
             continue;
         }
         if (files.empty()) {
@@ -419,8 +434,8 @@ std::vector<std::string> check_text_completeness(std::span<const Localisation> s
         const auto gap = [&](std::string_view table, std::string_view id, std::string_view what) {
             gaps.push_back(platform::cat(set.lang, ": ", table, " '", id, "': ", what));
         };
-        const auto compare_placeholders = [&](std::string_view table, std::string_view id, const std::string& text,
-                                              const std::string& reference) {
+        const auto compare_placeholders = [&](std::string_view table, std::string_view id,
+                                              const std::string& text, const std::string& reference) {
             if (&set != &first && placeholders(text) != placeholders(reference)) {
                 gap(table, id, platform::cat("placeholders differ from ", first.lang, " (\"", text, "\")"));
             }
@@ -443,14 +458,16 @@ std::vector<std::string> check_text_completeness(std::span<const Localisation> s
                 for (const auto& field : desc.fields) {
                     const std::string& text = (*it).*(field.member);
                     if (text.empty()) gap(desc.name, id, platform::cat("empty '", field.name, "'"));
-                    if (ref != reference.end()) compare_placeholders(desc.name, id, text, (*ref).*(field.member));
+                    if (ref != reference.end())
+                        compare_placeholders(desc.name, id, text, (*ref).*(field.member));
                 }
             }
         });
 
         if (set.worlds.size() != text_key_count<WorldLabel>()) {
-            gap("worlds", "", platform::cat("has ", set.worlds.size(), " words, the screens use ",
-                                            text_key_count<WorldLabel>()));
+            gap("worlds", "",
+                platform::cat("has ", set.worlds.size(), " words, the screens use ",
+                              text_key_count<WorldLabel>()));
         }
         for (std::size_t i = 0; i < set.worlds.size(); ++i) {
             const std::string_view id =
@@ -466,7 +483,8 @@ std::vector<std::string> check_text_completeness(std::span<const Localisation> s
         const auto lines_of = [](const Localisation& l) {
             std::map<std::pair<NPCType, std::string>, const std::string*> out;
             for (const DialogTexts& group : l.dialogs) {
-                for (const DialogTest& line : group.dialog) out.try_emplace({group.npc, line.code}, &line.text);
+                for (const DialogTest& line : group.dialog)
+                    out.try_emplace({group.npc, line.code}, &line.text);
             }
             return out;
         };
@@ -491,9 +509,22 @@ std::vector<std::string> check_text_completeness(std::span<const Localisation> s
         }
         for (const DialogTexts& group : set.dialogs) {
             for (const DialogTest& line : group.dialog) {
-                if (line.text.empty()) gap("dialogs", platform::cat(text_key_name(group.npc), "/", line.code), "empty");
+                if (line.text.empty())
+                    gap("dialogs", platform::cat(text_key_name(group.npc), "/", line.code), "empty");
             }
         }
     }
     return gaps;
+}
+
+localizator_start start_localizator(const std::filesystem::path& data_folder,
+                                    const language_setting& setting) {
+    text_load_result loaded = load_text_tables(data_folder);
+    localizator_start start;
+    if (!loaded.ok()) {
+        start.errors = std::move(loaded.errors);
+        return start;
+    }
+    start.texts = std::make_unique<localizator>(std::move(loaded.localisations), setting);
+    return start;
 }

@@ -10,11 +10,13 @@
 // enumeration value names; every table may appear once per language.
 
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "texts/localisation.h"
+#include "texts/localizator.h"
 
 struct text_load_result {
     std::vector<Localisation> localisations;
@@ -35,3 +37,14 @@ text_load_result load_text_tables(const std::filesystem::path& data_folder);
 // text, a label without a word, a dialog line one language lacks, or a text
 // whose {placeholders} differ from the first language's.
 std::vector<std::string> check_text_completeness(std::span<const Localisation> localisations);
+
+// Start-up in one call: loads the tables from `data_folder` and makes the
+// localizator for the device's preferred languages (or the forced one).
+// With broken data `texts` is null and `errors` holds every problem; the
+// caller stops start-up and shows them.
+struct localizator_start {
+    std::unique_ptr<localizator> texts;
+    std::vector<std::string> errors;
+};
+localizator_start start_localizator(const std::filesystem::path& data_folder,
+                                    const language_setting& setting);

@@ -10,32 +10,34 @@
 
 #include "texts/text_key.h"
 
-#define VELMORA_WORLD_LABELS(X)                                                                 \
-    /* start screen */                                                                          \
+// clang-format off
+#define VELMORA_WORLD_LABELS(X) \
+    /* start screen */ \
     X(start_game) X(privacy_title) X(privacy_text) X(privacy_accept) X(privacy_read) X(loading) \
-    /* settings */                                                                              \
-    X(settings) X(look_sensitivity) X(music_volume) X(sounds_volume) X(close) X(back)           \
-    /* game HUD */                                                                              \
-    X(money) X(datas) X(inventory) X(ship_inventory) X(crafting) X(tech_tree) X(building_tree)  \
-    X(tasks) X(space_map) X(take_off) X(landing) X(fast_move) X(stop_fast_move) X(warp)         \
-    X(scan_planet) X(call_ship) X(leave_ship) X(board_ship) X(interact) X(shoot) X(build)       \
-    X(saving) X(game_saved)                                                                     \
-    /* banners */                                                                               \
-    X(item_received) X(new_blueprint) X(ok)                                                     \
-    /* inventory, crafting, trees, shop */                                                      \
-    X(install) X(uninstall) X(refuel) X(craft) X(ingredients) X(energy) X(unlock) X(shop)      \
-    X(buy) X(sell) X(price)                                                                     \
-    /* dialogs and the phone */                                                                 \
-    X(dialog_continue) X(incoming_call) X(answer_call) X(decline_call)                          \
-    /* editors */                                                                               \
-    X(ship_editor) X(base_editor) X(place_part) X(delete_part) X(rotate) X(move) X(mirror)      \
-    X(color) X(save_design) X(exit_editor) X(remove_base) X(share_base) X(base_shared)          \
-    /* messages */                                                                              \
-    X(messages) X(write_message) X(send_message) X(report)                                      \
-    /* star map and system */                                                                   \
-    X(system_info) X(planets) X(no_varp) X(distance)                                            \
-    /* tasks and death */                                                                       \
+    /* settings */ \
+    X(settings) X(look_sensitivity) X(music_volume) X(sounds_volume) X(close) X(back) \
+    /* game HUD */ \
+    X(money) X(datas) X(inventory) X(ship_inventory) X(crafting) X(tech_tree) X(building_tree) \
+    X(tasks) X(space_map) X(take_off) X(landing) X(fast_move) X(stop_fast_move) X(warp) \
+    X(scan_planet) X(call_ship) X(leave_ship) X(board_ship) X(interact) X(shoot) X(build) \
+    X(saving) X(game_saved) \
+    /* banners */ \
+    X(item_received) X(new_blueprint) X(ok) \
+    /* inventory, crafting, trees, shop */ \
+    X(install) X(uninstall) X(refuel) X(craft) X(ingredients) X(energy) X(unlock) X(shop) \
+    X(buy) X(sell) X(price) \
+    /* dialogs and the phone */ \
+    X(dialog_continue) X(incoming_call) X(answer_call) X(decline_call) \
+    /* editors */ \
+    X(ship_editor) X(base_editor) X(place_part) X(delete_part) X(rotate) X(move) X(mirror) \
+    X(color) X(save_design) X(exit_editor) X(remove_base) X(share_base) X(base_shared) \
+    /* messages */ \
+    X(messages) X(write_message) X(send_message) X(report) \
+    /* star map and system */ \
+    X(system_info) X(planets) X(no_varp) X(distance) \
+    /* tasks and death */ \
     X(task_complete) X(new_task) X(current_task) X(suit_failure) X(respawn)
+// clang-format on
 
 enum class WorldLabel : int {
 #define VELMORA_WORLD_LABEL_VALUE(n) n,
@@ -51,4 +53,6 @@ struct text_key<WorldLabel> {
 #undef VELMORA_WORLD_LABEL_NAME
 };
 
-constexpr int world_index(WorldLabel label) { return static_cast<int>(label); }
+constexpr int world_index(WorldLabel label) {
+    return static_cast<int>(label);
+}

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/log.h"
-#include "texts/text_tables.h"
 #include "text_fixture.h"
+#include "texts/text_tables.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ Localisation set_with_alert(std::string lang, AlertType type, std::string text) 
 }
 
 std::vector<Localisation> en_ru() {
-    return {set_with_alert("en", AlertType::varp_empty, "en"), set_with_alert("ru", AlertType::varp_empty, "ru")};
+    return {set_with_alert("en", AlertType::varp_empty, "en"),
+            set_with_alert("ru", AlertType::varp_empty, "ru")};
 }
 
 struct choice_case {
@@ -29,7 +30,9 @@ struct choice_case {
     const char* expected;
 };
 
-void PrintTo(const choice_case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const choice_case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class language_choice : public testing::TestWithParam<choice_case> {};
 
@@ -40,18 +43,18 @@ TEST_P(language_choice, picks_the_table_set) {
     EXPECT_EQ(texts.cur_lang().lang, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    texts, language_choice,
-    testing::Values(choice_case{"region_code", {}, {"ru-RU"}, "ru"},
-                    choice_case{"first_supported_preference", {}, {"de", "ru"}, "ru"},
-                    choice_case{"preference_order_wins", {}, {"en", "ru"}, "en"},
-                    choice_case{"unsupported_falls_back_to_first", {}, {"de"}, "en"},
-                    choice_case{"no_preferences", {}, {}, "en"},
-                    choice_case{"garbage_codes_skipped", {}, {"", "1x", "RU_ru"}, "ru"},
-                    choice_case{"forced_wins_over_device", {false, "en"}, {"ru"}, "en"},
-                    choice_case{"forced_russian", {false, "ru"}, {"en"}, "ru"},
-                    choice_case{"forced_unsupported_is_fallback", {false, "de"}, {"ru"}, "en"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(texts, language_choice,
+                         testing::Values(choice_case{"region_code", {}, {"ru-RU"}, "ru"},
+                                         choice_case{"first_supported_preference", {}, {"de", "ru"}, "ru"},
+                                         choice_case{"preference_order_wins", {}, {"en", "ru"}, "en"},
+                                         choice_case{"unsupported_falls_back_to_first", {}, {"de"}, "en"},
+                                         choice_case{"no_preferences", {}, {}, "en"},
+                                         choice_case{"garbage_codes_skipped", {}, {"", "1x", "RU_ru"}, "ru"},
+                                         choice_case{"forced_wins_over_device", {false, "en"}, {"ru"}, "en"},
+                                         choice_case{"forced_russian", {false, "ru"}, {"en"}, "ru"},
+                                         choice_case{
+                                             "forced_unsupported_is_fallback", {false, "de"}, {"ru"}, "en"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(localizator, later_set_of_a_language_wins_and_earlier_record_wins) {
     std::vector<Localisation> sets = en_ru();

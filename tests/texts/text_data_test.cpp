@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/system.h"
 #include "texts/localizator.h"
 #include "texts/text_tables.h"
 
@@ -69,7 +70,8 @@ TEST_F(shipped_texts, names_are_unique_within_a_table) {
         const auto unique = [&](const char* table, const auto& records, auto name) {
             std::set<std::string> seen;
             for (const auto& r : records) {
-                EXPECT_TRUE(seen.insert(r.*name).second) << set.lang << ": " << table << ": '" << r.*name << "'";
+                EXPECT_TRUE(seen.insert(r.*name).second)
+                    << set.lang << ": " << table << ": '" << r.*name << "'";
             }
         };
         unique("raw_mats_texts", set.raw_mats_texts, &RawMaterialTexts::item_name);
@@ -89,6 +91,25 @@ TEST_F(shipped_texts, voice_clips_are_per_language) {
             EXPECT_EQ(v.clip, platform::cat("voice/", set.lang, "/", text_key_name(v.voice_type), ".wav"));
         }
     }
+}
+
+TEST(start_localizator, follows_the_device_language_and_reports_broken_data) {
+    platform::log_capture quiet;
+    platform::set_preferred_languages_override(std::vector<std::string>{"ru_RU", "en_GB"});
+    const localizator_start russian = start_localizator(shipped_data(), {});
+    platform::set_preferred_languages_override(std::nullopt);
+    ASSERT_NE(russian.texts, nullptr);
+    EXPECT_EQ(russian.texts->cur_lang().lang, "ru");
+    EXPECT_EQ(russian.texts->GetWorld(WorldLabel::start_game), "Начать");
+    EXPECT_EQ(russian.texts->GetAllert(AlertType::dont_have_money), "Не хватает кредитов.");
+
+    const localizator_start forced = start_localizator(shipped_data(), {false, "en"});
+    ASSERT_NE(forced.texts, nullptr);
+    EXPECT_EQ(forced.texts->GetWorld(WorldLabel::start_game), "Start");
+
+    const localizator_start broken = start_localizator(shipped_data() / "no_such_folder", {});
+    EXPECT_EQ(broken.texts, nullptr);
+    EXPECT_EQ(broken.errors.size(), 1u);
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ public:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << contents;
     }
-    std::string file(std::string_view relative) const { return (m_root / "texts" / relative).generic_string(); }
+    std::string file(std::string_view relative) const {
+        return (m_root / "texts" / relative).generic_string();
+    }
     const std::filesystem::path& root() const { return m_root; }
 
 private:

@@ -18,11 +18,13 @@ using testing::UnorderedElementsAre;
 
 struct malformed_case {
     const char* name;
-    const char* file;  // contents of en/a.json
+    const char* file;                 // contents of en/a.json
     std::vector<std::string> errors;  // expected, with "@" standing for the file's path
 };
 
-void PrintTo(const malformed_case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const malformed_case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class malformed_tables : public testing::TestWithParam<malformed_case> {};
 
@@ -54,15 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_case{"bad_json_with_line",
                        "{\n\"alets\": {\n  \"varp_empty\": \"a\"\n  \"jet_engine_empty\": \"b\"\n}}",
                        {"@:4: bad JSON: expected ',' or '}' in an object"}},
-        malformed_case{"unterminated_string", "{\n\"alets\": {\"varp_empty\": \"a\n}}",
+        malformed_case{"unterminated_string",
+                       "{\n\"alets\": {\"varp_empty\": \"a\n}}",
                        {"@:2: bad JSON: unterminated string"}},
-        malformed_case{"invalid_utf8", "{\"alets\": {\"varp_empty\": \"\xC3\x28\"}}",
+        malformed_case{"invalid_utf8",
+                       "{\"alets\": {\"varp_empty\": \"\xC3\x28\"}}",
                        {"@:1: bad JSON: invalid UTF-8 in a string"}},
         malformed_case{"unknown_table", "{\n\n\"alerts\": {}}", {"@:3: record 'alerts': unknown table"}},
-        malformed_case{"unknown_and_missing_fields",
-                       "{\"raw_mats_texts\": {\n\"iron\": {\"item_name\": \"Iron\",\n \"descr\": \"x\"}}}",
-                       {"@:3: record 'iron': unknown field 'descr' (expected 'item_name' and 'item_description')",
-                        "@:2: record 'iron': missing field 'item_description'"}},
+        malformed_case{
+            "unknown_and_missing_fields",
+            "{\"raw_mats_texts\": {\n\"iron\": {\"item_name\": \"Iron\",\n \"descr\": \"x\"}}}",
+            {"@:3: record 'iron': unknown field 'descr' (expected 'item_name' and 'item_description')",
+             "@:2: record 'iron': missing field 'item_description'"}},
         malformed_case{"wrong_types_and_empty_text",
                        "{\"alets\": {\"varp_empty\": 3,\n\"jet_engine_empty\": \"\"},\n\"worlds\": []}",
                        {"@:1: record 'varp_empty': 'text' must be a string, not a number",
@@ -72,13 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "{\"worlds\": {\"strat_game\": \"Start\"},\n\"dialogs\": {\"engineer\": {}}}",
                        {"@:1: record 'strat_game': unknown label in 'worlds'",
                         "@:2: record 'engineer': unknown NPCType in 'dialogs'"}},
-        malformed_case{"clip_outside_sounds",
-                       "{\"voice_clips\": {\"em_warning\": \"../../etc/passwd\",\n\"toxic_warning\": \"/abs.wav\"}}",
-                       {"@:1: record 'em_warning': clip '../../etc/passwd' must be a relative path inside the "
-                        "sounds folder",
-                        "@:2: record 'toxic_warning': clip '/abs.wav' must be a relative path inside the sounds "
-                        "folder"}},
-        malformed_case{"not_an_object", "[1, 2]", {"@:1: record 'a.json': the file must hold one JSON object"}}),
+        malformed_case{
+            "clip_outside_sounds",
+            "{\"voice_clips\": {\"em_warning\": \"../../etc/passwd\",\n\"toxic_warning\": \"/abs.wav\"}}",
+            {"@:1: record 'em_warning': clip '../../etc/passwd' must be a relative path inside the "
+             "sounds folder",
+             "@:2: record 'toxic_warning': clip '/abs.wav' must be a relative path inside the sounds "
+             "folder"}},
+        malformed_case{
+            "not_an_object", "[1, 2]", {"@:1: record 'a.json': the file must hold one JSON object"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(text_tables, every_file_and_language_is_checked_in_one_pass) {
@@ -110,25 +117,29 @@ TEST(text_tables, manifest_problems) {
         data.write("en/a.json", "{}");
         const text_load_result loaded = load_text_tables(data.root());
         const std::string f = data.file("languages.json");
-        EXPECT_THAT(loaded.errors,
-                    UnorderedElementsAre(f + ":1: record 'EN': a language code is 2 or 3 lower-case letters",
-                                         f + ":1: record 'en': language listed twice",
-                                         f + ":1: record 'languages': a language code is 2 or 3 lower-case letters",
-                                         f + ":2: record 'fallback': unknown key (expected 'languages')"));
+        EXPECT_THAT(
+            loaded.errors,
+            UnorderedElementsAre(f + ":1: record 'EN': a language code is 2 or 3 lower-case letters",
+                                 f + ":1: record 'en': language listed twice",
+                                 f + ":1: record 'languages': a language code is 2 or 3 lower-case letters",
+                                 f + ":2: record 'fallback': unknown key (expected 'languages')"));
     }
     {
         text_fixture_folder data;
         data.write("languages.json", R"({"languages": []})");
         const text_load_result loaded = load_text_tables(data.root());
-        EXPECT_THAT(loaded.errors, ElementsAre(data.file("languages.json") + ":1: record 'languages': no language listed"));
+        EXPECT_THAT(loaded.errors,
+                    ElementsAre(data.file("languages.json") + ":1: record 'languages': no language listed"));
     }
 }
 
 TEST(text_tables, files_are_read_in_name_order_and_records_keep_their_fields) {
     text_fixture_folder data;
     data.write("languages.json", R"({"languages": ["en"]})");
-    data.write("en/b.json", R"({"dialogs": {"phone": {"call": "Hello?\nAnyone \"there\"? \u0416\ud83d\ude80"}}})");
-    data.write("en/a.json", R"({"ship_blocks_texts": {"cabin_2": {"description": "Roomy.", "block_name": "Hauler"}},
+    data.write("en/b.json",
+               R"({"dialogs": {"phone": {"call": "Hello?\nAnyone \"there\"? \u0416\ud83d\ude80"}}})");
+    data.write("en/a.json",
+               R"({"ship_blocks_texts": {"cabin_2": {"description": "Roomy.", "block_name": "Hauler"}},
                                 "voice_clips": {"em_warning": "voice/en/em_warning.wav"}})");
     data.write("en/notes.txt", "not a table");
     platform::log_capture quiet;
@@ -169,8 +180,8 @@ TEST(text_completeness, reports_gaps_and_placeholder_mismatches) {
     EXPECT_TRUE(has("ru: alets 'varp_empty': placeholders differ from en (\"Нужно {amount} топлива\")"));
     EXPECT_TRUE(has("ru: raw_mats_texts 'iron': missing"));
     EXPECT_TRUE(has("ru: worlds 'start_game': missing"));
-    EXPECT_TRUE(has(platform::cat("ru: worlds '': has ", text_key_count<WorldLabel>() - 1, " words, the screens use ",
-                                  text_key_count<WorldLabel>())));
+    EXPECT_TRUE(has(platform::cat("ru: worlds '': has ", text_key_count<WorldLabel>() - 1,
+                                  " words, the screens use ", text_key_count<WorldLabel>())));
     EXPECT_TRUE(has("ru: dialogs 'celler/hi': missing"));
     EXPECT_TRUE(has("ru: dialogs 'celler/hello': not in en, the fallback language"));
     EXPECT_FALSE(has("en: alets 'varp_empty': missing"));
