@@ -84,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
              "sounds folder",
              "@:2: record 'toxic_warning': clip '/abs.wav' must be a relative path inside the sounds "
              "folder"}},
+        malformed_case{"nesting_too_deep",
+                       "{\"alets\": "
+                       "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]"
+                       "]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}",
+                       {"@:1: bad JSON: nesting is too deep"}},
         malformed_case{
             "not_an_object", "[1, 2]", {"@:1: record 'a.json': the file must hold one JSON object"}}),
     [](const auto& info) { return std::string(info.param.name); });
