@@ -1,0 +1,187 @@
+#include "terrain/terrain_noise.h"
+
+#include <cmath>
+
+#include "platform/log.h"
+
+const std::array<int, Noise::RandomSize> Noise::Source = {
+    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,
+    142, 8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252,
+    219, 203, 117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,
+    175, 74,  165, 71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230,
+    220, 105, 92,  41,  55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209,
+    76,  132, 187, 208, 89,  18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186,
+    3,   64,  52,  217, 226, 250, 124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,
+    227, 47,  16,  58,  17,  182, 189, 28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,
+    221, 153, 101, 155, 167, 43,  172, 9,   129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178,
+    185, 112, 104, 218, 246, 97,  228, 251, 34,  242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,
+    145, 235, 249, 14,  239, 107, 49,  192, 214, 31,  181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,
+    45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114, 67,  29,  24,  72,  243, 141, 128, 195, 78,  66,
+    215, 61,  156, 180};
+
+const std::array<std::array<int, 3>, 12> Noise::Grad3 = {{{1, 1, 0},
+                                                          {-1, 1, 0},
+                                                          {1, -1, 0},
+                                                          {-1, -1, 0},
+                                                          {1, 0, 1},
+                                                          {-1, 0, 1},
+                                                          {1, 0, -1},
+                                                          {-1, 0, -1},
+                                                          {0, 1, 1},
+                                                          {0, -1, 1},
+                                                          {0, 1, -1},
+                                                          {0, -1, -1}}};
+
+namespace {
+
+constexpr double F3 = 0.3333333333333333;
+constexpr double G3 = 0.16666666666666666;
+
+// Truncation, minus one for every negative value: an exact -2.0 gives -3.
+// Seeds of shared bases depend on this quirk, so it stays.
+int fast_floor(double v) { return v >= 0.0 ? static_cast<int>(v) : static_cast<int>(v) - 1; }
+
+double corner(const std::array<int, 3>& g, double x, double y, double z) {
+    double t = 0.6 - x * x - y * y - z * z;
+    if (t <= 0.0) return 0.0;
+    t *= t;
+    return t * t * (g[0] * x + g[1] * y + g[2] * z);
+}
+
+}  // namespace
+
+void Noise::Randomize(std::int32_t seed) {
+    const auto bits = static_cast<std::uint32_t>(seed);
+    const int mix = seed == 0 ? 0
+                              : static_cast<int>((bits & 255u) ^ ((bits >> 8) & 255u) ^ ((bits >> 16) & 255u) ^
+                                                 ((bits >> 24) & 255u));
+    for (int i = 0; i < RandomSize; ++i) {
+        _random[i] = Source[i] ^ mix;
+        _random[i + RandomSize] = _random[i];
+    }
+}
+
+float Noise::Evaluate(const platform::vec3& point) const {
+    const double x = point.x, y = point.y, z = point.z;
+    const double s = (x + y + z) * F3;
+    const int i = fast_floor(x + s), j = fast_floor(y + s), k = fast_floor(z + s);
+    const double t = (i + j + k) * G3;
+    const double x0 = x - (i - t), y0 = y - (j - t), z0 = z - (k - t);
+
+    int i1, j1, k1, i2, j2, k2;
+    if (x0 >= y0) {
+        if (y0 >= z0) {
+            i1 = 1, j1 = 0, k1 = 0, i2 = 1, j2 = 1, k2 = 0;
+        } else if (x0 >= z0) {
+            i1 = 1, j1 = 0, k1 = 0, i2 = 1, j2 = 0, k2 = 1;
+        } else {
+            i1 = 0, j1 = 0, k1 = 1, i2 = 1, j2 = 0, k2 = 1;
+        }
+    } else {
+        if (y0 < z0) {
+            i1 = 0, j1 = 0, k1 = 1, i2 = 0, j2 = 1, k2 = 1;
+        } else if (x0 < z0) {
+            i1 = 0, j1 = 1, k1 = 0, i2 = 0, j2 = 1, k2 = 1;
+        } else {
+            i1 = 0, j1 = 1, k1 = 0, i2 = 1, j2 = 1, k2 = 0;
+        }
+    }
+
+    const double x1 = x0 - i1 + G3, y1 = y0 - j1 + G3, z1 = z0 - k1 + G3;
+    const double x2 = x0 - i2 + F3, y2 = y0 - j2 + F3, z2 = z0 - k2 + F3;
+    const double x3 = x0 - 0.5, y3 = y0 - 0.5, z3 = z0 - 0.5;
+
+    const int ii = i & 255, jj = j & 255, kk = k & 255;
+    const auto& P = _random;
+    const int g0 = P[ii + P[jj + P[kk]]] % 12;
+    const int g1 = P[ii + i1 + P[jj + j1 + P[kk + k1]]] % 12;
+    const int g2 = P[ii + i2 + P[jj + j2 + P[kk + k2]]] % 12;
+    const int g3 = P[ii + 1 + P[jj + 1 + P[kk + 1]]] % 12;
+
+    const double sum = corner(Grad3[g0], x0, y0, z0) + corner(Grad3[g1], x1, y1, z1) +
+                       corner(Grad3[g2], x2, y2, z2) + corner(Grad3[g3], x3, y3, z3);
+    return static_cast<float>(sum) * 32.0f;
+}
+
+float GenerateBaseHeightMap(const platform::vec3& dir, const Noise& n, const NoiseSettings& set, float /*size*/,
+                            height_range_log* log) {
+    const float nc = n.Evaluate(dir * set.cont_scale);
+    const platform::vec3 base = dir * set.base_scale;
+    const float o2 = n.Evaluate(base * 2.0f);
+    const float o4 = n.Evaluate(base * 4.0f);
+    const float o8 = n.Evaluate(base * 8.0f);
+    const float o16 = n.Evaluate(base * 16.0f);
+    const float o32 = n.Evaluate(base * 32.0f);
+
+    const float continent = (1.0f + nc * set.a) * 0.5f;
+    // The divisor includes `a` although `a` weighs the continent octave:
+    // presets were tuned against it.
+    const float weights = set.a + set.b + set.c + set.d + set.e + set.f;
+    const float detail =
+        ((set.b * o2 + set.c * o4 + set.d * o8 + set.e * o16 + set.f * o32) / weights + 1.0f) * 0.5f;
+    const float v = (continent + detail) * 0.5f;
+
+    if (v > 1.0f && log && !log->above_one_logged) {
+        log->above_one_logged = true;
+        platform::log_warning(platform::cat(v));
+    }
+    if (!(v > 0.0f)) {
+        // A fractional power of a negative value is NaN and would poison
+        // every vertex of the piece; sit on the base radius instead.
+        if (log && !log->below_zero_logged) {
+            log->below_zero_logged = true;
+            platform::log_warning(platform::cat("terrain height value ", v, " at or below 0, using 0"));
+        }
+        return 0.0f;
+    }
+    return deterministic_pow(v, set.pow);
+}
+
+namespace {
+
+constexpr double k_ln2 = 0.69314718055994530942;
+
+// ln x for finite x > 0: x = m * 2^e with m in [sqrt(1/2), sqrt(2)), then
+// the atanh series of s = (m - 1) / (m + 1), |s| <= 0.172.
+double det_log(double x) {
+    int e = 0;
+    double m = std::frexp(x, &e);  // exact: m in [0.5, 1)
+    if (m < 0.70710678118654752440) {
+        m *= 2.0;
+        --e;
+    }
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    double term = s, sum = 0.0;
+    for (int k = 1; k <= 27; k += 2) {
+        sum += term / k;
+        term *= s2;
+    }
+    return 2.0 * sum + e * k_ln2;
+}
+
+// e^z for |z| < 700: z = k ln2 + r with |r| <= ln2 / 2, Taylor series of e^r.
+double det_exp(double z) {
+    const double kd = z / k_ln2;
+    const int k = static_cast<int>(kd >= 0.0 ? kd + 0.5 : kd - 0.5);
+    const double r = z - k * k_ln2;
+    double term = 1.0, sum = 1.0;
+    for (int i = 1; i <= 20; ++i) {
+        term *= r / i;
+        sum += term;
+    }
+    return std::ldexp(sum, k);  // exact
+}
+
+}  // namespace
+
+float deterministic_pow(float x, float y) {
+    if (!(x > 0.0f) || !std::isfinite(x) || !std::isfinite(y)) return 0.0f;
+    if (y == 0.5f) return std::sqrt(x);  // correctly rounded, so device-independent
+    if (y == 1.0f) return x;
+    if (y == 0.0f) return 1.0f;
+    const double z = static_cast<double>(y) * det_log(static_cast<double>(x));
+    if (z > 88.8) return INFINITY;
+    if (z < -104.0) return 0.0f;
+    return static_cast<float>(det_exp(z));
+}
