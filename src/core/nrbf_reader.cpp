@@ -1,5 +1,7 @@
 #include "core/nrbf_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -120,6 +122,12 @@ public:
     explicit parser(std::span<const std::uint8_t> in) : m_in(in) {
         const std::size_t budget = in.size() * 16 + 4096;
         m_value_budget = budget < k_max_values ? budget : k_max_values;
+        // Every object and value takes at least a byte or so of input: these
+        // guesses bound nothing but save regrowth on real files.
+        const std::size_t size = in.size() < k_max_input_bytes ? in.size() : k_max_input_bytes;
+        m_doc.values.reserve(size / 5);
+        m_doc.objects.reserve(size / 24);
+        m_id_limit = size / 2 + 16;
     }
 
     document run() {
@@ -174,10 +182,12 @@ private:
         need(1);
         return m_in[m_pos++];
     }
+    // Little-endian bytes as an integer (every device the game runs on is little-endian).
     std::uint64_t raw(std::size_t n) {
+        static_assert(std::endian::native == std::endian::little);
         need(n);
         std::uint64_t v = 0;
-        for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{m_in[m_pos + i]} << (8 * i);
+        std::memcpy(&v, m_in.data() + m_pos, n);
         m_pos += n;
         return v;
     }
@@ -214,7 +224,8 @@ private:
         const std::uint32_t at = pos();
         const std::int32_t id = i32();
         if (id == 0) fail(at, std::string(what) + " has object id 0");
-        if (m_doc.index_by_id.count(id)) fail(at, "object id " + std::to_string(id) + " defined twice");
+        if (m_doc.index_of(id) != document::k_no_object)
+            fail(at, "object id " + std::to_string(id) + " defined twice");
         return id;
     }
 
@@ -239,7 +250,18 @@ private:
 
     std::uint32_t add_object(object o) {
         const auto index = static_cast<std::uint32_t>(m_doc.objects.size());
-        m_doc.index_by_id.emplace(o.id, index);
+        // Ids up to about the input size (the dense case) index arrays; the
+        // limit keeps a hostile id from sizing an allocation.
+        auto dense = [&](std::vector<std::uint32_t>& v, std::size_t k) {
+            if (k >= m_id_limit) return false;
+            if (k >= v.size()) v.resize(std::max(k + 1, v.size() * 2), document::k_no_object);
+            v[k] = index;
+            return true;
+        };
+        const bool stored =
+            o.id > 0 ? dense(m_doc.index_positive, static_cast<std::size_t>(o.id))
+                     : o.id != INT32_MIN && dense(m_doc.index_negative, static_cast<std::size_t>(-o.id));
+        if (!stored) m_doc.index_other.emplace(o.id, index);
         m_doc.objects.push_back(o);
         return index;
     }
@@ -533,6 +555,7 @@ private:
     std::span<const std::uint8_t> m_in;
     std::size_t m_pos = 0;
     std::size_t m_value_budget = 0;
+    std::size_t m_id_limit = 0;
     document m_doc;
 };
 

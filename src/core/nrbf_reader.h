@@ -7,6 +7,7 @@
 // and the byte offset. Nothing is resolved here: member references may point
 // anywhere and are checked by whoever walks the document.
 
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -69,11 +70,25 @@ struct document {
     std::vector<value> values;
     std::vector<class_info> classes;
     std::unordered_map<std::int32_t, std::string_view> libraries;
-    std::unordered_map<std::int32_t, std::uint32_t> index_by_id;
 
+    // Object index by id. Writers number objects densely from 1 (and boxed
+    // values from -1 down), so small ids go to plain arrays; others to a map.
+    static constexpr std::uint32_t k_no_object = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> index_positive;
+    std::vector<std::uint32_t> index_negative;
+    std::unordered_map<std::int32_t, std::uint32_t> index_other;
+
+    std::uint32_t index_of(std::int32_t id) const {
+        if (id > 0 && static_cast<std::size_t>(id) < index_positive.size())
+            return index_positive[static_cast<std::size_t>(id)];
+        if (id < 0 && id != INT32_MIN && static_cast<std::size_t>(-id) < index_negative.size())
+            return index_negative[static_cast<std::size_t>(-id)];
+        auto it = index_other.find(id);
+        return it == index_other.end() ? k_no_object : it->second;
+    }
     const object* find(std::int32_t id) const {
-        auto it = index_by_id.find(id);
-        return it == index_by_id.end() ? nullptr : &objects[it->second];
+        const std::uint32_t i = index_of(id);
+        return i == k_no_object ? nullptr : &objects[i];
     }
     std::span<const value> values_of(const object& o) const {
         return {values.data() + o.first_value, o.value_count};

@@ -363,7 +363,14 @@ auto make_record() {
 class decoder {
 public:
     explicit decoder(const nrbf::document& doc)
-        : m_doc(doc), m_memo(doc.objects.size()), m_elements_left(doc.values.size() + 1024) {}
+        : m_doc(doc), m_memo(doc.objects.size()), m_elements_left(doc.values.size() + 1024) {
+        m_plain_names.reserve(doc.classes.size());
+        for (const nrbf::class_info& ci : doc.classes) {
+            auto& names = m_plain_names.emplace_back();
+            names.reserve(ci.member_names.size());
+            for (std::string_view m : ci.member_names) names.push_back(plain_member_name(m));
+        }
+    }
 
     std::unique_ptr<GameSave> run() {
         for (const nrbf::class_info& ci : m_doc.classes) {
@@ -416,16 +423,17 @@ private:
     template <class C>
     struct member_reader {
         decoder& d;
-        const nrbf::class_info& ci;
+        const std::vector<std::string_view>& names;
         std::span<const nrbf::value> values;
         std::size_t next = 0;
         std::size_t matched = 0;
 
         const nrbf::value* find(std::string_view name) {
-            const std::size_t n = ci.member_names.size();
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::size_t i = (next + k) % n;
-                if (plain_member_name(ci.member_names[i]) == name) {
+            // Members usually come in field order: try the next one first.
+            const std::size_t n = names.size();
+            for (std::size_t k = 0, i = next; k < n; ++k, ++i) {
+                if (i == n) i = 0;
+                if (names[i] == name) {
                     next = i + 1;
                     ++matched;
                     return &values[i];
@@ -459,7 +467,7 @@ private:
     template <class C>
     void read_members(const nrbf::object& o, C& r) {
         const nrbf::class_info& ci = class_of(o);
-        member_reader<C> reader{*this, ci, m_doc.values_of(o)};
+        member_reader<C> reader{*this, m_plain_names[o.class_index], m_doc.values_of(o)};
         visit_fields(reader, r);
         if (reader.matched == ci.member_names.size()) return;
         name_collector fields;
@@ -526,9 +534,10 @@ private:
         std::shared_ptr<T> result;
         if (memo.ptr) {
             // Seen before: the same object, if its kind fits here.
-            ((memo.name == record_traits<C>::name ? (result = std::static_pointer_cast<C>(memo.ptr), true)
-                                                  : false) ||
-             ...);
+            [[maybe_unused]] const bool found =
+                ((memo.name == record_traits<C>::name ? (result = std::static_pointer_cast<C>(memo.ptr), true)
+                                                      : false) ||
+                 ...);
             if (!result)
                 fail(o.offset, at.text() + ": object " + std::to_string(o.id) + " is a " + quoted(memo.name) +
                                    ", expected a " + quoted(record_traits<T>::name));
@@ -542,7 +551,8 @@ private:
             result = std::move(record);
             return true;
         };
-        ((name == record_traits<C>::name ? build.template operator()<C>() : false) || ...);
+        [[maybe_unused]] const bool built =
+            ((name == record_traits<C>::name ? build.template operator()<C>() : false) || ...);
         if (!result)
             fail(o.offset, at.text() + ": expected a " + quoted(record_traits<T>::name) + " record, found " +
                                describe(o));
@@ -636,7 +646,8 @@ private:
     }
 
     const nrbf::document& m_doc;
-    std::vector<memo_entry> m_memo;  // by object index
+    std::vector<memo_entry> m_memo;                            // by object index
+    std::vector<std::vector<std::string_view>> m_plain_names;  // by class index
     std::size_t m_elements_left;
 };
 

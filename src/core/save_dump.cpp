@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <unordered_map>
 #include <vector>
 
 #include "core/save_codec.h"
 #include "core/save_fields.h"
-#include "core/save_file.h"
 
 namespace core {
 namespace {
@@ -59,12 +59,19 @@ void append_float(std::string& out, float f) {
         out += std::signbit(f) ? "-0" : "0";
         return;
     }
-    // Fewest significant digits (printf %g rules) that read back exactly; the
-    // peer runs the same search, so both sides print the same text.
+    // Fewest significant digits (printf %g rules) that read back exactly, but
+    // whole numbers below 1e9 in full ("100", not "1e+02"). The peer runs the
+    // same steps, so both sides print the same text.
     char buf[32];
-    for (int digits = 1; digits <= 9; ++digits) {
+    int digits = 1;
+    for (; digits <= 9; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
         if (static_cast<float>(std::strtod(buf, nullptr)) == f) break;
+    }
+    if (const char* e = std::strchr(buf, 'e')) {
+        const int exponent = std::atoi(e + 1);
+        if (exponent >= 0 && exponent < 9 && digits < exponent + 1)
+            std::snprintf(buf, sizeof buf, "%.*g", exponent + 1, static_cast<double>(f));
     }
     out += buf;
 }
@@ -209,21 +216,6 @@ std::string dump_save_json(const GameSave& game) {
     std::string out = p.take();
     out += '\n';
     return out;
-}
-
-int dump_save_command(const std::string& path, std::ostream& out, std::ostream& err) {
-    const file_bytes file = read_file_bytes(path);
-    if (!file.exists || !file.error.empty()) {
-        err << path << ": " << (file.exists ? file.error : std::string("no such file")) << "\n";
-        return 2;
-    }
-    save_read_result r = read_save(file.bytes);
-    if (!r.game) {
-        err << path << ": " << r.error << "\n";
-        return 2;
-    }
-    out << dump_save_json(*r.game);
-    return 0;
 }
 
 }  // namespace core

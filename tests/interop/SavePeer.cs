@@ -9,7 +9,8 @@
 // Compile with "mcs -out:Velmora.exe": the assembly name must be the library
 // name the game writes, so that the reader resolves the records to these classes.
 // JSON form (shared with the game's dump): keys in member order with "$kind"
-// first, enumerations by name, floats in the fewest %g digits that read back,
+// first, enumerations by name, floats in the fewest %g digits that read back
+// (whole numbers below 1e9 in full),
 // a record met along several paths as "$id": n first and {"$ref": n} later,
 // lists and arrays as their elements (a missing list prints as empty, as the
 // game reads it).
@@ -193,9 +194,16 @@ class Dumper {
         if (float.IsNegativeInfinity(f)) return "\"-Infinity\"";
         if (f == 0) return (BitConverter.GetBytes(f)[3] & 0x80) != 0 ? "-0" : "0";
         string s = null;
-        for (int d = 1; d <= 9; d++) {
-            s = ((double)f).ToString("G" + d, CultureInfo.InvariantCulture);
+        int digits = 1;
+        for (; digits <= 9; digits++) {
+            s = ((double)f).ToString("G" + digits, CultureInfo.InvariantCulture);
             if ((float)double.Parse(s, CultureInfo.InvariantCulture) == f) break;
+        }
+        int e = s.IndexOf('E');
+        if (e >= 0) {
+            int exponent = int.Parse(s.Substring(e + 1), CultureInfo.InvariantCulture);
+            if (exponent >= 0 && exponent < 9 && digits < exponent + 1)
+                s = ((double)f).ToString("G" + (exponent + 1), CultureInfo.InvariantCulture);
         }
         return s.Replace('E', 'e');
     }
