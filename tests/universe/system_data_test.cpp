@@ -1,0 +1,79 @@
+// Loading the universe data: every problem of a file in one pass, with its line.
+#include "universe/system_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "universe_fixture.h"
+
+namespace {
+
+constexpr std::string_view k_map = R"({ "start_planet_seed": 20000 })";
+
+// A generator file that covers every atmosphere with one look and one shape.
+std::string minimal_generator(std::string_view extra_station = "") {
+    return std::string(R"({
+  "station_templates": [ { "id": "st", "npcs": ["celler"] })") +
+           std::string(extra_station) + R"( ],
+  "planet_objects": [ { "id": "po", "object_type": "lab" } ],
+  "required_minerals": [ { "id": "iron", "raw_material": "iron" } ],
+  "minerals": [],
+  "resourse_objects": [],
+  "plants_presets": [ { "id": "all", "forced": true } ],
+  "planet_presets": [ { "id": "shape", "atmospheres": ["none", "normal", "hot", "cold", "toxic", "radiation", "electromagnetic"] } ]
+})";
+}
+
+bool has_error(const universe_data& d, std::string_view part) {
+    for (const std::string& e : d.errors)
+        if (e.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(UniverseData, MinimalDataLoads) {
+    const universe_data d = load_universe_data_from_text(minimal_generator(), "gen.json", k_map, "map.json");
+    for (const std::string& e : d.errors) ADD_FAILURE() << e;
+    EXPECT_EQ(d.generator.station_templates.size(), 1u);
+    EXPECT_EQ(d.map.start_planet_seed, 20000);
+    EXPECT_EQ(d.map.systems_count, 100);  // defaults for what the file leaves out
+    EXPECT_EQ(d.map.space_map_seed, 159832357);
+}
+
+TEST(UniverseData, EveryProblemIsReportedWithFileLineAndRecord) {
+    const std::string gen = minimal_generator(R"(,
+    { "id": "bad", "npcs": ["nobody"], "colour": 1 },
+    { "id": "st" })");
+    const universe_data d = load_universe_data_from_text(
+        gen, "gen.json", R"({ "start_planet_seed": 5, "systems_count": 2.5, "speed": 1 })", "map.json");
+    EXPECT_TRUE(has_error(d, "gen.json:3: record 'bad': 'npcs': unknown value 'nobody'")) << d.errors.size();
+    EXPECT_TRUE(has_error(d, "record 'bad': unknown key 'colour'"));
+    EXPECT_TRUE(has_error(d, "record 'st': id repeated"));
+    EXPECT_TRUE(has_error(d, "map.json:1: record 'star_map': 'start_planet_seed' = 5 is outside"));
+    EXPECT_TRUE(has_error(d, "'systems_count' must be a whole number"));
+    EXPECT_TRUE(has_error(d, "unknown key 'speed'"));
+    EXPECT_FALSE(d.ok());
+}
+
+TEST(UniverseData, MissingCoverageAndBrokenFiles) {
+    std::string gen = minimal_generator();
+    gen.replace(gen.find(R"("forced": true)"), 14, R"("atmospheres": ["hot"])");
+    gen.replace(gen.find(R"("none", "normal", )"), 18, "");
+    const universe_data d = load_universe_data_from_text(gen, "gen.json", "{", "map.json");
+    EXPECT_TRUE(has_error(d, "no look preset for atmosphere 'cold'"));
+    EXPECT_TRUE(has_error(d, "no terrain preset for atmosphere 'none'"));
+    EXPECT_FALSE(has_error(d, "no look preset for atmosphere 'hot'"));
+    EXPECT_TRUE(has_error(d, "map.json:1: not valid JSON"));
+
+    const universe_data empty = load_universe_data_from_text(
+        R"({ "station_templates": [], "planet_objects": [], "required_minerals": [], "minerals": [],
+             "resourse_objects": [], "plants_presets": [], "planet_presets": [] })",
+        "gen.json", k_map, "map.json");
+    EXPECT_TRUE(has_error(empty, "every system needs a station"));
+    EXPECT_TRUE(has_error(empty, "planets need special places"));
+
+    const universe_data missing = load_universe_data("/nonexistent-folder");
+    EXPECT_EQ(missing.errors.size(), 2u);
+}
+
+}  // namespace
