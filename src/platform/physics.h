@@ -21,6 +21,26 @@
 // scale mirrors them. Shear from rotated parents with non-uniform scale is
 // ignored.
 //
+// Stepping: once per fixed step of the scene (scene::set_fixed_step is the
+// setting), with no substeps of its own; moved objects are synced first.
+//
+// Events, delivered after the step to the active components of both sides:
+//   on_contact      every step a solid pair touches (`began` on the first);
+//                   to the body's object, and to the touching part's object
+//                   when that part is a child;
+//   on_trigger_*    enter on the first step of an overlap, stay on each later
+//                   one, exit when it ends; once per trigger collider and
+//                   other side (a body with many parts inside counts once);
+//                   to the trigger's object (and its body's object) and to
+//                   the other side's object.
+// When a side is disabled, deactivated or destroyed while overlapping, the
+// overlap ends with on_trigger_exit at once, before the call that removed it
+// returns, delivered to whoever is still active (so not to the leaving
+// object). The leaving object is readable during that call only; keep a
+// weak<object> to hold on to it. Contacts simply stop.
+// Handlers may create and destroy anything; events for a side that has gone
+// meanwhile are dropped.
+//
 // Units: metres, seconds, kilograms; angular velocities in degrees per
 // second (like every angle at the engine's API); torques in N*m.
 // Threads: main thread only.
@@ -149,8 +169,8 @@ public:
     void set_freeze_position(bool x, bool y, bool z);
     void set_freeze_rotation(bool x, bool y, bool z);
 
-    // Swept collision for fast movers (ships), so they do not tunnel through
-    // thin colliders in one step.
+    // Swept collision for fast movers (ships): a body that would pass through
+    // a collider within one step is stopped where it first touches it.
     bool continuous() const { return m_continuous; }
     void set_continuous(bool on);
 
@@ -312,6 +332,7 @@ class physics_world final : public scene_system {
 public:
     // Registers with the scene and takes in the components already there.
     // A second world for the same scene is refused (logged) and stays idle.
+    // Destroy the world before its scene (declare it after the scene).
     explicit physics_world(scene& s);
     ~physics_world() override;
     physics_world(const physics_world&) = delete;

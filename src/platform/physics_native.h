@@ -66,6 +66,7 @@ struct entry {
     bool in_world = false;
     uint64_t pose_seen = ~uint64_t{0};  // body: its object's pose version after our last write
     btVector3 pre_step_velocity{0, 0, 0};
+    btVector3 pre_step_origin{0, 0, 0};
 
     bool dynamic() const { return kind == entry_kind::body && body->kind() == body_kind::dynamic; }
     btRigidBody* rigid() const {
@@ -168,6 +169,7 @@ struct world_impl {
 
     // The step (physics_world.cpp).
     void step(float dt);
+    void sweep_fast_bodies();
     void write_back();
     void gather_events();
     void queue_contact_side(entry& self, entry& other, const contact& c, collider* self_collider);

@@ -519,10 +519,57 @@ void world_impl::step(float dt) {
         }
         rb.m_force = rb.m_torque = vec3(0.0f);
         e.pre_step_velocity = r.getLinearVelocity();
+        e.pre_step_origin = r.getWorldTransform().getOrigin();
     }
     bt->stepSimulation(dt, 0, dt);
+    sweep_fast_bodies();
     write_back();
     gather_events();
+}
+
+namespace {
+
+// Solid things a moving body could hit: not its own parts, not triggers.
+struct sweep_callback final : btCollisionWorld::ClosestConvexResultCallback {
+    sweep_callback(const entry& self, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), m_self(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const entry* e = world_impl::entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!e || e == &m_self || e->kind == entry_kind::trigger || e->body == m_self.body) return false;
+        return e->kind != entry_kind::body || !e->children.empty();
+    }
+
+private:
+    const entry& m_self;
+};
+
+}  // namespace
+
+// Bullet sweeps only convex bodies and ours are compounds, so continuous
+// bodies are swept here: one that passed through something this step is put
+// back where it first touched, keeping its velocity, and the next step's
+// contact stops or bounces it.
+void world_impl::sweep_fast_bodies() {
+    for (auto& bs : bodies) {
+        entry& e = *bs->home;
+        if (!bs->owner->continuous() || !e.dynamic()) continue;
+        btRigidBody& r = *e.rigid();
+        const btScalar threshold = r.getCcdMotionThreshold();
+        const btVector3 end = r.getWorldTransform().getOrigin();
+        const btVector3 motion = end - e.pre_step_origin;
+        if (threshold <= 0 || motion.length2() <= threshold * threshold) continue;
+        btSphereShape probe(r.getCcdSweptSphereRadius());
+        const btTransform from(btQuaternion::getIdentity(), e.pre_step_origin);
+        const btTransform to(btQuaternion::getIdentity(), end);
+        sweep_callback hit(e, e.pre_step_origin, end);
+        bt->convexSweepTest(&probe, from, to, hit);
+        if (!hit.hasHit()) continue;
+        btTransform placed = r.getWorldTransform();
+        placed.setOrigin(e.pre_step_origin + motion * hit.m_closestHitFraction);
+        r.setWorldTransform(placed);
+        r.setInterpolationWorldTransform(placed);
+        bt->updateSingleAabb(&r);
+    }
 }
 
 void world_impl::write_back() {

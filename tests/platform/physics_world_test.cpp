@@ -228,6 +228,26 @@ TEST(physics_body, script_moves_of_a_dynamic_body_teleport_it_keeping_velocity) 
     EXPECT_NEAR(angle(ship.rotation(), angle_axis(90.0f, k_up)), 0.0f, 0.1f);
 }
 
+TEST(physics_body, continuous_bodies_do_not_tunnel_through_thin_walls) {
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "discrete");
+        world_scene w;
+        object& wall = w.s.create("wall");
+        wall.set_position({0, 0, 10});
+        wall.add<box_collider>(vec3(10, 10, 0.1f));
+        object& ship = w.ball("ship", {0, 0, 0}, 0.5f);
+        auto& body = *ship.get<rigid_body>();
+        body.set_continuous(continuous);
+        body.set_velocity({0, 0, 300});  // 6 m per step
+        w.frames(5);
+        if (continuous) {
+            EXPECT_LT(ship.position().z, 10.0f);
+        } else {
+            EXPECT_GT(ship.position().z, 10.0f);  // the case the option exists for
+        }
+    }
+}
+
 TEST(physics_contact, landing_box_reports_begin_then_persisting_contacts_with_normals) {
     world_scene w;
     w.world.set_gravity({0, -10, 0});
