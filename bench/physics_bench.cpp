@@ -26,7 +26,8 @@ std::shared_ptr<collision_mesh> terrain_piece() {
     for (int z = 0; z < k_cells; ++z) {
         for (int x = 0; x < k_cells; ++x) {
             const uint32_t i = uint32_t(z * n + x);
-            m->indices.insert(m->indices.end(), {i, i + uint32_t(n), i + 1, i + 1, i + uint32_t(n), i + uint32_t(n) + 1});
+            m->indices.insert(m->indices.end(),
+                              {i, i + uint32_t(n), i + 1, i + 1, i + uint32_t(n), i + uint32_t(n) + 1});
         }
     }
     return m;

@@ -66,7 +66,9 @@ struct world_impl;
 // One bit per object layer (object::layer(), 0..31).
 using layer_mask = uint32_t;
 inline constexpr layer_mask k_all_layers = ~layer_mask{0};
-inline constexpr layer_mask layer_bit(int layer) { return layer >= 0 && layer < 32 ? layer_mask{1} << layer : 0; }
+inline constexpr layer_mask layer_bit(int layer) {
+    return layer >= 0 && layer < 32 ? layer_mask{1} << layer : 0;
+}
 
 // Rays longer than this are cut to it; "unlimited" rays pass infinity.
 inline constexpr float k_max_ray_distance = 1.0e6f;
@@ -268,7 +270,7 @@ class box_collider final : public collider {
 public:
     explicit box_collider(const vec3& size = vec3(1.0f), const vec3& center = vec3(0.0f));
     const vec3& size() const { return m_size; }  // full edge lengths before scale
-    void set_size(const vec3& size);              // negative or NaN parts become 0 (logged)
+    void set_size(const vec3& size);             // negative or NaN parts become 0 (logged)
 
 private:
     vec3 m_size;

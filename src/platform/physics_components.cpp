@@ -12,14 +12,19 @@ namespace platform {
 
 namespace {
 
-bool finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-float clamp_unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float clamp_unit(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 // Sizes from data must not crash the shape builder: NaN and negatives become 0.
 float checked_extent(float v, const object& o, const char* what) {
     if (std::isfinite(v) && v >= 0.0f) return v;
-    log_warning(cat("object '", o.name(), "': collider ", what, " ", v, " is not a finite size >= 0; using 0"));
+    log_warning(
+        cat("object '", o.name(), "': collider ", what, " ", v, " is not a finite size >= 0; using 0"));
     return 0.0f;
 }
 
@@ -75,7 +80,8 @@ void rigid_body::set_kind(body_kind kind) {
 
 void rigid_body::set_mass(float mass) {
     if (!(std::isfinite(mass) && mass > 0.0f)) {
-        log_warning(cat("object '", owner().name(), "': rigid body mass ", mass, " refused; it must be positive"));
+        log_warning(
+            cat("object '", owner().name(), "': rigid body mass ", mass, " refused; it must be positive"));
         return;
     }
     m_mass = mass;
@@ -215,7 +221,11 @@ void rigid_body::wake_up() {
 // --- collider ------------------------------------------------------------
 
 collider::collider(const collider& o)
-    : component(o), m_shape(o.m_shape), m_center(o.m_center), m_trigger(o.m_trigger), m_material(o.m_material) {}
+    : component(o),
+      m_shape(o.m_shape),
+      m_center(o.m_center),
+      m_trigger(o.m_trigger),
+      m_material(o.m_material) {}
 
 void collider::on_enable() {
     if (physics_world* w = physics_world::of(owner_scene())) {
@@ -263,7 +273,8 @@ rigid_body* collider::attached_body() const {
 
 box_collider::box_collider(const vec3& size, const vec3& center)
     : collider(collider_shape::box),
-      m_size(std::isfinite(size.x) && size.x > 0.0f ? size.x : 0.0f, std::isfinite(size.y) && size.y > 0.0f ? size.y : 0.0f,
+      m_size(std::isfinite(size.x) && size.x > 0.0f ? size.x : 0.0f,
+             std::isfinite(size.y) && size.y > 0.0f ? size.y : 0.0f,
              std::isfinite(size.z) && size.z > 0.0f ? size.z : 0.0f) {
     set_center(center);
 }

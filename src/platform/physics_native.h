@@ -22,17 +22,27 @@
 
 namespace platform {
 
-inline btVector3 to_bt(const vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline vec3 from_bt(const btVector3& v) { return vec3(float(v.x()), float(v.y()), float(v.z())); }
-inline btQuaternion to_bt(const quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline quat from_bt(const btQuaternion& q) { return quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
-inline btTransform to_bt(const vec3& p, const quat& r) { return btTransform(to_bt(r), to_bt(p)); }
+inline btVector3 to_bt(const vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline vec3 from_bt(const btVector3& v) {
+    return vec3(float(v.x()), float(v.y()), float(v.z()));
+}
+inline btQuaternion to_bt(const quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline quat from_bt(const btQuaternion& q) {
+    return quat(float(q.w()), float(q.x()), float(q.y()), float(q.z()));
+}
+inline btTransform to_bt(const vec3& p, const quat& r) {
+    return btTransform(to_bt(r), to_bt(p));
+}
 
 struct entry;
 
 struct built_shape {
     std::unique_ptr<btCollisionShape> shape;  // null: collides with nothing (empty mesh, zero size)
-    std::vector<btVector3> vertices;           // meshes: what the shape reads
+    std::vector<btVector3> vertices;          // meshes: what the shape reads
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> triangles;
 };
@@ -60,8 +70,8 @@ struct entry {
     std::vector<collider_state*> colliders;  // a body's solid colliders; the one collider otherwise
     std::vector<collider_state*> children;   // compound child index -> collider (those with a shape)
     std::unique_ptr<btCompoundShape> compound;
-    btEmptyShape empty;                      // a body without solid colliders
-    std::vector<built_shape> parked;         // left the compound, freed when it is rebuilt
+    btEmptyShape empty;               // a body without solid colliders
+    std::vector<built_shape> parked;  // left the compound, freed when it is rebuilt
     std::unique_ptr<btCollisionObject> native;
     bool in_world = false;
     uint64_t pose_seen = ~uint64_t{0};  // body: its object's pose version after our last write

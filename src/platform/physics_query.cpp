@@ -12,9 +12,13 @@ namespace platform {
 
 namespace {
 
-bool finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-bool layer_ok(const collider_state& cs, layer_mask mask) { return (layer_bit(cs.target().layer()) & mask) != 0; }
+bool layer_ok(const collider_state& cs, layer_mask mask) {
+    return (layer_bit(cs.target().layer()) & mask) != 0;
+}
 
 struct ray_hit_record {
     collider_state* cs = nullptr;
@@ -37,7 +41,8 @@ struct ray_collector final : btCollisionWorld::RayResultCallback {
         if (!e) return false;
         if (e->kind == entry_kind::trigger && triggers == trigger_policy::ignore) return false;
         const auto& list = e->kind == entry_kind::body ? e->children : e->colliders;
-        return std::any_of(list.begin(), list.end(), [&](const collider_state* cs) { return layer_ok(*cs, mask); });
+        return std::any_of(list.begin(), list.end(),
+                           [&](const collider_state* cs) { return layer_ok(*cs, mask); });
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
@@ -46,8 +51,9 @@ struct ray_collector final : btCollisionWorld::RayResultCallback {
             if (std::find(bodies.begin(), bodies.end(), e) == bodies.end()) bodies.push_back(e);
             return m_closestHitFraction;
         }
-        const btVector3 n =
-            normal_in_world ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normal_in_world
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         auto it = std::find_if(hits.begin(), hits.end(), [&](const ray_hit_record& h) { return h.e == e; });
         if (it == hits.end()) {
             hits.push_back({e->colliders.front(), e, r.m_hitFraction, n});
@@ -105,7 +111,8 @@ std::vector<raycast_hit> cast(world_impl& w, const vec3& origin, const vec3& dir
                                             e->native->getWorldTransform() * cs->local, one);
             if (!one.hasHit()) continue;
             rc.hits.push_back({cs, e, one.m_closestHitFraction, one.m_hitNormalWorld});
-            if (nearest_only) rc.m_closestHitFraction = std::min(rc.m_closestHitFraction, one.m_closestHitFraction);
+            if (nearest_only)
+                rc.m_closestHitFraction = std::min(rc.m_closestHitFraction, one.m_closestHitFraction);
         }
     }
     std::sort(rc.hits.begin(), rc.hits.end(), [](const ray_hit_record& a, const ray_hit_record& b) {
@@ -127,8 +134,9 @@ std::vector<raycast_hit> cast(world_impl& w, const vec3& origin, const vec3& dir
 
 }  // namespace
 
-std::optional<raycast_hit> physics_world::raycast(const vec3& origin, const vec3& direction, float max_distance,
-                                                  layer_mask mask, trigger_policy triggers) {
+std::optional<raycast_hit> physics_world::raycast(const vec3& origin, const vec3& direction,
+                                                  float max_distance, layer_mask mask,
+                                                  trigger_policy triggers) {
     if (!m_impl) return std::nullopt;
     world_call call(*m_impl);
     m_impl->flush();
@@ -137,8 +145,9 @@ std::optional<raycast_hit> physics_world::raycast(const vec3& origin, const vec3
     return hits.front();
 }
 
-std::vector<raycast_hit> physics_world::raycast_all(const vec3& origin, const vec3& direction, float max_distance,
-                                                    layer_mask mask, trigger_policy triggers) {
+std::vector<raycast_hit> physics_world::raycast_all(const vec3& origin, const vec3& direction,
+                                                    float max_distance, layer_mask mask,
+                                                    trigger_policy triggers) {
     if (!m_impl) return {};
     world_call call(*m_impl);
     m_impl->flush();
@@ -168,7 +177,8 @@ std::vector<object*> physics_world::overlap_sphere(const vec3& center, float rad
             if (!cs->built.shape || !layer_ok(*cs, mask)) continue;
             btCollisionObject part;
             part.setCollisionShape(cs->built.shape.get());
-            part.setWorldTransform(compound ? e->native->getWorldTransform() * cs->local : e->native->getWorldTransform());
+            part.setWorldTransform(compound ? e->native->getWorldTransform() * cs->local
+                                            : e->native->getWorldTransform());
             touch_probe result;
             w.bt->contactPairTest(&probe, &part, result);
             if (result.touched) touched.push_back(cs);

@@ -1,10 +1,10 @@
 // Native shapes built from colliders with their objects' world scale, and the
 // pose sync between objects and native bodies.
 
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include "platform/physics.h"
 #include "platform/physics_native.h"
@@ -13,11 +13,14 @@ namespace platform {
 
 namespace {
 
-bool finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool scale_moved(const vec3& built, const vec3& now) {
     const vec3 d = glm::abs(now - built);
-    const float tolerance = 1e-5f * std::max(1.0f, std::max({std::abs(now.x), std::abs(now.y), std::abs(now.z)}));
+    const float tolerance =
+        1e-5f * std::max(1.0f, std::max({std::abs(now.x), std::abs(now.y), std::abs(now.z)}));
     return d.x > tolerance || d.y > tolerance || d.z > tolerance;
 }
 
@@ -30,13 +33,16 @@ bool transform_moved(const btTransform& a, const btTransform& b) {
 
 }  // namespace
 
-btTransform world_impl::object_pose(const object& o) { return to_bt(o.position(), o.rotation()); }
+btTransform world_impl::object_pose(const object& o) {
+    return to_bt(o.position(), o.rotation());
+}
 
 btTransform world_impl::collider_pose(const collider_state& cs) const {
     const object& o = cs.target();
     // Meshes carry their offset in their vertices; primitives sit at their
     // centre, which mirrors with the object.
-    const vec3 p = cs.owner->shape() == collider_shape::mesh ? o.position() : o.transform_point(cs.owner->center());
+    const vec3 p =
+        cs.owner->shape() == collider_shape::mesh ? o.position() : o.transform_point(cs.owner->center());
     return to_bt(p, o.rotation());
 }
 
@@ -56,7 +62,8 @@ void world_impl::build_shape(collider_state& cs) {
             break;
         }
         case collider_shape::sphere: {
-            const float r = static_cast<const sphere_collider&>(*cs.owner).radius() * std::max({a.x, a.y, a.z});
+            const float r =
+                static_cast<const sphere_collider&>(*cs.owner).radius() * std::max({a.x, a.y, a.z});
             if (!(r > 0.0f)) return;
             out.shape = std::make_unique<btSphereShape>(r);
             break;
@@ -70,18 +77,20 @@ void world_impl::build_shape(collider_state& cs) {
             break;
         }
         case collider_shape::mesh: {
-            const std::shared_ptr<const collision_mesh>& mesh = static_cast<const mesh_collider&>(*cs.owner).mesh();
+            const std::shared_ptr<const collision_mesh>& mesh =
+                static_cast<const mesh_collider&>(*cs.owner).mesh();
             if (!mesh || mesh->indices.size() < 3 || mesh->vertices.empty()) return;
             out.vertices.reserve(mesh->vertices.size());
             for (const vec3& v : mesh->vertices) out.vertices.push_back(to_bt(v * s));
             out.indices.assign(mesh->indices.begin(), mesh->indices.end());
             // A mirror turns the faces inside out; swapping two corners turns them back.
             if (s.x * s.y * s.z < 0.0f) {
-                for (size_t i = 0; i + 2 < out.indices.size(); i += 3) std::swap(out.indices[i + 1], out.indices[i + 2]);
+                for (size_t i = 0; i + 2 < out.indices.size(); i += 3)
+                    std::swap(out.indices[i + 1], out.indices[i + 2]);
             }
             out.triangles = std::make_unique<btTriangleIndexVertexArray>(
-                int(out.indices.size() / 3), out.indices.data(), int(3 * sizeof(int)), int(out.vertices.size()),
-                const_cast<btScalar*>(&out.vertices[0][0]), int(sizeof(btVector3)));
+                int(out.indices.size() / 3), out.indices.data(), int(3 * sizeof(int)),
+                int(out.vertices.size()), const_cast<btScalar*>(&out.vertices[0][0]), int(sizeof(btVector3)));
             out.shape = std::make_unique<btBvhTriangleMeshShape>(out.triangles.get(), true, true);
             break;
         }

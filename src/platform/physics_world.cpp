@@ -73,7 +73,8 @@ world_impl::world_impl(physics_world& w) : world(w) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    bt = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    bt = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                   config.get());
     filter = std::make_unique<pair_filter>();
     bt->getPairCache()->setOverlapFilterCallback(filter.get());
     bt->setGravity(btVector3(0, 0, 0));
@@ -126,7 +127,9 @@ physics_world* physics_world::of(const scene& s) {
     return nullptr;
 }
 
-vec3 physics_world::gravity() const { return m_impl ? m_impl->gravity : vec3(0.0f); }
+vec3 physics_world::gravity() const {
+    return m_impl ? m_impl->gravity : vec3(0.0f);
+}
 
 void physics_world::set_gravity(const vec3& g) {
     if (!m_impl || !std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return;
@@ -303,8 +306,9 @@ void world_impl::rebuild_loose_shape(collider_state& cs) {
     build_shape(cs);
     btCollisionObject& co = *e.native;
     co.setCollisionShape(cs.built.shape ? cs.built.shape.get() : static_cast<btCollisionShape*>(&e.empty));
-    int flags = co.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = co.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     flags |= e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (e.kind == entry_kind::trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     co.setCollisionFlags(flags);
@@ -348,7 +352,8 @@ void world_impl::rebuild_body(body_state& bs) {
         }
     }
     r.setMassProps(dynamic ? rb.mass() : 0.0f, inertia);
-    int flags = r.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = r.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (rb.kind() == body_kind::kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (rb.kind() == body_kind::fixed) flags |= btCollisionObject::CF_STATIC_OBJECT;
     r.setCollisionFlags(flags);
@@ -380,7 +385,7 @@ void world_impl::apply_gravity(entry& e) {
     rigid_body& rb = *e.body;
     btRigidBody& r = *e.rigid();
     r.setGravity(rb.use_gravity() && rb.kind() == body_kind::dynamic ? to_bt(gravity * rb.gravity_scale())
-                                                                      : btVector3(0, 0, 0));
+                                                                     : btVector3(0, 0, 0));
 }
 
 void world_impl::apply_body_settings(entry& e) {
@@ -481,8 +486,9 @@ void world_impl::flush() {
         for (auto& cs : colliders) {
             if (!cs->home) continue;
             rigid_body* want = body_for(*cs);
-            const bool same = cs->owner->is_trigger() ? cs->home->kind == entry_kind::trigger && cs->home->body == want
-                                                      : cs->home->kind != entry_kind::trigger && cs->body == want;
+            const bool same = cs->owner->is_trigger()
+                                  ? cs->home->kind == entry_kind::trigger && cs->home->body == want
+                                  : cs->home->kind != entry_kind::trigger && cs->body == want;
             if (!same) unplace(*cs);
         }
     }
@@ -643,11 +649,13 @@ void world_impl::gather_events() {
         const bool trigger_pair = a->kind == entry_kind::trigger || b->kind == entry_kind::trigger;
         if (trigger_pair) {
             bool inside = false;
-            for (int p = 0; p < m->getNumContacts() && !inside; ++p) inside = m->getContactPoint(p).getDistance() <= 0;
+            for (int p = 0; p < m->getNumContacts() && !inside; ++p)
+                inside = m->getContactPoint(p).getDistance() <= 0;
             if (!inside) continue;
             entry* t = a;
             entry* other = b;
-            if (a->kind != entry_kind::trigger || (b->kind == entry_kind::trigger && b->id < a->id)) std::swap(t, other);
+            if (a->kind != entry_kind::trigger || (b->kind == entry_kind::trigger && b->id < a->id))
+                std::swap(t, other);
             other = resolve_side(other);
             if (!other || (t->body && t->body == other->body)) continue;
             now[{t->id, other->id}] = overlap{t, other};

@@ -26,7 +26,9 @@ struct query_scene {
     }
 };
 
-std::string name_of(const std::optional<raycast_hit>& hit) { return hit ? hit->target->name() : "none"; }
+std::string name_of(const std::optional<raycast_hit>& hit) {
+    return hit ? hit->target->name() : "none";
+}
 
 std::vector<std::string> names(const std::vector<raycast_hit>& hits) {
     std::vector<std::string> out;
@@ -63,9 +65,10 @@ TEST(physics_raycast, layer_mask_and_trigger_policy_pick_the_nearest_allowed_col
         {k_all_layers, trigger_policy::ignore, 4.6f, "wall"},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "mask " << r.mask << " triggers " << int(r.triggers) << " max "
-                                        << r.max_distance);
-        EXPECT_EQ(name_of(q.world.raycast({0, 0, 0}, {0, 0, 1}, r.max_distance, r.mask, r.triggers)), r.expected);
+        SCOPED_TRACE(testing::Message()
+                     << "mask " << r.mask << " triggers " << int(r.triggers) << " max " << r.max_distance);
+        EXPECT_EQ(name_of(q.world.raycast({0, 0, 0}, {0, 0, 1}, r.max_distance, r.mask, r.triggers)),
+                  r.expected);
     }
 }
 
@@ -221,8 +224,8 @@ TEST(physics_overlap, sphere_finds_touching_colliders_by_mask_and_trigger_policy
     query_scene q;
     q.box("inside", {0, 0, 0}, 1, false, vec3(0.2f));
     q.box("touching", {1.4f, 0, 0}, 1);   // near face at 0.9
-    q.box("beyond", {0, 0, 3}, 1);         // near face at 2.5
-    q.box("corner", {1.3f, 1.3f, 0}, 1);   // box corner 0.8 * sqrt(2) = 1.13 away: outside
+    q.box("beyond", {0, 0, 3}, 1);        // near face at 2.5
+    q.box("corner", {1.3f, 1.3f, 0}, 1);  // box corner 0.8 * sqrt(2) = 1.13 away: outside
     q.box("zone", {0, -1, 0}, 2, true);
     object& ball = q.s.create("ball");
     ball.set_position({-1.2f, 0, 0});

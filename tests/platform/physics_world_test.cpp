@@ -18,7 +18,9 @@ struct recorder final : component {
     explicit recorder(std::vector<std::string>& out) : events(&out) {}
     std::vector<std::string>* events;
     std::vector<contact> contacts;
-    void note(const char* what, const object& other) { events->push_back(owner().name() + " " + what + " " + other.name()); }
+    void note(const char* what, const object& other) {
+        events->push_back(owner().name() + " " + what + " " + other.name());
+    }
     void on_trigger_enter(object& other) override { note("enter", other); }
     void on_trigger_stay(object& other) override { note("stay", other); }
     void on_trigger_exit(object& other) override { note("exit", other); }
@@ -63,7 +65,9 @@ TEST(physics_trigger, falling_ball_enters_stays_and_exits_once) {
     EXPECT_EQ(w.count("zone exit ball"), 1);
     EXPECT_EQ(w.count("ball exit zone"), 1);
     EXPECT_GT(w.count("zone stay ball"), 3);
-    const auto at = [&](const std::string& line) { return std::find(w.events.begin(), w.events.end(), line); };
+    const auto at = [&](const std::string& line) {
+        return std::find(w.events.begin(), w.events.end(), line);
+    };
     EXPECT_LT(at("zone enter ball"), at("zone stay ball"));
     EXPECT_LT(at("zone stay ball"), at("zone exit ball"));
     // No trigger calls after the exit.
@@ -272,7 +276,7 @@ TEST(physics_contact, landing_box_reports_begin_then_persisting_contacts_with_no
     ASSERT_FALSE(first.points.empty());
     for (const contact_point& p : first.points) {
         EXPECT_NEAR(p.normal.y, 1.0f, 1e-3f);  // out of the ground toward the crate
-        EXPECT_NEAR(p.point.y, 0.5f, 0.1f);  // the first step sinks in a little
+        EXPECT_NEAR(p.point.y, 0.5f, 0.1f);    // the first step sinks in a little
     }
     for (size_t i = 1; i < crate_log.contacts.size(); ++i) EXPECT_FALSE(crate_log.contacts[i].began);
 
