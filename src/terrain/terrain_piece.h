@@ -10,13 +10,9 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/render.h"
 #include "platform/scene.h"
 #include "terrain/terrain_height.h"
-
-namespace platform {
-class mesh_renderer;
-class texture2d;
-}  // namespace platform
 
 struct TerrainPiece {
     // Scene side, empty for pieces that only live in a model (tests, benches).
@@ -35,6 +31,10 @@ struct TerrainPiece {
     bool need_renew = false;
     // Set by the first build: stands for "the filter holds a mesh".
     bool built = false;
+    // The splat of the last build. The renderer owns mesh and material; the
+    // texture they point at lives here and is replaced with them, so
+    // rebuilding never leaks one.
+    std::unique_ptr<platform::texture2d> splat;
 };
 
 // Vertices, triangles, uvs and the shared normal of one build.

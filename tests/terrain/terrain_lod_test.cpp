@@ -176,7 +176,7 @@ TEST(ColliderCut, KeepsOnlyWholeTriangles) {
     const cut_mesh thin = CreateColliderAtPoint(p, {0, 0, 0}, 0.99f);
     EXPECT_TRUE(thin.triangles.empty());
     std::vector<std::unique_ptr<TerrainPiece>> list;
-    list.push_back(std::make_unique<TerrainPiece>(p));
+    list.push_back(std::make_unique<TerrainPiece>(std::move(p)));
     EXPECT_FALSE(cut_collider(list, {0, 0, 0}, 0.99f).has_value());
     const auto whole = cut_collider(list, {0.5f, 0, 0.5f}, 1.0f);
     ASSERT_TRUE(whole.has_value());
@@ -184,7 +184,7 @@ TEST(ColliderCut, KeepsOnlyWholeTriangles) {
     // Unbuilt pieces are ignored.
     list[0]->built = false;
     EXPECT_FALSE(cut_collider(list, {0.5f, 0, 0.5f}, 1.0f).has_value());
-    EXPECT_EQ(FindConnectedTriangles(p.originalTriangles, std::vector<std::uint32_t>{0, 1, 2, 4}),
+    EXPECT_EQ(FindConnectedTriangles(list[0]->originalTriangles, std::vector<std::uint32_t>{0, 1, 2, 4}),
               (std::set<std::uint32_t>{0, 1, 2}));
 }
 

@@ -1,0 +1,20 @@
+//@ name Velmora/SplatSurfaceNoFog
+//@ property _SplatTex texture black
+//@ property _RedTex texture white
+//@ property _GreenTex texture white
+//@ property _BlueTex texture white
+//@ property _HasSpecular float 0
+// The planet's far base sphere: splat ground, optional water glint, no fog
+// (seen from space, where the scene fog belongs to no planet).
+#include "splat_common.glsl"
+
+#ifdef VERTEX
+void main() { splat_vertex(); }
+#endif
+
+#ifdef FRAGMENT
+void main() {
+    o_color = vec4(splat_ground(), 1.0);
+    velmora_depth();
+}
+#endif

@@ -1,0 +1,148 @@
+#include "terrain/mesh_generator.h"
+
+#include "platform/log.h"
+#include "terrain/planet_lod.h"
+
+using platform::vec3;
+using platform::vec4;
+
+namespace TextureGenerator {
+
+std::unique_ptr<platform::texture2d> GenerateTextureForMesh(planet_surface& surface, const platform::mesh& m,
+                                                            int texture_size) {
+    const int w = std::max(texture_size, 2);
+    auto tex = std::make_unique<platform::texture2d>(w, w);
+    tex->set_wrap(platform::texture_wrap::clamp);
+    // Texels in no triangle keep the new texture's white.
+    const auto texels = mesh_splat(surface, m.positions(), m.uvs(), m.indices(), w, vec4(1.0f));
+    tex->set_pixels(texels);
+    tex->apply();
+    return tex;
+}
+
+bool ApplyMaterial(platform::mesh_renderer& rend, const PlanetTextures* textures, float texture_scale,
+                   const platform::texture* splat, bool is_base, bool has_water, bool renew,
+                   const platform::shader_registry& shaders, std::unique_ptr<platform::texture2d>* water_texture) {
+    const std::string_view name = is_base ? k_shader_splat_no_fog : renew ? k_shader_splat : k_shader_splat_hilight;
+    const platform::shader* sh = shaders.find(name);
+    if (!sh) {
+        platform::log_error(platform::cat("terrain: shader '", name, "' is not loaded"));
+        return false;
+    }
+    rend.set_material(std::make_unique<platform::material>(*sh));
+    if (!is_base && !renew) {
+        auto& fade = rend.owner().add<terrain_hilighter>();
+        fade.normal_shader = shaders.find(k_shader_splat);
+    }
+    platform::material* mat = rend.get_material();
+    if (!textures) return true;
+
+    mat->set_texture("_SplatTex", splat);
+    if (is_base && has_water && water_texture) {
+        auto water = std::make_unique<platform::texture2d>(1, 1);
+        water->fill(textures->water_color);
+        water->apply();
+        mat->set_texture("_RedTex", water.get());
+        *water_texture = std::move(water);
+    } else {
+        mat->set_texture("_RedTex", textures->sand.get());
+    }
+    float scale = texture_scale;
+    if (is_base) {
+        mat->set_float("_HasSpecular", has_water ? 1.0f : 0.0f);
+        scale = 200.0f;
+    }
+    mat->set_texture_scale("_RedTex", {scale, scale});
+    mat->set_texture("_BlueTex", textures->grass_base.get());
+    mat->set_texture_scale("_BlueTex", {scale, scale});
+    mat->set_texture("_GreenTex", textures->grass_second.get());
+    mat->set_texture_scale("_GreenTex", {scale, scale});
+    return true;
+}
+
+}  // namespace TextureGenerator
+
+// --- fade-in -------------------------------------------------------------------
+
+void terrain_hilighter::on_create() { rend = owner().get<platform::mesh_renderer>(); }
+
+void terrain_hilighter::on_enable() {
+    if (reset_on_enable) {
+        can = true;
+        timer = 0.0f;
+    }
+}
+
+void terrain_hilighter::on_update(float dt) {
+    if (!can) return;
+    platform::mesh_renderer* r = rend.get();
+    platform::material* mat = r ? r->get_material() : nullptr;
+    timer += dt;
+    const float share = time > 0.0f ? timer / time : end_val;
+    if (mat) mat->set_float("_Alfa", share);
+    if (timer >= time || share >= end_val) {
+        if (mat) mat->set_float("_Alfa", end_val);
+        can = false;
+        if (change_shader) {
+            if (mat && normal_shader) mat->set_shader(*normal_shader);
+            owner().remove(*this);
+        }
+    }
+}
+
+// --- generator -----------------------------------------------------------------
+
+void MeshGenerator::Init(planet_surface s, const PlanetTextures* texs, const platform::shader_registry* shaders) {
+    surface = std::move(s);
+    has_textures = texs != nullptr;
+    if (texs) textures = *texs;
+    m_shaders = shaders;
+    lod_man = owner().get_in_parent<planet_distance_lod>();
+}
+
+void MeshGenerator::GenerateGrid(TerrainPiece& tp, int resolution, bool add_down) {
+    piece_geometry g = build_piece_geometry(surface, tp, resolution, add_down);
+    auto splat = std::make_unique<platform::texture2d>(std::max(resolution, 2), std::max(resolution, 2));
+    splat->set_wrap(platform::texture_wrap::clamp);
+    splat->set_pixels(piece_splat(surface, g, resolution));
+    splat->apply();
+
+    if (platform::mesh_renderer* rend = tp.obj.get()) {
+        auto m = std::make_unique<platform::mesh>();
+        m->set_positions(g.vertices);
+        m->set_normals(std::move(g.normals));
+        m->set_uvs(std::move(g.uvs));
+        m->set_indices(g.triangles);
+        rend->set_mesh(std::move(m));
+        if (m_shaders) {
+            const float size = surface.shape.size;
+            const float texture_scale = (size * 0.5f) / (size / 200.0f) * surface.shape.texture_size;
+            TextureGenerator::ApplyMaterial(*rend, has_textures ? &textures : nullptr, texture_scale, splat.get(),
+                                            false, surface.shape.has_water, tp.need_renew, *m_shaders);
+        }
+    }
+    // The old splat goes only now, together with the material that used it.
+    tp.splat = std::move(splat);
+    tp.originalTriangles = std::move(g.triangles);
+    tp.originalVertices = std::move(g.vertices);
+    tp.need_renew = false;
+    tp.built = true;
+    ++m_builds;
+}
+
+platform::routine MeshGenerator::MeshGenQueue(platform::weak<MeshGenerator> self, TerrainPiece* tp, int res) {
+    self->GenerateGrid(*tp, res, tp->low);
+    co_await platform::end_of_frame{};
+    if (self) self->work = false;
+}
+
+void MeshGenerator::on_update(float /*dt*/) {
+    planet_distance_lod* lod = lod_man.get();
+    if (!lod || work) return;
+    for (auto& piece : lod->lod.terrain_pieces) {
+        if (piece->built && !piece->need_renew) continue;
+        work = true;
+        start_routine(MeshGenQueue(this, piece.get(), piece->low ? low_resilution : hi_resolution));
+        return;
+    }
+}

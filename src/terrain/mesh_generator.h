@@ -1,0 +1,97 @@
+#pragma once
+// The planet's surface mesh generator: the height function of its planet,
+// the queue that builds one terrain piece per frame, the splat materials and
+// the fade-in of new pieces. Lives on a child of the planet at its centre,
+// unrotated and unscaled; piece objects are its children.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "terrain/terrain_height.h"
+#include "terrain/terrain_piece.h"
+
+class planet_distance_lod;
+
+// Object layers of the planet surface (ray-cast masks use them).
+inline constexpr int k_layer_terrain = 9;  // terrain pieces
+inline constexpr int k_layer_planet = 10;  // collision meshes of the ground
+
+inline constexpr std::string_view k_shader_splat = "Velmora/SplatSurfaceShader";
+inline constexpr std::string_view k_shader_splat_no_fog = "Velmora/SplatSurfaceNoFog";
+inline constexpr std::string_view k_shader_splat_hilight = "Velmora/SplatSurfaceStartHilight";
+
+// Ground textures of a planet look. Not owned: the planet body owns the
+// generated textures and outlives its pieces.
+struct PlanetTextures {
+    platform::weak<const platform::texture> sand;
+    platform::weak<const platform::texture> grass_base;
+    platform::weak<const platform::texture> grass_second;
+    platform::weak<const platform::texture> rocks;
+    platform::vec4 water_color{0.1f, 0.3f, 0.8f, 1.0f};
+};
+
+namespace TextureGenerator {
+
+// A splat texture for any uv-mapped mesh (the base sphere), walking its
+// triangles; size below 2 is taken as 2.
+std::unique_ptr<platform::texture2d> GenerateTextureForMesh(planet_surface& surface, const platform::mesh& m,
+                                                            int texture_size);
+// Gives the renderer a new material of the right shader and fills it. The
+// 1x1 water texture of a wet base sphere goes to `water_texture`, which the
+// caller keeps as long as the material. Returns false (renderer untouched)
+// when the shader is not registered.
+bool ApplyMaterial(platform::mesh_renderer& rend, const PlanetTextures* textures, float texture_scale,
+                   const platform::texture* splat, bool is_base, bool has_water, bool renew,
+                   const platform::shader_registry& shaders,
+                   std::unique_ptr<platform::texture2d>* water_texture = nullptr);
+
+}  // namespace TextureGenerator
+
+// Fades a new piece in, then switches it to the normal shader.
+class terrain_hilighter final : public platform::component {
+public:
+    float time = 0.5f;
+    float timer = 0.0f;
+    bool can = true;
+    bool change_shader = true;
+    bool reset_on_enable = false;
+    float end_val = 1.0f;
+    platform::weak<platform::mesh_renderer> rend;
+    platform::weak<const platform::shader> normal_shader;
+
+    void on_create() override;
+    void on_enable() override;
+    void on_update(float dt) override;
+};
+
+class MeshGenerator final : public platform::component {
+public:
+    int hi_resolution = 20;
+    int low_resilution = 5;
+    planet_surface surface;  // the planet's height function
+    PlanetTextures textures;
+    bool has_textures = false;
+    platform::weak<planet_distance_lod> lod_man;
+    bool work = false;
+
+    // Takes the planet's height function and look; finds the level-of-detail
+    // component among the parents. The registry must outlive the generator.
+    void Init(planet_surface s, const PlanetTextures* texs, const platform::shader_registry* shaders);
+
+    platform::vec3 GetPointOnSphere(const platform::vec3& p, bool down) { return surface.GetPointOnSphere(p, down); }
+
+    // Builds and installs the piece's mesh, splat and material.
+    void GenerateGrid(TerrainPiece& tp, int resolution, bool add_down);
+    // The queue step: starts at most one build per frame.
+    void on_update(float dt) override;
+
+    const platform::shader_registry* shaders() const { return m_shaders; }
+    std::uint64_t builds() const { return m_builds; }
+
+private:
+    platform::routine MeshGenQueue(platform::weak<MeshGenerator> self, TerrainPiece* tp, int res);
+    const platform::shader_registry* m_shaders = nullptr;
+    std::uint64_t m_builds = 0;
+};
