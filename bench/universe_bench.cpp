@@ -4,6 +4,8 @@
 // Goals: the map under 1 ms, a system's records under 20 us, an entry under 5 ms.
 #include <benchmark/benchmark.h>
 
+#include "platform/scene.h"
+#include "universe/gen_planets.h"
 #include "universe/planet_records.h"
 #include "universe/star_map.h"
 
@@ -45,5 +47,20 @@ void raw_material_search_worst_case(benchmark::State& state) {
     }
 }
 BENCHMARK(raw_material_search_worst_case)->Unit(benchmark::kMicrosecond);
+
+void enter_system(benchmark::State& state) {
+    // Records, bodies, special places, station, identifiers; no terrain.
+    star_map m(data().generator);
+    m.GenMap(data().map);
+    platform::scene scene;
+    auto& gen = scene.create("generator").add<gen_planets>();
+    gen.data = &data().generator;
+    SpaceSystemInfo info = m.systems()[7].info;
+    for (auto _ : state) {
+        gen.GenSystem(info, false);
+        scene.step(0.0f);  // frees the previous system, as the next frame would
+    }
+}
+BENCHMARK(enter_system)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

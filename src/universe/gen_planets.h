@@ -1,0 +1,120 @@
+#pragma once
+// Entering a star system: the system generator's scene half. Rebuilds the
+// planets of a system from its seed under the `space_system` root, places
+// them, their special places and the station, gives every object an
+// identifier and reports readiness.
+//
+// Everything is drawn from the shared generator in a fixed order, so that
+// positions and identifiers are the same at every visit. Until the terrain
+// and planet bodies exist, planets are plain spheres in their look's colours
+// and the station and asteroid fields are placeholders; the draws those
+// parts make (clouds, surface points) are already taken here so the numbers
+// will not move when they arrive.
+// Ownership: the scene owns everything created; the records of the current
+// system live in planets_in_system until the next entry. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/scene.h"
+#include "universe/system_data.h"
+#include "universe/universe_records.h"
+
+namespace platform {
+class mesh;
+class shader_registry;
+}  // namespace platform
+
+// Marks the scene root under which a system's objects live (named "space_system").
+class planets_root final : public platform::component {};
+
+// Placeholder planet body: which record and which look it shows.
+class planet_body final : public platform::component {
+public:
+    int planet_index = -1;  // in gen_planets::planets_in_system
+    int look_index = -1;    // in gen_planets_data::plants_presets
+};
+
+// Placeholder station until the docking station lands: its name and template.
+class station_placeholder final : public platform::component {
+public:
+    std::string station_name;
+    int template_index = -1;
+};
+
+// Stand-in for a station character's dialog component.
+class station_npc final : public platform::component {
+public:
+    NPCType npc_type = NPCType::enginer;
+};
+
+class gen_planets final : public platform::component {
+public:
+    // Settings (the data outlives the component).
+    const gen_planets_data* data = nullptr;
+    // Rotations each planet's clouds draw when the body is created.
+    int clouds_count = 20;
+    // Planets lie at a distance in [min_orbit, max_orbit] from the system centre.
+    float min_orbit = 500000.0f;
+    float max_orbit = 1000000.0f;
+    // Visuals are made only when shaders are given (headless runs go without).
+    const platform::shader_registry* shaders = nullptr;
+
+    // State read by other systems.
+    std::vector<PlanetData> planets_in_system;
+    std::int32_t system_seed = 0;
+    platform::weak<platform::object> cur_station;
+    bool is_move_to_system = false;
+
+    // The ready event (move, planets). Handlers are called in the order added.
+    using ready_handler = std::function<void(bool move, std::vector<PlanetData>& planets)>;
+    int AddPaintSystemReady(ready_handler handler);  // returns a key for removal
+    void RemovePaintSystemReady(int key);
+
+    // Hooks for parts that plug in later; each may be empty.
+    // The planet-information panel (planets in order, the station, the required minerals).
+    std::function<void(const std::vector<PlanetData>&, platform::object* station)> on_set_planets;
+    // The asteroid manager's Init with the records and the station.
+    std::function<void(const std::vector<PlanetData>&, platform::object* station)> on_asteroids;
+
+    // Enters the system: synchronous, the ready event fires before it returns.
+    void GenSystem(SpaceSystemInfo& info, bool move);
+
+    // Some planet of the current system lists t among its minerals.
+    bool FindRawMatInPlanets(RawMaterialType t) const;
+
+    // The root everything is created under; made on first use when the
+    // scene has none.
+    platform::object& PlanetsRoot();
+
+    // Placement limits. Retries beyond these take the best candidate seen,
+    // so a crowded or all-ocean planet cannot hang the entry.
+    static constexpr int k_max_placement_attempts = 256;
+    static constexpr int k_max_surface_attempts = 64;
+    static constexpr float k_spacing = 4000.0f;
+    static constexpr platform::vec3 k_station_position{0.0f, 0.0f, 3500.0f};
+
+    gen_planets();
+    gen_planets(const gen_planets&) = delete;
+    ~gen_planets() override;
+
+private:
+    void ClearSystem();
+    platform::object& CreatePlanetBody(PlanetData& record, int index);
+    void GeneratePlanet(PlanetData& record);
+    platform::vec3 PlacePlanet(const PlanetData& record, int index);
+    void GenPlanetsObjects(PlanetData& record);
+    void CreateSpaceStation(const SpaceSystemInfo& info);
+    void AddSphere(platform::object& o, const platform::vec4& color, bool transparent);
+
+    platform::weak<platform::object> m_root;
+    std::unique_ptr<platform::mesh> m_sphere;
+    std::vector<std::pair<int, ready_handler>> m_ready;
+    int m_next_key = 1;
+};
+
+// Unit direction drawn inside the unit sphere and normalised; a point too
+// near the centre to have a direction is drawn again (after a few tries, up).
+platform::vec3 DrawDirection();
