@@ -1,0 +1,607 @@
+#include "items/catalogue_load.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "platform/data_folder.h"
+#include "platform/log.h"
+#include "texts/json_lines.h"
+
+namespace {
+
+using texts_json::kind;
+using texts_json::value;
+
+constexpr std::array<std::string_view, static_cast<std::size_t>(icon_shape::count)> k_shape_names = {
+    "ore",    "crystal", "gas",    "liquid", "powder", "ingot",  "plate",    "pane",   "magnet", "coil",
+    "gear",   "chip",    "lens",   "orb",    "canister", "battery", "shield", "module", "boots",  "tank",
+    "gun",    "engine",  "dish",   "spiral", "portal", "wrench", "map",      "letter",
+};
+
+// Where each record came from, for the cross-record checks.
+struct origin {
+    std::map<std::pair<int, std::int32_t>, int> item_lines;  // (array, key) -> line
+    std::map<std::pair<int, std::int32_t>, int> blueprint_lines;
+};
+
+class loader {
+public:
+    loader(std::string_view file, std::vector<std::string>& errors) : m_file(file), m_errors(errors) {}
+
+    void error(int line, std::string_view id, std::string_view field, std::string_view what) {
+        if (field.empty()) {
+            m_errors.push_back(platform::cat(m_file, ":", line, ": record '", id, "': ", what));
+        } else {
+            m_errors.push_back(platform::cat(m_file, ":", line, ": record '", id, "': ", field, ": ", what));
+        }
+    }
+    const std::string& file() const { return m_file; }
+
+private:
+    std::string m_file;
+    std::vector<std::string>& m_errors;
+};
+
+// Reads the fields of one record object; every key must be consumed, so a
+// misspelt field is an error rather than a silent default.
+class record_reader {
+public:
+    record_reader(loader& l, const value& obj, std::string id) : m_l(l), m_obj(obj), m_id(std::move(id)) {
+        m_used.assign(obj.members.size(), false);
+    }
+
+    void set_id(std::string id) { m_id = std::move(id); }
+    const std::string& id() const { return m_id; }
+    int line() const { return m_obj.line; }
+    bool good() const { return m_good; }
+
+    template <class E>
+    bool enumeration(std::string_view name, E& out, bool required = true) {
+        const value* v = take(name, required);
+        if (!v) return false;
+        if (v->type != kind::string) return fail(*v, name, "expected a name");
+        const auto e = save_enum_from_name<E>(v->text);
+        if (!e) return fail(*v, name, platform::cat("'", v->text, "' is not a ", save_enum<E>::name));
+        out = *e;
+        return true;
+    }
+    void integer(std::string_view name, std::int32_t& out, bool required, std::int32_t min) {
+        const value* v = take(name, required);
+        if (!v) return;
+        if (v->type != kind::number || v->number != std::floor(v->number) || std::abs(v->number) > 2.0e9) {
+            fail(*v, name, "expected a whole number");
+            return;
+        }
+        if (v->number < min) {
+            fail(*v, name, platform::cat("must be at least ", min));
+            return;
+        }
+        out = static_cast<std::int32_t>(v->number);
+    }
+    void number(std::string_view name, float& out, bool required, float min) {
+        const value* v = take(name, required);
+        if (!v) return;
+        if (v->type != kind::number || !std::isfinite(v->number) || std::abs(v->number) > 1.0e9) {
+            fail(*v, name, "expected a number");
+            return;
+        }
+        if (v->number < min) {
+            fail(*v, name, platform::cat("must be at least ", min));
+            return;
+        }
+        out = static_cast<float>(v->number);
+    }
+    void boolean(std::string_view name, bool& out, bool required) {
+        const value* v = take(name, required);
+        if (!v) return;
+        if (v->type != kind::boolean) {
+            fail(*v, name, "expected true or false");
+            return;
+        }
+        out = v->boolean;
+    }
+    void text(std::string_view name, std::string& out, bool required) {
+        const value* v = take(name, required);
+        if (!v) return;
+        if (v->type != kind::string) {
+            fail(*v, name, "expected a text");
+            return;
+        }
+        out = v->text;
+    }
+    void icon(std::string_view name, item_icon& out) {
+        const value* v = take(name, true);
+        if (!v) return;
+        if (v->type != kind::object) {
+            fail(*v, name, "expected {\"shape\", \"color\", \"accent\"}");
+            return;
+        }
+        std::array<bool, 3> seen{};
+        for (std::size_t i = 0; i < v->members.size(); ++i) {
+            const auto& m = v->members[i];
+            const std::string field = platform::cat(name, ".", m.key);
+            if (m.key == "shape") {
+                seen[0] = true;
+                const auto it = std::find(k_shape_names.begin(), k_shape_names.end(), m.val.text);
+                if (m.val.type != kind::string || it == k_shape_names.end()) {
+                    fail(m.val, field, platform::cat("unknown shape '", m.val.text, "'"));
+                } else {
+                    out.shape = static_cast<icon_shape>(it - k_shape_names.begin());
+                }
+            } else if (m.key == "color" || m.key == "accent") {
+                seen[m.key == "color" ? 1 : 2] = true;
+                const auto rgb = parse_rgb(m.val);
+                if (!rgb) {
+                    fail(m.val, field, "expected \"#rrggbb\"");
+                } else {
+                    (m.key == "color" ? out.color : out.accent) = *rgb;
+                }
+            } else {
+                fail(m.val, field, "unknown field");
+            }
+        }
+        const char* names[] = {"shape", "color", "accent"};
+        for (int i = 0; i < 3; ++i) {
+            if (!seen[static_cast<std::size_t>(i)]) fail(*v, platform::cat(name, ".", names[i]), "missing");
+        }
+    }
+    void ingredients(std::string_view name, std::vector<std::shared_ptr<Ingredient>>& out) {
+        const value* v = take(name, true);
+        if (!v) return;
+        if (v->type != kind::array || v->items.empty()) {
+            fail(*v, name, "expected a list of at least one {\"material\", \"count\"}");
+            return;
+        }
+        std::set<RawMaterialType> seen;
+        for (std::size_t i = 0; i < v->items.size(); ++i) {
+            const value& item = v->items[i];
+            const std::string field = platform::cat(name, "[", i, "]");
+            if (item.type != kind::object) {
+                fail(item, field, "expected {\"material\", \"count\"}");
+                continue;
+            }
+            record_reader sub(m_l, item, m_id);
+            sub.m_prefix = field + ".";
+            auto ing = std::make_shared<Ingredient>();
+            const bool has_material = sub.enumeration("material", ing->material);
+            sub.integer("count", ing->count, false, 1);
+            sub.finish();
+            if (!sub.good()) m_good = false;
+            if (has_material && !seen.insert(ing->material).second) {
+                fail(item, field, platform::cat("material '", save_enum_name(ing->material), "' listed twice"));
+            }
+            out.push_back(std::move(ing));
+        }
+    }
+
+    // Unknown keys are errors.
+    void finish() {
+        for (std::size_t i = 0; i < m_obj.members.size(); ++i) {
+            if (!m_used[i]) fail(m_obj.members[i].val, m_prefix + m_obj.members[i].key, "unknown field");
+        }
+    }
+
+    bool fail(const value& v, std::string_view field, std::string_view what) {
+        m_good = false;
+        m_l.error(v.line, m_id, field, what);
+        return false;
+    }
+
+private:
+    static std::optional<std::uint32_t> parse_rgb(const value& v) {
+        if (v.type != kind::string || v.text.size() != 7 || v.text[0] != '#') return std::nullopt;
+        std::uint32_t rgb = 0;
+        for (std::size_t i = 1; i < 7; ++i) {
+            const char c = v.text[i];
+            std::uint32_t d = 0;
+            if (c >= '0' && c <= '9') {
+                d = static_cast<std::uint32_t>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                d = static_cast<std::uint32_t>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                d = static_cast<std::uint32_t>(c - 'A' + 10);
+            } else {
+                return std::nullopt;
+            }
+            rgb = rgb * 16 + d;
+        }
+        return rgb;
+    }
+
+    const value* take(std::string_view name, bool required) {
+        for (std::size_t i = 0; i < m_obj.members.size(); ++i) {
+            if (m_obj.members[i].key == name) {
+                m_used[i] = true;
+                return &m_obj.members[i].val;
+            }
+        }
+        if (required) fail(m_obj, m_prefix + std::string(name), "missing");
+        return nullptr;
+    }
+
+    loader& m_l;
+    const value& m_obj;
+    std::string m_id;
+    std::string m_prefix;
+    std::vector<bool> m_used;
+    bool m_good = true;
+};
+
+// The arrays of the file in their order; the index is the `origin` key.
+enum array_id : int {
+    a_raw,
+    a_player,
+    a_ship,
+    a_tool,
+    a_vehicle,
+    a_active,
+    a_bp_raw,
+    a_bp_ship,
+    a_bp_player,
+    a_bp_tool,
+    a_bp_vehicle,
+    a_count
+};
+constexpr std::array<std::string_view, a_count> k_array_names = {
+    "raw_materials_datas",      "player_techs_datas",        "spaceship_techs_datas",  "tool_techs_datas",
+    "vehicle_techs_datas",      "active_items_datas",        "blueprints_raw_material", "blueprints_spaceship_tech",
+    "blueprints_player_tech",   "blueprints_tool_tech",      "blueprints_vehicle_tech",
+};
+
+template <class E>
+std::string record_id(array_id a, E key) {
+    return platform::cat(k_array_names[a], "/", save_enum_name(key));
+}
+
+// Reads the key first so that later diagnostics name the record.
+template <class E>
+bool read_key(record_reader& r, array_id a, std::string_view key_name, E& key) {
+    if (!r.enumeration(key_name, key)) return false;
+    r.set_id(record_id(a, key));
+    return true;
+}
+
+template <class Data>
+void read_tech_common(record_reader& r, Data& d) {
+    r.icon("ico", d.ico);
+    r.boolean("can_uninstall", d.can_uninstall, false);
+    r.enumeration("fuel", d.fuel);
+    r.number("procent_per_fuel", d.procent_per_fuel, true, 0.0f);
+    r.number("fuel_per_second", d.fuel_per_second, true, 0.0f);
+}
+
+template <class Bp, class E>
+void read_blueprint(record_reader& r, array_id a, E Bp::*target, std::string_view target_name,
+                    std::vector<std::shared_ptr<const Bp>>& out, origin& where) {
+    auto bp = std::make_shared<Bp>();
+    const bool keyed = read_key(r, a, target_name, (*bp).*target);
+    r.integer("cost", bp->cost, false, 0);
+    r.ingredients("ingredients", bp->ingredients);
+    r.finish();
+    if (keyed) where.blueprint_lines.emplace(std::pair{int(a), std::int32_t((*bp).*target)}, r.line());
+    out.push_back(std::move(bp));
+}
+
+void read_record(loader& l, array_id a, const value& obj, std::size_t index, item_catalogue& c, origin& where) {
+    record_reader r(l, obj, platform::cat(k_array_names[a], "[", index, "]"));
+    auto note = [&](std::int32_t key) { where.item_lines.emplace(std::pair{int(a), key}, r.line()); };
+    switch (a) {
+        case a_raw: {
+            RawMaterialData d;
+            const bool keyed = read_key(r, a, "material_type", d.material_type);
+            r.icon("ico", d.ico);
+            r.integer("cost", d.cost, true, 0);
+            r.boolean("is_item", d.is_item, true);
+            r.finish();
+            if (keyed) note(std::int32_t(d.material_type));
+            c.raw_materials_datas.push_back(d);
+            break;
+        }
+        case a_player: {
+            PlayerTechData d;
+            const bool keyed = read_key(r, a, "tech_type", d.tech_type);
+            read_tech_common(r, d);
+            r.number("effect", d.effect, true, 0.0f);
+            r.integer("cost", d.cost, true, 0);
+            r.finish();
+            if (keyed) note(std::int32_t(d.tech_type));
+            c.player_techs_datas.push_back(d);
+            break;
+        }
+        case a_ship: {
+            SpaceshipTechData d;
+            const bool keyed = read_key(r, a, "tech_type", d.tech_type);
+            read_tech_common(r, d);
+            r.number("count", d.count, true, 0.0f);
+            r.integer("cost", d.cost, true, 0);
+            r.boolean("is_weapon", d.is_weapon, true);
+            r.text("weapon_obj", d.weapon_obj, false);
+            r.finish();
+            if (d.is_weapon && d.weapon_obj.empty()) {
+                r.fail(obj, "weapon_obj", "a weapon needs its object template");
+            }
+            if (keyed) note(std::int32_t(d.tech_type));
+            c.spaceship_techs_datas.push_back(d);
+            break;
+        }
+        case a_tool: {
+            ToolTechData d;
+            const bool keyed = read_key(r, a, "tech_type", d.tech_type);
+            read_tech_common(r, d);
+            r.integer("cost", d.cost, true, 0);
+            r.finish();
+            if (keyed) note(std::int32_t(d.tech_type));
+            c.tool_techs_datas.push_back(d);
+            break;
+        }
+        case a_vehicle: {
+            VehicleTechData d;
+            const bool keyed = read_key(r, a, "tech_type", d.tech_type);
+            read_tech_common(r, d);
+            r.integer("cost", d.cost, true, 0);
+            r.finish();
+            if (keyed) note(std::int32_t(d.tech_type));
+            c.vehicle_techs_datas.push_back(d);
+            break;
+        }
+        case a_active: {
+            ActiveItemData d;
+            const bool keyed = read_key(r, a, "active_item_type", d.active_item_type);
+            r.icon("ico", d.ico);
+            r.integer("cost", d.cost, true, 0);
+            r.finish();
+            if (keyed) note(std::int32_t(d.active_item_type));
+            c.active_items_datas.push_back(d);
+            break;
+        }
+        case a_bp_raw:
+            read_blueprint(r, a, &BlueprintRawMaterial::target_item, "target_item", c.blueprints_raw_material, where);
+            break;
+        case a_bp_ship:
+            read_blueprint(r, a, &BlueprintSpaceshipTech::target_tech, "target_tech", c.blueprints_spaceship_tech,
+                           where);
+            break;
+        case a_bp_player:
+            read_blueprint(r, a, &BlueprintPlayerTech::target_tech, "target_tech", c.blueprints_player_tech, where);
+            break;
+        case a_bp_tool:
+            read_blueprint(r, a, &BlueprintToolTech::target_tech, "target_tech", c.blueprints_tool_tech, where);
+            break;
+        case a_bp_vehicle:
+            read_blueprint(r, a, &BlueprintVehicleTech::target_tech, "target_tech", c.blueprints_vehicle_tech, where);
+            break;
+        case a_count:
+            break;
+    }
+}
+
+// --- cross-record checks ------------------------------------------------------
+
+class checker {
+public:
+    checker(std::string_view file, const origin* where, std::vector<std::string>& out)
+        : m_file(file), m_where(where), m_out(out) {}
+
+    void item(array_id a, std::int32_t key, std::string_view id, std::string_view field, std::string_view what) {
+        emit(line_of(m_where ? &m_where->item_lines : nullptr, a, key), id, field, what);
+    }
+    void blueprint(array_id a, std::int32_t key, std::string_view id, std::string_view field,
+                   std::string_view what) {
+        emit(line_of(m_where ? &m_where->blueprint_lines : nullptr, a, key), id, field, what);
+    }
+    void file_level(std::string_view what) { m_out.push_back(platform::cat(m_file, ": ", what)); }
+
+    // Every value of E once in `records`.
+    template <class E, class Record>
+    void every_value_once(array_id a, const std::vector<Record>& records, E Record::*key) {
+        std::vector<int> seen(save_enum<E>::names.size(), 0);
+        for (const Record& r : records) {
+            const E k = r.*key;
+            if (!save_enum_in_range(k)) continue;
+            if (++seen[static_cast<std::size_t>(k)] == 2) {
+                item(a, std::int32_t(k), record_id(a, k), "", "listed twice (lookups answer with the first)");
+            }
+        }
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i] == 0) {
+                file_level(platform::cat(k_array_names[a], ": no record for '", save_enum<E>::names[i], "'"));
+            }
+        }
+    }
+
+    template <class E, class Record>
+    void fuels(array_id a, const std::vector<Record>& records, E Record::*key) {
+        for (const Record& r : records) {
+            if (r.fuel_per_second > 0 && !(r.procent_per_fuel > 0)) {
+                item(a, std::int32_t(r.*key), record_id(a, r.*key), "procent_per_fuel",
+                     "must be above 0 for a tech that burns fuel");
+            }
+        }
+    }
+
+    template <class Bp, class E>
+    void blueprints(array_id a, const std::vector<std::shared_ptr<const Bp>>& list, E Bp::*target) {
+        std::set<E> seen;
+        for (const auto& bp : list) {
+            const E t = (*bp).*target;
+            if (!seen.insert(t).second) {
+                blueprint(a, std::int32_t(t), record_id(a, t), "",
+                          "a second blueprint for the same target (a blueprint is known by its target)");
+            }
+            std::set<RawMaterialType> mats;
+            if (bp->ingredients.empty()) blueprint(a, std::int32_t(t), record_id(a, t), "ingredients", "empty");
+            for (const auto& ing : bp->ingredients) {
+                if (ing && !mats.insert(ing->material).second && !m_where) {
+                    // The reader already reports this with the ingredient's line.
+                    blueprint(a, std::int32_t(t), record_id(a, t), "ingredients",
+                              platform::cat("material '", save_enum_name(ing->material), "' listed twice"));
+                }
+                if (ing && ing->count < 1) {
+                    blueprint(a, std::int32_t(t), record_id(a, t), "ingredients", "count must be at least 1");
+                }
+            }
+        }
+    }
+
+private:
+    static int line_of(const std::map<std::pair<int, std::int32_t>, int>* lines, array_id a, std::int32_t key) {
+        if (!lines) return 0;
+        const auto it = lines->find({int(a), key});
+        return it == lines->end() ? 0 : it->second;
+    }
+    void emit(int line, std::string_view id, std::string_view field, std::string_view what) {
+        const std::string where = line > 0 ? platform::cat(m_file, ":", line) : m_file;
+        if (field.empty()) {
+            m_out.push_back(platform::cat(where, ": record '", id, "': ", what));
+        } else {
+            m_out.push_back(platform::cat(where, ": record '", id, "': ", field, ": ", what));
+        }
+    }
+
+    std::string m_file;
+    const origin* m_where;
+    std::vector<std::string>& m_out;
+};
+
+std::vector<std::string> check(const item_catalogue& c, std::string_view file, const origin* where) {
+    std::vector<std::string> out;
+    checker k(file, where, out);
+    k.every_value_once(a_raw, c.raw_materials_datas, &RawMaterialData::material_type);
+    k.every_value_once(a_player, c.player_techs_datas, &PlayerTechData::tech_type);
+    k.every_value_once(a_ship, c.spaceship_techs_datas, &SpaceshipTechData::tech_type);
+    k.every_value_once(a_tool, c.tool_techs_datas, &ToolTechData::tech_type);
+    k.every_value_once(a_vehicle, c.vehicle_techs_datas, &VehicleTechData::tech_type);
+    k.every_value_once(a_active, c.active_items_datas, &ActiveItemData::active_item_type);
+
+    k.fuels(a_player, c.player_techs_datas, &PlayerTechData::tech_type);
+    k.fuels(a_ship, c.spaceship_techs_datas, &SpaceshipTechData::tech_type);
+    k.fuels(a_tool, c.tool_techs_datas, &ToolTechData::tech_type);
+    k.fuels(a_vehicle, c.vehicle_techs_datas, &VehicleTechData::tech_type);
+
+    if (const auto* varp = c.GetSpacehipTechData(SpaceshipTechType::varp_engine); varp && !(varp->count > 0)) {
+        k.item(a_ship, std::int32_t(SpaceshipTechType::varp_engine), record_id(a_ship, SpaceshipTechType::varp_engine),
+               "count", "the warp engine needs a range above 0");
+    }
+
+    const auto made = std::count_if(c.raw_materials_datas.begin(), c.raw_materials_datas.end(),
+                                    [](const RawMaterialData& d) { return d.is_item; });
+    if (made < 4) {
+        k.file_level(platform::cat("raw_materials_datas: ", made,
+                                   " made goods (is_item true); shops need at least 4"));
+    }
+
+    // Icons must tell items apart.
+    std::map<std::tuple<int, std::uint32_t, std::uint32_t>, std::string> icons;
+    auto icon_of = [&](array_id a, std::int32_t key, std::string id, const item_icon& ico) {
+        const auto [it, fresh] = icons.emplace(std::tuple{int(ico.shape), ico.color, ico.accent}, id);
+        if (!fresh && it->second != id) {
+            k.item(a, key, id, "ico", platform::cat("same icon as '", it->second, "'"));
+        }
+    };
+    for (const auto& d : c.raw_materials_datas)
+        icon_of(a_raw, std::int32_t(d.material_type), record_id(a_raw, d.material_type), d.ico);
+    for (const auto& d : c.player_techs_datas)
+        icon_of(a_player, std::int32_t(d.tech_type), record_id(a_player, d.tech_type), d.ico);
+    for (const auto& d : c.spaceship_techs_datas)
+        icon_of(a_ship, std::int32_t(d.tech_type), record_id(a_ship, d.tech_type), d.ico);
+    for (const auto& d : c.tool_techs_datas)
+        icon_of(a_tool, std::int32_t(d.tech_type), record_id(a_tool, d.tech_type), d.ico);
+    for (const auto& d : c.vehicle_techs_datas)
+        icon_of(a_vehicle, std::int32_t(d.tech_type), record_id(a_vehicle, d.tech_type), d.ico);
+    for (const auto& d : c.active_items_datas)
+        icon_of(a_active, std::int32_t(d.active_item_type), record_id(a_active, d.active_item_type), d.ico);
+
+    k.blueprints(a_bp_raw, c.blueprints_raw_material, &BlueprintRawMaterial::target_item);
+    k.blueprints(a_bp_ship, c.blueprints_spaceship_tech, &BlueprintSpaceshipTech::target_tech);
+    k.blueprints(a_bp_player, c.blueprints_player_tech, &BlueprintPlayerTech::target_tech);
+    k.blueprints(a_bp_tool, c.blueprints_tool_tech, &BlueprintToolTech::target_tech);
+    k.blueprints(a_bp_vehicle, c.blueprints_vehicle_tech, &BlueprintVehicleTech::target_tech);
+
+    if (c.blueprints_player_tech.size() < std::size_t(item_catalogue::k_start_player_tech_blueprints)) {
+        k.file_level(platform::cat("blueprints_player_tech: a new game takes positions 0 to ",
+                                   item_catalogue::k_start_player_tech_blueprints - 1, "; only ",
+                                   c.blueprints_player_tech.size(), " blueprints"));
+    }
+    if (c.blueprints_raw_material.size() <= std::size_t(item_catalogue::k_start_raw_material_blueprint)) {
+        k.file_level(platform::cat("blueprints_raw_material: a new game takes position ",
+                                   item_catalogue::k_start_raw_material_blueprint, "; only ",
+                                   c.blueprints_raw_material.size(), " blueprints"));
+    }
+    return out;
+}
+
+}  // namespace
+
+catalogue_load_result parse_catalogue(std::string_view text, std::string_view file) {
+    catalogue_load_result result;
+    loader l(file, result.errors);
+    texts_json::parse_result parsed = texts_json::parse(text);
+    for (const auto& [line, message] : parsed.errors) {
+        if (message.starts_with("record '")) {
+            result.errors.push_back(platform::cat(file, ":", line, ": ", message));
+        } else {
+            result.errors.push_back(platform::cat(file, ":", line, ": bad JSON: ", message));
+        }
+    }
+    if (parsed.root.type != kind::object) {
+        if (parsed.errors.empty()) result.errors.push_back(platform::cat(file, ": the file must hold one JSON object"));
+        return result;
+    }
+    if (!parsed.errors.empty()) return result;
+
+    origin where;
+    std::array<bool, a_count> present{};
+    for (std::size_t i = 0; i < parsed.root.members.size(); ++i) {
+        const auto& m = parsed.root.members[i];
+        const auto it = std::find(k_array_names.begin(), k_array_names.end(), m.key);
+        if (it == k_array_names.end()) {
+            l.error(m.val.line, m.key, "", "unknown table");
+            continue;
+        }
+        const auto a = static_cast<array_id>(it - k_array_names.begin());
+        present[static_cast<std::size_t>(a)] = true;
+        if (m.val.type != kind::array) {
+            l.error(m.val.line, m.key, "", "expected a list of records");
+            continue;
+        }
+        for (std::size_t j = 0; j < m.val.items.size(); ++j) {
+            const value& rec = m.val.items[j];
+            if (rec.type != kind::object) {
+                l.error(rec.line, platform::cat(m.key, "[", j, "]"), "", "expected an object");
+                continue;
+            }
+            read_record(l, a, rec, j, result.catalogue, where);
+        }
+    }
+    for (std::size_t a = 0; a < present.size(); ++a) {
+        if (!present[a]) result.errors.push_back(platform::cat(file, ": table '", k_array_names[a], "' missing"));
+    }
+    for (std::string& e : check(result.catalogue, file, &where)) result.errors.push_back(std::move(e));
+    return result;
+}
+
+catalogue_load_result load_catalogue(const std::filesystem::path& path) {
+    const std::string file = path.generic_string();
+    const auto text = platform::read_file(path);
+    if (!text) {
+        catalogue_load_result result;
+        result.errors.push_back(platform::cat(file, ": cannot be read"));
+        return result;
+    }
+    catalogue_load_result result = parse_catalogue(*text, file);
+    for (const std::string& e : result.errors) platform::log_error(e);
+    return result;
+}
+
+std::filesystem::path shipped_catalogue_path() {
+    return platform::shipped_data_folder() / "items" / "catalogue.json";
+}
+
+std::vector<std::string> check_catalogue(const item_catalogue& c, std::string_view file) {
+    return check(c, file, nullptr);
+}
