@@ -13,3 +13,4 @@ target_include_directories(platform_base PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(platform_base
   PUBLIC glm_headers
   PRIVATE SDL2::SDL2 nlohmann_json::nlohmann_json)
+target_compile_definitions(platform_base PRIVATE VELMORA_SOURCE_DATA_DIR="${PROJECT_SOURCE_DIR}/data")

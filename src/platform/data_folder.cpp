@@ -1,5 +1,7 @@
 #include "platform/data_folder.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 #include <cerrno>
 #include <cstdio>
@@ -172,6 +174,15 @@ bool write_file_atomic(const fs::path& path, std::string_view contents) {
     if (std::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno_text(), -1);
     sync_folder(dir);
     return true;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::filesystem::path shipped_data_folder() {
+    if (const char* dir = std::getenv("VELMORA_DATA_DIR"); dir && *dir) return dir;
+    return VELMORA_SOURCE_DATA_DIR;
 }
 
 }  // namespace platform

@@ -33,6 +33,11 @@ std::optional<std::filesystem::path> data_file(std::string_view name);
 // wins); none when absent or when DIR is missing.
 std::optional<std::filesystem::path> data_dir_argument(std::span<const char* const> args);
 
+// The folder of the game's shipped data (catalogue, texts, shaders,
+// templates): $VELMORA_DATA_DIR when set, else the source tree's data/ that
+// the build was made from. Read-only to the game.
+std::filesystem::path shipped_data_folder();
+
 // Whole-file read; none when the file is missing or unreadable.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 

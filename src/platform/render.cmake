@@ -1,6 +1,6 @@
 # Engine rendering and the window: SDL2 + OpenGL ES 3.0 (or GL 3.3 core),
 # with a null backend for headless runs. PNG writing comes from libstb.
-pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
 add_library(platform_render STATIC
   ${CMAKE_CURRENT_LIST_DIR}/render_components.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_frame.cpp
@@ -13,7 +13,6 @@ add_library(platform_render STATIC
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image.cpp)
 target_include_directories(platform_render PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_compile_definitions(platform_render PRIVATE VELMORA_SOURCE_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 target_link_libraries(platform_render
   PUBLIC platform_scene platform_base SDL2::SDL2
   PRIVATE platform_input PkgConfig::GLESV2 PkgConfig::EGL PkgConfig::STB)

@@ -5,12 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/data_folder.h"
 #include "platform/log.h"
 #include "platform/render.h"
-
-#ifndef VELMORA_SOURCE_DATA_DIR
-#define VELMORA_SOURCE_DATA_DIR "data"
-#endif
 
 namespace platform {
 
@@ -212,11 +209,7 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
     return d;
 }
 
-std::filesystem::path default_shader_dir() {
-    if (const char* dir = std::getenv("VELMORA_DATA_DIR"); dir && *dir)
-        return std::filesystem::path(dir) / "shaders";
-    return std::filesystem::path(VELMORA_SOURCE_DATA_DIR) / "shaders";
-}
+std::filesystem::path default_shader_dir() { return shipped_data_folder() / "shaders"; }
 
 // ---------------------------------------------------------------------------
 

@@ -1,0 +1,102 @@
+// Runs the real executable the way a player, a bot or CI would.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct run_result {
+    int exit_code = -1;
+    std::string output;
+};
+
+run_result run_velmora(const std::string& args) {
+    const std::string command = std::string(VELMORA_EXE) + " " + args + " 2>&1";
+    run_result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+    int status = pclose(pipe);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+fs::path temp_dir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("velmora-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void write_text(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+}  // namespace
+
+TEST(VelmoraRun, HelpListsTheFlags) {
+    auto r = run_velmora("--help");
+    EXPECT_EQ(r.exit_code, 0);
+    for (const char* flag : {"--headless", "--frames", "--data-dir", "--screenshot", "--script", "--dump-save",
+                             "--window"})
+        EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
+}
+
+TEST(VelmoraRun, HeadlessFramesExitCleanly) {
+    auto dir = temp_dir("headless");
+    auto r = run_velmora("--headless --frames 300 --data-dir " + dir.string());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(VelmoraRun, ScriptPressesTheStartButtonHeadless) {
+    auto dir = temp_dir("script");
+    write_text(dir / "s.txt", "at 0.5 press start/start_game\nat 1 quit\n");
+    auto r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "s.txt").string());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("start pressed"), std::string::npos) << r.output;
+}
+
+TEST(VelmoraRun, MalformedScriptNamesItsLine) {
+    auto dir = temp_dir("badscript");
+    write_text(dir / "s.txt", "at 1 quit\nat 2 fly away\n");
+    auto r = run_velmora("--headless --script " + (dir / "s.txt").string());
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.output.find("s.txt:2: unknown command 'fly'"), std::string::npos) << r.output;
+}
+
+TEST(VelmoraRun, ScriptPressOnAMissingButtonFails) {
+    auto dir = temp_dir("nobutton");
+    write_text(dir / "s.txt", "at 0.2 press start/no_such_button\nat 3 quit\n");
+    auto r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "s.txt").string());
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("start/no_such_button"), std::string::npos) << r.output;
+}
+
+// The start screen in a real window (Xvfb from the test script, or SDL's
+// offscreen driver): the screenshot must show something, not one colour.
+TEST(VelmoraRun, WindowedStartScreenScreenshotIsNotBlank) {
+    auto dir = temp_dir("window");
+    const fs::path shot = dir / "start.png";
+    auto r = run_velmora("--frames 30 --window 480x320 --data-dir " + dir.string() + " --screenshot " + shot.string());
+    if (r.exit_code != 0 && r.output.find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << "no display of any kind: " << r.output;
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << "no PNG at " << shot;
+    EXPECT_EQ(w, 480);
+    EXPECT_EQ(h, 320);
+    std::set<unsigned> colours;
+    for (int i = 0; i < w * h; i += 7)
+        colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
+    stbi_image_free(pixels);
+    EXPECT_GT(colours.size(), 50u) << "the screenshot is (nearly) one colour";
+    if (const char* keep = std::getenv("VELMORA_KEEP_SCREENSHOTS")) fs::copy_file(shot, fs::path(keep) / "start.png", fs::copy_options::overwrite_existing);
+}
