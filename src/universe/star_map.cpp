@@ -245,3 +245,23 @@ std::vector<platform::vec3> star_map::RoutePoints(std::span<const std::string> p
     }
     return points;
 }
+
+std::optional<entry_choice> ChooseEntrySystem(star_map& map, std::optional<std::int32_t> saved_seed,
+                                              std::int32_t clock_seed) {
+    if (saved_seed) {
+        const int index = map.IndexOfSeed(*saved_seed);
+        if (index >= 0) return entry_choice{index, 0, true};
+        platform::log_warning(platform::cat("save names system seed ", *saved_seed,
+                                            ", which is not on the star map; starting at the start planet"));
+    }
+    PlanetFindData find;
+    find.find_order = true;
+    find.need_seed = true;
+    find.seed = map.settings().start_planet_seed;
+    const auto found = map.FindPlanetAtStart(find, clock_seed);
+    if (!found) {
+        platform::log_error(platform::cat("start planet ", find.seed, " is not on the star map"));
+        return std::nullopt;
+    }
+    return entry_choice{found->system, found->planet_seed, false};
+}

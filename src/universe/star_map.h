@@ -121,3 +121,17 @@ private:
     std::vector<int> m_chunk_order;
     int m_per_chunk = 0;
 };
+
+// The system a game enters and the planet it starts on.
+struct entry_choice {
+    int system = -1;
+    std::int32_t planet_seed = 0;  // the start planet; 0 when entering a saved system
+    bool from_save = false;
+};
+
+// The saved system when the map has it. Without a save, or when the saved
+// seed is on no system of the map (logged as a warning: the save is from
+// another map or damaged), the start planet's system. None only when the
+// start planet itself is missing, which the shipped data tests rule out.
+std::optional<entry_choice> ChooseEntrySystem(star_map& map, std::optional<std::int32_t> saved_seed,
+                                              std::int32_t clock_seed);

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "platform/log.h"
 #include "platform/random.h"
 #include "universe/obj_id.h"
 #include "universe/planet_records.h"
@@ -317,6 +318,29 @@ TEST(StarMap, NewGameFindsTheFriendlyStartPlanet) {
     EXPECT_FALSE(m.FindPlanetAtStart(find, 0));
     find.find_order = false;
     EXPECT_FALSE(m.FindPlanetAtStart(find, 77));
+}
+
+TEST(StarMap, EntryChoiceFallsBackToTheStartPlanetForAForeignSave) {
+    star_map m(gen());
+    m.GenMap(shipped_universe().map);
+    const std::int32_t start = shipped_universe().map.start_planet_seed;
+
+    const auto fresh = ChooseEntrySystem(m, std::nullopt, 0);
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->from_save);
+    EXPECT_EQ(fresh->planet_seed, start);
+
+    const auto saved = ChooseEntrySystem(m, m.systems()[42].info.seed, 0);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->from_save);
+    EXPECT_EQ(saved->system, 42);
+
+    platform::log_capture log;
+    const auto foreign = ChooseEntrySystem(m, 5, 0);
+    ASSERT_TRUE(foreign);
+    EXPECT_FALSE(foreign->from_save);
+    EXPECT_EQ(foreign->system, fresh->system);
+    EXPECT_EQ(log.count(platform::log_level::warning, "not on the star map"), 1);
 }
 
 TEST(StarMap, RandomOrderStartSearchStillFindsByCriteria) {
