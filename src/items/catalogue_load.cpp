@@ -23,10 +23,10 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(icon_shape::coun
     "gun",    "engine",  "dish",   "spiral", "portal", "wrench", "map",      "letter",
 };
 
-// Where each record came from, for the cross-record checks.
+// Where each record came from, for the cross-record checks: the line of
+// record i of every array.
 struct origin {
-    std::map<std::pair<int, std::int32_t>, int> item_lines;  // (array, key) -> line
-    std::map<std::pair<int, std::int32_t>, int> blueprint_lines;
+    std::vector<std::vector<int>> lines;
 };
 
 class loader {
@@ -279,43 +279,43 @@ template <class Bp, class E>
 void read_blueprint(record_reader& r, array_id a, E Bp::*target, std::string_view target_name,
                     std::vector<std::shared_ptr<const Bp>>& out, origin& where) {
     auto bp = std::make_shared<Bp>();
-    const bool keyed = read_key(r, a, target_name, (*bp).*target);
+    read_key(r, a, target_name, (*bp).*target);
     r.integer("cost", bp->cost, false, 0);
     r.ingredients("ingredients", bp->ingredients);
     r.finish();
-    if (keyed) where.blueprint_lines.emplace(std::pair{int(a), std::int32_t((*bp).*target)}, r.line());
+    where.lines[a].push_back(r.line());
     out.push_back(std::move(bp));
 }
 
 void read_record(loader& l, array_id a, const value& obj, std::size_t index, item_catalogue& c, origin& where) {
     record_reader r(l, obj, platform::cat(k_array_names[a], "[", index, "]"));
-    auto note = [&](std::int32_t key) { where.item_lines.emplace(std::pair{int(a), key}, r.line()); };
+    auto note = [&] { where.lines[a].push_back(r.line()); };
     switch (a) {
         case a_raw: {
             RawMaterialData d;
-            const bool keyed = read_key(r, a, "material_type", d.material_type);
+            read_key(r, a, "material_type", d.material_type);
             r.icon("ico", d.ico);
             r.integer("cost", d.cost, true, 0);
             r.boolean("is_item", d.is_item, true);
             r.finish();
-            if (keyed) note(std::int32_t(d.material_type));
+            note();
             c.raw_materials_datas.push_back(d);
             break;
         }
         case a_player: {
             PlayerTechData d;
-            const bool keyed = read_key(r, a, "tech_type", d.tech_type);
+            read_key(r, a, "tech_type", d.tech_type);
             read_tech_common(r, d);
             r.number("effect", d.effect, true, 0.0f);
             r.integer("cost", d.cost, true, 0);
             r.finish();
-            if (keyed) note(std::int32_t(d.tech_type));
+            note();
             c.player_techs_datas.push_back(d);
             break;
         }
         case a_ship: {
             SpaceshipTechData d;
-            const bool keyed = read_key(r, a, "tech_type", d.tech_type);
+            read_key(r, a, "tech_type", d.tech_type);
             read_tech_common(r, d);
             r.number("count", d.count, true, 0.0f);
             r.integer("cost", d.cost, true, 0);
@@ -325,37 +325,37 @@ void read_record(loader& l, array_id a, const value& obj, std::size_t index, ite
             if (d.is_weapon && d.weapon_obj.empty()) {
                 r.fail(obj, "weapon_obj", "a weapon needs its object template");
             }
-            if (keyed) note(std::int32_t(d.tech_type));
+            note();
             c.spaceship_techs_datas.push_back(d);
             break;
         }
         case a_tool: {
             ToolTechData d;
-            const bool keyed = read_key(r, a, "tech_type", d.tech_type);
+            read_key(r, a, "tech_type", d.tech_type);
             read_tech_common(r, d);
             r.integer("cost", d.cost, true, 0);
             r.finish();
-            if (keyed) note(std::int32_t(d.tech_type));
+            note();
             c.tool_techs_datas.push_back(d);
             break;
         }
         case a_vehicle: {
             VehicleTechData d;
-            const bool keyed = read_key(r, a, "tech_type", d.tech_type);
+            read_key(r, a, "tech_type", d.tech_type);
             read_tech_common(r, d);
             r.integer("cost", d.cost, true, 0);
             r.finish();
-            if (keyed) note(std::int32_t(d.tech_type));
+            note();
             c.vehicle_techs_datas.push_back(d);
             break;
         }
         case a_active: {
             ActiveItemData d;
-            const bool keyed = read_key(r, a, "active_item_type", d.active_item_type);
+            read_key(r, a, "active_item_type", d.active_item_type);
             r.icon("ico", d.ico);
             r.integer("cost", d.cost, true, 0);
             r.finish();
-            if (keyed) note(std::int32_t(d.active_item_type));
+            note();
             c.active_items_datas.push_back(d);
             break;
         }
@@ -387,24 +387,28 @@ public:
     checker(std::string_view file, const origin* where, std::vector<std::string>& out)
         : m_file(file), m_where(where), m_out(out) {}
 
-    void item(array_id a, std::int32_t key, std::string_view id, std::string_view field, std::string_view what) {
-        emit(line_of(m_where ? &m_where->item_lines : nullptr, a, key), id, field, what);
-    }
-    void blueprint(array_id a, std::int32_t key, std::string_view id, std::string_view field,
-                   std::string_view what) {
-        emit(line_of(m_where ? &m_where->blueprint_lines : nullptr, a, key), id, field, what);
+    // A problem of record `index` of array `a`.
+    void record(array_id a, std::size_t index, std::string_view id, std::string_view field, std::string_view what) {
+        int line = 0;
+        if (m_where && index < m_where->lines[a].size()) line = m_where->lines[a][index];
+        const std::string where = line > 0 ? platform::cat(m_file, ":", line) : m_file;
+        if (field.empty()) {
+            m_out.push_back(platform::cat(where, ": record '", id, "': ", what));
+        } else {
+            m_out.push_back(platform::cat(where, ": record '", id, "': ", field, ": ", what));
+        }
     }
     void file_level(std::string_view what) { m_out.push_back(platform::cat(m_file, ": ", what)); }
 
-    // Every value of E once in `records`.
+    // Every value of E once in `records`; a repeat is reported at the repeat.
     template <class E, class Record>
     void every_value_once(array_id a, const std::vector<Record>& records, E Record::*key) {
         std::vector<int> seen(save_enum<E>::names.size(), 0);
-        for (const Record& r : records) {
-            const E k = r.*key;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const E k = records[i].*key;
             if (!save_enum_in_range(k)) continue;
-            if (++seen[static_cast<std::size_t>(k)] == 2) {
-                item(a, std::int32_t(k), record_id(a, k), "", "listed twice (lookups answer with the first)");
+            if (++seen[static_cast<std::size_t>(k)] > 1) {
+                record(a, i, record_id(a, k), "", "listed twice (lookups answer with the first)");
             }
         }
         for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -416,10 +420,10 @@ public:
 
     template <class E, class Record>
     void fuels(array_id a, const std::vector<Record>& records, E Record::*key) {
-        for (const Record& r : records) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Record& r = records[i];
             if (r.fuel_per_second > 0 && !(r.procent_per_fuel > 0)) {
-                item(a, std::int32_t(r.*key), record_id(a, r.*key), "procent_per_fuel",
-                     "must be above 0 for a tech that burns fuel");
+                record(a, i, record_id(a, r.*key), "procent_per_fuel", "must be above 0 for a tech that burns fuel");
             }
         }
     }
@@ -427,42 +431,27 @@ public:
     template <class Bp, class E>
     void blueprints(array_id a, const std::vector<std::shared_ptr<const Bp>>& list, E Bp::*target) {
         std::set<E> seen;
-        for (const auto& bp : list) {
-            const E t = (*bp).*target;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Bp& bp = *list[i];
+            const E t = bp.*target;
+            const std::string id = record_id(a, t);
             if (!seen.insert(t).second) {
-                blueprint(a, std::int32_t(t), record_id(a, t), "",
-                          "a second blueprint for the same target (a blueprint is known by its target)");
+                record(a, i, id, "", "a second blueprint for the same target (a blueprint is known by its target)");
             }
+            if (bp.ingredients.empty()) record(a, i, id, "ingredients", "empty");
             std::set<RawMaterialType> mats;
-            if (bp->ingredients.empty()) blueprint(a, std::int32_t(t), record_id(a, t), "ingredients", "empty");
-            for (const auto& ing : bp->ingredients) {
+            for (const auto& ing : bp.ingredients) {
+                // Files report this while reading, with the ingredient's line.
                 if (ing && !mats.insert(ing->material).second && !m_where) {
-                    // The reader already reports this with the ingredient's line.
-                    blueprint(a, std::int32_t(t), record_id(a, t), "ingredients",
-                              platform::cat("material '", save_enum_name(ing->material), "' listed twice"));
+                    record(a, i, id, "ingredients",
+                           platform::cat("material '", save_enum_name(ing->material), "' listed twice"));
                 }
-                if (ing && ing->count < 1) {
-                    blueprint(a, std::int32_t(t), record_id(a, t), "ingredients", "count must be at least 1");
-                }
+                if (ing && ing->count < 1) record(a, i, id, "ingredients", "count must be at least 1");
             }
         }
     }
 
 private:
-    static int line_of(const std::map<std::pair<int, std::int32_t>, int>* lines, array_id a, std::int32_t key) {
-        if (!lines) return 0;
-        const auto it = lines->find({int(a), key});
-        return it == lines->end() ? 0 : it->second;
-    }
-    void emit(int line, std::string_view id, std::string_view field, std::string_view what) {
-        const std::string where = line > 0 ? platform::cat(m_file, ":", line) : m_file;
-        if (field.empty()) {
-            m_out.push_back(platform::cat(where, ": record '", id, "': ", what));
-        } else {
-            m_out.push_back(platform::cat(where, ": record '", id, "': ", field, ": ", what));
-        }
-    }
-
     std::string m_file;
     const origin* m_where;
     std::vector<std::string>& m_out;
@@ -483,9 +472,11 @@ std::vector<std::string> check(const item_catalogue& c, std::string_view file, c
     k.fuels(a_tool, c.tool_techs_datas, &ToolTechData::tech_type);
     k.fuels(a_vehicle, c.vehicle_techs_datas, &VehicleTechData::tech_type);
 
-    if (const auto* varp = c.GetSpacehipTechData(SpaceshipTechType::varp_engine); varp && !(varp->count > 0)) {
-        k.item(a_ship, std::int32_t(SpaceshipTechType::varp_engine), record_id(a_ship, SpaceshipTechType::varp_engine),
-               "count", "the warp engine needs a range above 0");
+    for (std::size_t i = 0; i < c.spaceship_techs_datas.size(); ++i) {
+        const auto& d = c.spaceship_techs_datas[i];
+        if (d.tech_type == SpaceshipTechType::varp_engine && !(d.count > 0)) {
+            k.record(a_ship, i, record_id(a_ship, d.tech_type), "count", "the warp engine needs a range above 0");
+        }
     }
 
     const auto made = std::count_if(c.raw_materials_datas.begin(), c.raw_materials_datas.end(),
@@ -497,24 +488,19 @@ std::vector<std::string> check(const item_catalogue& c, std::string_view file, c
 
     // Icons must tell items apart.
     std::map<std::tuple<int, std::uint32_t, std::uint32_t>, std::string> icons;
-    auto icon_of = [&](array_id a, std::int32_t key, std::string id, const item_icon& ico) {
+    auto icon_of = [&](array_id a, std::size_t index, std::string id, const item_icon& ico) {
         const auto [it, fresh] = icons.emplace(std::tuple{int(ico.shape), ico.color, ico.accent}, id);
-        if (!fresh && it->second != id) {
-            k.item(a, key, id, "ico", platform::cat("same icon as '", it->second, "'"));
-        }
+        if (!fresh && it->second != id) k.record(a, index, id, "ico", platform::cat("same icon as '", it->second, "'"));
     };
-    for (const auto& d : c.raw_materials_datas)
-        icon_of(a_raw, std::int32_t(d.material_type), record_id(a_raw, d.material_type), d.ico);
-    for (const auto& d : c.player_techs_datas)
-        icon_of(a_player, std::int32_t(d.tech_type), record_id(a_player, d.tech_type), d.ico);
-    for (const auto& d : c.spaceship_techs_datas)
-        icon_of(a_ship, std::int32_t(d.tech_type), record_id(a_ship, d.tech_type), d.ico);
-    for (const auto& d : c.tool_techs_datas)
-        icon_of(a_tool, std::int32_t(d.tech_type), record_id(a_tool, d.tech_type), d.ico);
-    for (const auto& d : c.vehicle_techs_datas)
-        icon_of(a_vehicle, std::int32_t(d.tech_type), record_id(a_vehicle, d.tech_type), d.ico);
-    for (const auto& d : c.active_items_datas)
-        icon_of(a_active, std::int32_t(d.active_item_type), record_id(a_active, d.active_item_type), d.ico);
+    auto icons_of = [&](array_id a, const auto& records, auto key) {
+        for (std::size_t i = 0; i < records.size(); ++i) icon_of(a, i, record_id(a, records[i].*key), records[i].ico);
+    };
+    icons_of(a_raw, c.raw_materials_datas, &RawMaterialData::material_type);
+    icons_of(a_player, c.player_techs_datas, &PlayerTechData::tech_type);
+    icons_of(a_ship, c.spaceship_techs_datas, &SpaceshipTechData::tech_type);
+    icons_of(a_tool, c.tool_techs_datas, &ToolTechData::tech_type);
+    icons_of(a_vehicle, c.vehicle_techs_datas, &VehicleTechData::tech_type);
+    icons_of(a_active, c.active_items_datas, &ActiveItemData::active_item_type);
 
     k.blueprints(a_bp_raw, c.blueprints_raw_material, &BlueprintRawMaterial::target_item);
     k.blueprints(a_bp_ship, c.blueprints_spaceship_tech, &BlueprintSpaceshipTech::target_tech);
@@ -555,6 +541,7 @@ catalogue_load_result parse_catalogue(std::string_view text, std::string_view fi
     if (!parsed.errors.empty()) return result;
 
     origin where;
+    where.lines.resize(a_count);
     std::array<bool, a_count> present{};
     for (std::size_t i = 0; i < parsed.root.members.size(); ++i) {
         const auto& m = parsed.root.members[i];
