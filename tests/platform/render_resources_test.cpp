@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -171,8 +174,14 @@ TEST(render_shader_file, shipped_shaders_all_load) {
     }
     EXPECT_TRUE(reg.find("Velmora/Transparent")->desc().blend == blend_mode::alpha);
     EXPECT_EQ(reg.find("Velmora/Nope"), nullptr);
-    // common.glsl has no name: an include, not a shader.
-    EXPECT_EQ(reg.all().size(), 6u);
+    // Every file with a name line is a shader; the others are includes.
+    size_t named_files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(default_shader_dir())) {
+        std::ifstream in(entry.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("//@ name") != std::string::npos) ++named_files;
+    }
+    EXPECT_EQ(reg.all().size(), named_files);
 }
 
 TEST(render_shader_registry, adding_a_name_again_replaces_in_place) {
