@@ -1,0 +1,108 @@
+#pragma once
+// The star map in the scene: mirrors the star_map model as chunk and system
+// objects, shows and hides chunks by distance from the map camera, picks a
+// system under a tap, draws a task route and swaps the sky while shown.
+// The model answers every search; this component only adds the view.
+//
+// Layout: map object / "systems" / "Chunk_<i>" / "root" / system objects.
+// Ownership: the scene owns the objects; the component owns the model and
+// the marker mesh. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "universe/star_map.h"
+
+class space_system final : public platform::component {
+public:
+    SpaceSystemInfo info;
+    int index = -1;  // in star_map::systems()
+};
+
+// Shows the chunk's "root" while the target is within `distance`.
+class distance_active final : public platform::component {
+public:
+    float distance = 100.0f;
+    platform::weak<platform::object> target;
+    platform::weak<platform::object> root;
+
+    void Init(float d, platform::object* t);
+    void on_update(float dt) override;
+};
+
+// What the map needs from the game controller.
+class space_map_host {
+public:
+    virtual ~space_map_host() = default;
+    virtual float GetCurShipVarpDist() = 0;
+    virtual std::int32_t GetCurSystemSeed() = 0;
+    virtual void OpenSystemInfo(space_system& system) = 0;
+};
+
+class map_camera;
+
+class space_map final : public platform::component {
+public:
+    star_map_settings settings;
+    const gen_planets_data* data = nullptr;
+    platform::sky_settings map_sky;
+    // Markers are drawn only with shaders (headless runs go without).
+    const platform::shader_registry* shaders = nullptr;
+    const platform::input_state* input = nullptr;
+    float marker_radius = 0.25f;
+
+    // Builds the model and the map's objects once.
+    void Init(space_map_host& host);
+    star_map& model() { return *m_model; }
+    const star_map& model() const { return *m_model; }
+
+    std::optional<FindPlanetResylt> GetSpaceSystemBySeed(std::int32_t seed) {
+        return m_model->GetSpaceSystemBySeed(seed);
+    }
+    std::optional<TargetFindResylt> FindAnySystem();
+    std::optional<TargetFindResylt> FindRawMatInSpace(RawMaterialType t);
+    std::optional<TargetFindResylt> FindNPCInSpace(NPCType t);
+    // Seeds from the clock's tick count (100 ns since the start of year 1), low 32 bits.
+    std::optional<FindPlanetResylt> FindPlanetAtStart(const PlanetFindData& d);
+
+    // Draws a route, or clears it for none.
+    void SetSpacePath(const std::optional<std::vector<std::string>>& path);
+
+    // The map object's visibility; the sky follows (map sky while shown).
+    void Show(bool visible);
+
+    space_system* SystemObject(int index) const;
+    platform::object* Chunk(int index) const;
+    map_camera* Camera() const;
+
+    // The system under a screen point (pixels from the top-left), or null.
+    space_system* Pick(const platform::vec2& pixel, platform::ivec2 screen) const;
+
+    void on_update(float dt) override;
+
+private:
+    std::unique_ptr<star_map> m_model;
+    space_map_host* m_host = nullptr;
+    platform::weak<platform::object> m_camera;
+    platform::weak<platform::object> m_systems;
+    std::vector<platform::weak<platform::object>> m_chunks;
+    std::vector<platform::weak<space_system>> m_system_objects;
+    std::optional<platform::sky_settings> m_flight_sky;
+    std::unique_ptr<platform::mesh> m_marker;
+    std::unique_ptr<platform::material> m_marker_material;
+};
+
+// Whether the info window offers a direct warp: a warp engine and a map
+// distance not greater than the warp distance (equality allowed, unlike a
+// route hop).
+enum class warp_offer { warp, far, no_varp };
+warp_offer DirectWarpOffer(const platform::vec3& from, const platform::vec3& to, bool has_varp_engine,
+                           float varp_dist);

@@ -1,0 +1,214 @@
+// The star map in the scene: layout, chunk thinning, camera, picking, routes, sky.
+#include <gtest/gtest.h>
+
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "universe/map_camera.h"
+#include "universe/obj_id.h"
+#include "universe/space_map.h"
+#include "universe_fixture.h"
+
+namespace {
+
+class StarMapView : public ::testing::Test, public space_map_host {
+protected:
+    StarMapView() {
+        input.set_screen_size(800, 600);
+        rs = &scene.create("settings").add<platform::render_settings>();
+        rs->sky.star_density = 0.0f;
+        map = &scene.create("space_map").add<space_map>();
+        map->settings = shipped_universe().map;
+        map->data = &shipped_universe().generator;
+        map->input = &input;
+        map->map_sky.star_density = 0.5f;
+    }
+
+    float GetCurShipVarpDist() override { return 3.0f; }
+    std::int32_t GetCurSystemSeed() override { return map->model().systems()[0].info.seed; }
+    void OpenSystemInfo(space_system& s) override { opened.push_back(s.index); }
+
+    void frame(float dt = 1.0f / 30.0f) {
+        input.begin_frame();
+        scene.step(dt);
+    }
+
+    platform::scene scene;
+    platform::input_state input;
+    platform::render_settings* rs = nullptr;
+    space_map* map = nullptr;
+    std::vector<int> opened;
+};
+
+TEST_F(StarMapView, LayoutMirrorsTheModel) {
+    map->Init(*this);
+    platform::object* systems = map->owner().find_child("systems");
+    ASSERT_NE(systems, nullptr);
+    ASSERT_EQ(systems->children().size(), 25u);
+    for (int i = 0; i < 25; ++i) {
+        platform::object* chunk = systems->children()[static_cast<size_t>(i)];
+        EXPECT_EQ(chunk->name(), "Chunk_" + std::to_string(i));
+        EXPECT_EQ(chunk->position(), map->model().chunks()[static_cast<size_t>(i)].position);
+        platform::object* root = chunk->find_child("root");
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->children().size(), 4u);
+        EXPECT_FLOAT_EQ(chunk->get<distance_active>()->distance, 6.0f);
+    }
+    for (int i = 0; i < 100; ++i) {
+        const space_system* ss = map->SystemObject(i);
+        ASSERT_NE(ss, nullptr);
+        const star_system& sys = map->model().systems()[static_cast<size_t>(i)];
+        EXPECT_EQ(ss->owner().position(), sys.position);
+        EXPECT_EQ(ss->owner().get<obj_id>()->id, sys.id);
+        EXPECT_EQ(ss->info.seed, sys.info.seed);
+    }
+    map_camera* cam = map->Camera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->min_length, -20.0f);
+    EXPECT_EQ(cam->max_length, 20.0f);
+}
+
+TEST_F(StarMapView, ChunksFarFromTheCameraAreHiddenAndSearchesStillSeeThem) {
+    map->Init(*this);
+    map->Camera()->MoveToSystem({0, 0, 0});
+    frame();
+    EXPECT_TRUE(map->Chunk(0)->find_child("root")->active_self());
+    EXPECT_FALSE(map->Chunk(24)->find_child("root")->active_self());
+    map->Camera()->MoveToSystem({16, 0, 16});
+    frame();
+    EXPECT_FALSE(map->Chunk(0)->find_child("root")->active_self());
+    EXPECT_TRUE(map->Chunk(24)->find_child("root")->active_self());
+    // A system in a hidden chunk is still found.
+    const auto found = map->GetSpaceSystemBySeed(map->model().systems()[0].info.seed);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->system, 0);
+}
+
+TEST_F(StarMapView, CameraPansClampsAtTheEdgeAndKeepsItsHeight) {
+    map->Init(*this);
+    map_camera* cam = map->Camera();
+    cam->MoveToSystem({19, 0, 0});
+    const float height = cam->owner().position().y;
+    // One finger dragging left moves the camera right (+x).
+    input.inject_touch(0, platform::touch_phase::began, 0.5f, 0.5f);
+    frame();
+    float x = 0.5f;
+    for (int i = 0; i < 30; ++i) {
+        x -= 0.02f;
+        input.inject_touch(0, platform::touch_phase::moved, x, 0.5f);
+        frame();
+        EXPECT_EQ(cam->owner().position().y, height);
+    }
+    EXPECT_EQ(cam->owner().position().x, 20.0f);  // at the edge
+    EXPECT_GT(cam->target_pos.x, 20.0f);          // the target is not clamped
+    const float beyond = cam->target_pos.x - 20.0f;
+
+    // A finger resting still stops the camera at once.
+    input.inject_touch(0, platform::touch_phase::stationary, x, 0.5f);
+    frame();
+    const platform::vec3 target = cam->target_pos;
+    frame();
+    EXPECT_EQ(cam->target_pos, target);
+
+    // Dragging back: the camera leaves the edge only once the overshoot is undone.
+    int frames_at_edge = 0;
+    while (cam->owner().position().x == 20.0f && frames_at_edge < 200) {
+        x += 0.005f;
+        input.inject_touch(0, platform::touch_phase::moved, x, 0.5f);
+        frame();
+        ++frames_at_edge;
+    }
+    EXPECT_GT(frames_at_edge, 1);
+    EXPECT_LT(cam->target_pos.x, 20.0f);
+    EXPECT_GT(beyond, 0.0f);
+
+    // A lifted finger stops it in the next frame.
+    input.inject_touch(0, platform::touch_phase::ended);
+    frame();
+    frame();
+    const platform::vec3 rest = cam->owner().position();
+    frame();
+    EXPECT_EQ(cam->owner().position(), rest);
+    EXPECT_EQ(rest.y, height);
+}
+
+TEST_F(StarMapView, WheelZoomsByViewAngleNotHeight) {
+    map->Init(*this);
+    map_camera* cam = map->Camera();
+    platform::camera* c = cam->owner().get<platform::camera>();
+    const float fov = c->fov;
+    const float height = cam->owner().position().y;
+    input.inject_wheel({0, 2});
+    frame();
+    EXPECT_LT(c->fov, fov);
+    for (int i = 0; i < 50; ++i) {
+        input.inject_wheel({0, -3});
+        frame();
+    }
+    EXPECT_EQ(c->fov, cam->max_fov);
+    EXPECT_EQ(cam->owner().position().y, height);
+}
+
+TEST_F(StarMapView, TapOnASystemOpensItsInfo) {
+    platform::physics_world physics(scene);
+    map->Init(*this);
+    const int target = 5;
+    const platform::vec3 at = map->model().systems()[static_cast<size_t>(target)].position;
+    map->Camera()->MoveToSystem(at);
+    frame();
+    // The camera looks straight down on the system: it is at the screen centre.
+    input.inject_touch(0, platform::touch_phase::began, 0.5f, 0.5f);
+    frame();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], target);
+    // Moving or resting fingers do not pick again.
+    input.inject_touch(0, platform::touch_phase::moved, 0.51f, 0.5f);
+    frame();
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(StarMapView, PickWithoutPhysicsUsesTheMarkers) {
+    map->Init(*this);
+    const platform::vec3 at = map->model().systems()[33].position;
+    map->Camera()->MoveToSystem(at);
+    frame();
+    const space_system* ss = map->Pick({400.0f, 300.0f}, {800, 600});
+    ASSERT_NE(ss, nullptr);
+    EXPECT_EQ(ss->index, 33);
+}
+
+TEST_F(StarMapView, RouteLineFollowsTheIdentifiers) {
+    map->Init(*this);
+    auto* line = map->owner().get<platform::line_renderer>();
+    ASSERT_NE(line, nullptr);
+    const auto& s = map->model().systems();
+    map->SetSpacePath(std::vector<std::string>{s[0].id, "unknown", s[7].id});
+    ASSERT_EQ(line->points.size(), 3u);
+    EXPECT_NEAR(line->points[0].x, s[0].position.x, 1e-5f);
+    EXPECT_NEAR(line->points[0].z, s[0].position.z, 1e-5f);
+    EXPECT_NEAR(line->points[1].x, 0.0f, 1e-5f);  // unknown: the origin
+    EXPECT_NEAR(line->points[2].z, s[7].position.z, 1e-5f);
+    map->SetSpacePath(std::nullopt);
+    EXPECT_TRUE(line->points.empty());
+}
+
+TEST_F(StarMapView, SkyFollowsTheMap) {
+    map->Init(*this);
+    map->Show(true);
+    EXPECT_EQ(rs->sky.star_density, 0.5f);
+    EXPECT_TRUE(map->owner().active_self());
+    map->Show(false);
+    EXPECT_EQ(rs->sky.star_density, 0.0f);
+    EXPECT_FALSE(map->owner().active_self());
+}
+
+TEST(DirectWarp, EqualityIsAllowedUnlikeARouteHop) {
+    const platform::vec3 a(0, 0, 0), b(3, 0, 4);
+    EXPECT_EQ(DirectWarpOffer(a, b, true, 5.0f), warp_offer::warp);
+    EXPECT_EQ(DirectWarpOffer(a, b, true, 4.99f), warp_offer::far);
+    EXPECT_EQ(DirectWarpOffer(a, b, false, 100.0f), warp_offer::no_varp);
+    const std::vector<path_node> pair = {{a, "A"}, {b, "B"}};
+    EXPECT_FALSE(GetPathIDs(pair, 0, 1, 5.0f));  // the hop needs strictly less
+}
+
+}  // namespace
