@@ -1,0 +1,684 @@
+#include "terrain/planet_body.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/random.h"
+#include "terrain/planet_lod.h"
+
+using platform::quat;
+using platform::vec3;
+using platform::vec4;
+
+namespace {
+
+// A unit sphere whose rings crowd toward +Z: the ocean is turned each frame
+// so +Z faces the viewer, and there its facets must hug the true water level
+// (a plain uv sphere sags tens of units at planet scale).
+std::unique_ptr<platform::mesh> make_cap_sphere(int rings = 96, int segments = 128) {
+    std::vector<vec3> pos;
+    std::vector<vec3> nrm;
+    pos.push_back({0.0f, 0.0f, 1.0f});
+    nrm.push_back({0.0f, 0.0f, 1.0f});
+    for (int r = 1; r <= rings; ++r) {
+        const double t = double(r) / rings;
+        const double theta = 3.14159265358979323846 * t * t * t;  // dense near the pole
+        for (int s = 0; s < segments; ++s) {
+            const double phi = 2.0 * 3.14159265358979323846 * s / segments;
+            const vec3 p(float(std::sin(theta) * std::cos(phi)), float(std::sin(theta) * std::sin(phi)),
+                         float(std::cos(theta)));
+            pos.push_back(p);
+            nrm.push_back(p);
+        }
+    }
+    std::vector<std::uint32_t> idx;
+    const auto ring_at = [&](int r, int s) { return std::uint32_t(1 + (r - 1) * segments + (s % segments)); };
+    for (int s = 0; s < segments; ++s) idx.insert(idx.end(), {0u, ring_at(1, s), ring_at(1, s + 1)});
+    for (int r = 1; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            const auto a = ring_at(r, s), b = ring_at(r, s + 1), c = ring_at(r + 1, s), d = ring_at(r + 1, s + 1);
+            idx.insert(idx.end(), {a, c, b, b, c, d});
+        }
+    }
+    // Clockwise from outside: flip if the first triangle faces in.
+    const vec3 n0 = glm::cross(pos[idx[1]] - pos[idx[0]], pos[idx[2]] - pos[idx[0]]);
+    if (glm::dot(n0, pos[idx[0]]) < 0.0f) {
+        for (size_t i = 0; i < idx.size(); i += 3) std::swap(idx[i + 1], idx[i + 2]);
+    }
+    auto m = std::make_unique<platform::mesh>();
+    m->set_positions(std::move(pos));
+    m->set_normals(std::move(nrm));
+    m->set_indices(std::move(idx));
+    return m;
+}
+
+std::unique_ptr<platform::material> make_material(const platform::shader_registry& shaders, std::string_view name) {
+    const platform::shader* sh = shaders.find(name);
+    if (!sh) {
+        platform::log_error(platform::cat("planet: shader '", name, "' is not loaded"));
+        return nullptr;
+    }
+    return std::make_unique<platform::material>(*sh);
+}
+
+level_site site_for(const vec3& local) {
+    level_site s;
+    s.local_position = local;
+    s.ground_plane_radius = 15.0f;
+    // Flat under the place, easing back to the natural ground at the edge.
+    s.tarrain_feature.presset = platform::curve{{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f},
+                                                {1.0f, 0.0f, 0.0f, 0.0f}};
+    return s;
+}
+
+}  // namespace
+
+// --- clouds --------------------------------------------------------------------
+
+void planet_clouds::Create(const platform::material* /*cloud_material*/) {
+    platform::object* r = owner().find_child("root");
+    if (!r) r = &owner_scene().create("root", &owner());
+    root = r;
+    platform::xorshift_random& rnd = platform::global_random();
+    for (int i = 0; i < clouds_count; ++i) {
+        platform::object& pivot = owner_scene().create("cloud", r);
+        pivot.set_local_rotation(rnd.rotation());
+        platform::object& puff = owner_scene().create("parts", &pivot);
+        auto& e = puff.add<platform::particle_emitter>();
+        e.additive = false;
+        e.rate = 2.0f;
+        e.lifetime = 12.0f;
+        e.speed = 15.0f;
+        e.spread_degrees = 80.0f;
+        e.start_size = 900.0f;
+        e.end_size = 1400.0f;
+        e.start_color = vec4(1.0f, 1.0f, 1.0f, 0.5f);
+        e.end_color = vec4(1.0f, 1.0f, 1.0f, 0.0f);
+        e.max_particles = 24;
+        e.seed = std::uint32_t(i + 1);
+        clouds.push_back({&e, e.start_color});
+        pivot.set_active(false);
+    }
+}
+
+platform::routine planet_clouds::switch_on(float dist) {
+    for (CloudColor& c : clouds) {
+        if (platform::particle_emitter* e = c.parts.get()) {
+            e->owner().set_local_position({0.0f, dist, 0.0f});
+            if (platform::object* pivot = e->owner().parent()) pivot->set_active(true);
+            e->emit(8);
+        }
+        co_await platform::wait_seconds{0.5f};
+    }
+    switch_routine = {};
+}
+
+void planet_clouds::SetIsOn(bool b, float dist) {
+    if (platform::object* r = root.get()) r->set_active(b);
+    switch_routine.stop();
+    switch_routine = start_routine(switch_on(dist));
+}
+
+void planet_clouds::SetShipDist(float d, float day) {
+    clouds_alfa = d;
+    const float a = day < 0.0f ? 0.5f : 0.5f + std::min(day, 1.0f) * 0.5f;
+    for (CloudColor& c : clouds) {
+        c.col = vec4(a, a, a, d);
+        if (platform::particle_emitter* e = c.parts.get()) e->start_color = c.col;
+    }
+}
+
+void plants_pos::Refresh() {
+    if (auto* r = owner().get<platform::mesh_renderer>()) {
+        if (platform::material* m = r->get_material()) m->set_vector("_RealPosition", vec4(owner().position(), 0.0f));
+    }
+}
+
+// --- planet ----------------------------------------------------------------------
+
+PlanetTextures planet::textures() const {
+    PlanetTextures t;
+    t.sand = sand_tex.get();
+    t.grass_base = grass_base_tex.get();
+    t.grass_second = grass_second_tex.get();
+    t.rocks = rocks_tex.get();
+    t.water_color = look.water_color;
+    return t;
+}
+
+void planet::Init(const PlanetData& record, const terrain_ground_look& ground, platform::object* viewer) {
+    planet_data = record;
+    look = ground;
+    target = viewer;
+    if (!target) {
+        if (auto* cam = owner_scene().find_first<platform::camera>(false)) target = &cam->owner();
+    }
+    planeary_fog = planet_data.size * 5e-9f;
+    atmosphere_dist = planet_data.surface_heigh * 0.05f;
+    if (auto* s = owner_scene().find_first<platform::sun_light>()) sun = s;
+    settings = owner_scene().find_first<platform::render_settings>();
+    plants.assign(size_t(std::max(plants_count, 0)), {});
+    grass.assign(size_t(std::max(grass_count, 0)), {});
+    if (!planet_data.has_water) planet_data.water_level = 0.0f;
+}
+
+RayHitPos planet::GetPosOnPlanet(const vec3& dir, bool water_filter) {
+    RayHitPos hit;
+    hit.direction = dir;
+    vec3 p = GetPosOnSphere(dir);
+    hit.normal = CalcNormal(center() + p, dir);
+    if (water_filter && planet_data.has_water && glm::length(p) < planet_data.water_level) {
+        p = platform::normalized(p) * planet_data.water_level;
+        hit.normal = platform::normalized(dir);
+    }
+    hit.point = center() + p;
+    return hit;
+}
+
+vec3 planet::GetPosOnSphere(const vec3& dir) {
+    MeshGenerator* g = mesh_generator.get();
+    return g ? g->GetPointOnSphere(dir, false) : dir * planet_data.surface_heigh;
+}
+
+vec3 planet::CalcNormal(const vec3& pos, const vec3& norm) {
+    const vec3 n = platform::normalized(norm);
+    vec3 t = platform::normalized(platform::project_on_plane(platform::k_up, n));
+    // Straight over a pole world up has no tangent part; the rotations built
+    // from this normal would be NaN.
+    if (glm::length(t) == 0.0f) t = platform::normalized(platform::project_on_plane(platform::k_forward, n));
+    const vec3 b = platform::normalized(glm::cross(n, t));
+    const vec3 local = pos - center();
+    const vec3 s1 = GetPosOnSphere(platform::normalized(local + t));
+    const vec3 s2 = GetPosOnSphere(platform::normalized(local - t));
+    const vec3 s3 = GetPosOnSphere(platform::normalized(local - b));
+    vec3 out = platform::normalized(glm::cross(s2 - s1, s3 - s1));
+    if (glm::dot(out, local) < 0.0f) out = -out;
+    return out;
+}
+
+bool planet::IsUnderwaterPoint(const vec3& pos, float offcet) {
+    if (!planet_data.has_water) return false;
+    const float r = glm::length(GetPosOnSphere(platform::normalized(pos - center())));
+    return r < planet_data.water_level - offcet;
+}
+
+bool planet::CanDraw(const vec3& pos, bool only_upwater) {
+    const vec3 dir = platform::normalized(pos - center());
+    const float r = glm::length(GetPosOnSphere(dir));
+    if (glm::dot(CalcNormal(pos, dir), dir) < 0.7f) return false;
+    const float w = planet_data.water_level;
+    if (only_upwater) return r > w + 0.5f;
+    return r < w - 5.0f || r > w + 0.5f;
+}
+
+
+namespace {
+
+// Keeps the best candidate of a capped search: acceptable ones win, then
+// the most level.
+struct best_pick {
+    RayHitPos hit;
+    float score = -1e30f;
+    void offer(const RayHitPos& h, float s) {
+        if (s > score) {
+            score = s;
+            hit = h;
+        }
+    }
+};
+
+}  // namespace
+
+static RayHitPos random_surface(planet& p, const std::optional<bool>& day) {
+    platform::xorshift_random& rnd = platform::global_random();
+    best_pick best;
+    const platform::sun_light* sun = p.sun.get();
+    for (int attempt = 0; attempt < std::max(p.max_search_attempts, 1); ++attempt) {
+        const vec3 d = platform::normalized(rnd.inside_unit_sphere());
+        RayHitPos h;
+        h.direction = d;
+        h.point = p.center() + p.GetPosOnSphere(d);
+        h.normal = p.CalcNormal(h.point, d);
+        const float level = std::fabs(glm::dot(h.normal, d));
+        bool ok = level >= 0.9f && !(p.planet_data.has_water && p.IsUnderwaterPoint(h.point, 0.0f));
+        if (day && sun) {
+            const float s = glm::dot(*day ? -d : d, sun->owner().forward());
+            ok = ok && s >= 0.2f;
+        }
+        if (ok) return h;
+        best.offer(h, level - (p.IsUnderwaterPoint(h.point, 0.0f) ? 1.0f : 0.0f));
+    }
+    platform::log_warning(platform::cat("planet ", p.planet_data.planet_name, ": no acceptable random surface point in ",
+                                        p.max_search_attempts, " draws, using the best one"));
+    return best.hit;
+}
+
+RayHitPos planet::GetRandomPosOnPlanet() { return random_surface(*this, std::nullopt); }
+RayHitPos planet::GetRandomPosOnPlanetDayTime(bool day) { return random_surface(*this, day); }
+
+RayHitPos planet::GetRandomPointAroundPos(const RayHitPos& hit, float min_dist, float max_dist, bool can_underwater,
+                                          bool check_spole) {
+    platform::xorshift_random& rnd = platform::global_random();
+    best_pick best;
+    for (int attempt = 0; attempt < std::max(max_search_attempts, 1); ++attempt) {
+        const platform::vec2 uv = platform::normalized(rnd.inside_unit_circle());
+        const float r = rnd.range(min_dist, max_dist);
+        const quat rot = platform::from_to_rotation(platform::k_up, platform::normalized(hit.normal));
+        const vec3 local_offset(uv.x * r, 0.0f, uv.y * r);
+        const vec3 dir = platform::normalized(hit.point + rot * local_offset - center());
+        RayHitPos h;
+        h.point = center() + GetPosOnSphere(dir);
+        h.normal = CalcNormal(h.point, dir);
+        h.direction = local_offset;
+        const bool wet = !can_underwater && IsUnderwaterPoint(h.point, 0.0f);
+        const float level = std::fabs(glm::dot(h.normal, dir));
+        const bool steep = check_spole && level < 0.9f;
+        if (!wet && !steep) return h;
+        best.offer(h, level - (wet ? 1.0f : 0.0f));
+    }
+    return best.hit;
+}
+
+RayHitPos planet::point_on_move(const vec3& pos, const vec3& norm, float dist, bool normal, const vec3& motion) {
+    const float a = platform::global_random().range(-45.0f, 45.0f);
+    const vec3 offset = (platform::angle_axis(a, norm) * platform::normalized(motion)) * (0.4f * dist);
+    const vec3 dir = platform::normalized(pos + offset - center());
+    RayHitPos h;
+    h.point = center() + GetPosOnSphere(dir);
+    h.normal = normal ? CalcNormal(pos + offset, dir) : dir;
+    h.direction = offset;
+    return h;
+}
+
+// --- per frame -------------------------------------------------------------------
+
+void planet::on_update(float dt) {
+    platform::object* viewer = target.get();
+    if (!viewer) return;
+    const vec3 c = center();
+    dist_to_planet = glm::length(viewer->position() - c);
+    const float limit = planet_data.surface_heigh + atmosphere_dist;
+    if (!atmosphere_is_on && dist_to_planet < limit) PlayerOnPlanet(true);
+    else if (atmosphere_is_on && dist_to_planet > limit) PlayerOnPlanet(false);
+    if (!atmosphere_is_on) return;
+
+    dir_to_planet = c - viewer->position();
+    const vec3 up = platform::normalized(-dir_to_planet);
+    pos_on_planet = c + GetPosOnSphere(up);
+
+    if (const platform::sun_light* s = sun.get()) angle_with_sun = platform::angle(dir_to_planet, s->owner().forward());
+    if (angle_with_sun < 80.0f) night_alfa = 1.0f;
+    else if (angle_with_sun > 80.0f && angle_with_sun < 90.0f) night_alfa = 1.0f - (angle_with_sun - 80.0f) / 10.0f;
+    else if (angle_with_sun > 90.0f) night_alfa = 0.0f;
+
+    planet_dist = (dist_to_planet - planet_data.surface_heigh) / atmosphere_dist;
+    atmosphere_alfa = 1.0f - planet_dist;
+    if (platform::object* atm = owner().find_child("atmosphere")) {
+        if (auto* r = atm->get<platform::mesh_renderer>(); r && r->get_material()) {
+            r->get_material()->set_float("_Alfa", atmosphere_alfa * night_alfa);
+            r->get_material()->set_vector("_PlanetCenter", vec4(up, 0.0f));
+        }
+    }
+    const float t = std::clamp(1.0f - night_alfa, 0.0f, 1.0f);
+    cur_fog_color = platform::lerp(look.atmosphere_color, vec4(0.0f, 0.0f, 0.0f, 1.0f), t);
+    if (platform::render_settings* rs = settings.get()) {
+        rs->fog.enabled = true;
+        rs->fog.mode = platform::fog_mode::exponential_squared;
+        rs->fog.color = vec3(is_underwater ? underwater_color : cur_fog_color);
+        rs->fog.density = planeary_fog * (1.0f - planet_dist);
+    }
+    RecyclePlants(dt, up, viewer->forward());
+    if (planet_clouds* cl = clouds.get()) cl->SetShipDist(atmosphere_alfa, night_alfa);
+    UpdateAtmosphereHarm(dt);
+    UpdateResources();
+    if (platform::object* water = owner().find_child("water")) water->set_rotation(platform::look_rotation(up));
+}
+
+void planet::PlayerOnPlanet(bool b) {
+    atmosphere_is_on = b;
+    platform::object& o = owner();
+    if (platform::object* atm = o.find_child("atmosphere")) {
+        if (auto* r = atm->get<platform::mesh_renderer>(); r && r->get_material())
+            r->get_material()->set_color("_Color", look.atmosphere_color);
+        if (planet_data.atmosphere_type != AtmosphereType::none) atm->set_active(b);
+    }
+    if (hooks.ship_near_orbit) hooks.ship_near_orbit(b, o);
+    if (planet_clouds* cl = clouds.get(); cl && planet_data.atmosphere_type != AtmosphereType::none)
+        cl->SetIsOn(b, planet_data.surface_heigh + atmosphere_dist);
+    if (planet_data.has_water) {
+        if (platform::object* w = o.find_child("water")) w->set_active(b);
+    }
+    if (platform::object* places = o.find_child("objects")) places->set_active(b);
+    m_plants_routine.stop();
+    m_plants_routine = start_routine(plants_routine(b));
+    if (planet_distance_lod* l = lod.get()) l->ForceLOD(b);
+    if (platform::object* base = o.find_child("planet_base"); base && m_shaders) {
+        if (auto* r = base->get<platform::mesh_renderer>(); r && r->get_material()) {
+            if (const platform::shader* sh = m_shaders->find(b ? k_shader_splat : k_shader_splat_no_fog))
+                r->get_material()->set_shader(*sh);
+        }
+    }
+    if (!b) {
+        if (platform::render_settings* rs = settings.get()) {
+            rs->fog.density = 0.0f;
+            rs->fog.enabled = false;
+        }
+    }
+}
+
+void planet::UpdateAtmosphereHarm(float dt) {
+    if (!player_on_planet || !hooks.add_damage) return;
+    for (const PlanetAtmosphereEffect& e : planet_data.atmosphere_effects) {
+        if (!(std::fabs(e.effect) > std::fabs(e.threshold))) continue;
+        m_harm_timer += dt;
+        if (m_harm_timer >= 1.0f) {
+            m_harm_timer = 0.0f;
+            const float span = e.max - e.threshold;
+            hooks.add_damage(span != 0.0f ? (e.effect - e.threshold) / span : 1.0f, e.effect_type, false);
+        }
+    }
+}
+
+void planet::make_resource_record() {
+    platform::xorshift_random& rnd = platform::global_random();
+    platform::object* viewer = target.get();
+    if (!viewer) return;
+    PlanetResourceObject r;
+    r.res_type = ResourseObjectType(rnd.range(0, 3));
+    const int mi = rnd.range(0, int(planet_data.minerals.size()));
+    if (!planet_data.minerals.empty()) r.raw_material = planet_data.minerals[size_t(mi)];
+    r.size = float(rnd.range(1, 5));
+    RayHitPos from;
+    from.point = viewer->position();
+    from.normal = platform::normalized(viewer->position() - center());
+    const float reach = std::min(max_create_obj_mineral_dist, mineral_keep_dist);
+    const RayHitPos at = GetRandomPointAroundPos(from, 5.0f, std::max(reach, 5.0f), true, false);
+    r.pos = platform::normalized(at.point - center()) * (planet_data.size * 0.5f);
+    planet_mineral_objs.push_back(r);
+}
+
+void planet::UpdateResources() {
+    platform::object* viewer = target.get();
+    if (!viewer) return;
+    const int limit = max_minerals_around;
+    if (int(planet_mineral_objs.size()) < limit) {
+        if (planet_mineral_objs.empty()) {
+            const int n = platform::global_random().range(1, limit);
+            for (int i = 0; i < n; ++i) make_resource_record();
+        }
+        if (glm::length(viewer->position() - mineral_updater_last_pos) > mineral_updater_max_dist) {
+            mineral_updater_last_pos = viewer->position();
+            if (platform::global_random().range(0, 100) > 50) make_resource_record();
+        }
+    }
+    const vec3 here = platform::normalized(viewer->position() - center()) * (planet_data.size * 0.5f);
+    bool pending = false;
+    for (size_t i = planet_mineral_objs.size(); i-- > 0;) {
+        PlanetResourceObject& r = planet_mineral_objs[i];
+        if (glm::length(r.pos - here) > mineral_keep_dist) {
+            if (platform::object* o = r.obj.get()) owner_scene().destroy(*o);
+            planet_mineral_objs.erase(planet_mineral_objs.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        // A record still waiting for its object keeps waiting; drawing a
+        // replacement every frame would never let one appear.
+        pending |= !r.obj;
+    }
+    if (pending && hooks.make_resource && !m_resource_routine.running())
+        m_resource_routine = start_routine(resource_routine());
+}
+
+platform::routine planet::resource_routine() {
+    for (size_t i = 0; i < planet_mineral_objs.size(); ++i) {
+        PlanetResourceObject& r = planet_mineral_objs[i];
+        if (r.obj || !hooks.make_resource) continue;
+        const RayHitPos at = GetPosOnPlanet(platform::normalized(r.pos), false);
+        r.count = platform::round_half_even(r.size * (r.res_type == ResourseObjectType::raw ? 10.0f : 2.0f));
+        platform::object* parent = owner().find_child("minerals");
+        if (platform::object* o = hooks.make_resource(r, parent ? *parent : owner())) {
+            o->set_position_and_rotation(at.point, platform::look_rotation(at.normal));
+            if (r.res_type == ResourseObjectType::raw) o->set_local_scale(vec3(r.size));
+            r.obj = o;
+        }
+        co_await platform::wait_seconds{0.1f};
+    }
+    m_resource_routine = {};
+}
+
+bool planet::is_underwater_plant(const platform::object& o) const { return o.name() == "underwater_plant"; }
+
+void planet::place_plant(PlanetPlantsDraw& slot, const RayHitPos& at) {
+    platform::xorshift_random& rnd = platform::global_random();
+    platform::object* root = owner().find_child("plants");
+    if (!root) return;
+    const bool deep = IsUnderwaterPoint(at.point, 5.0f);
+    rnd.range(0, 1);  // the template draw; one kind each until plant templates exist
+    const vec3 up = target ? platform::normalized(target->position() - center()) : at.normal;
+    const quat rot = platform::angle_axis(rnd.range(0.0f, 360.0f), up) * platform::look_rotation(up);
+    platform::object* o = nullptr;
+    if (hooks.make_plant) {
+        o = hooks.make_plant(*root, deep);
+    } else {
+        o = &owner_scene().create(deep ? "underwater_plant" : "plant", root);
+        auto& r = o->add<platform::mesh_renderer>();
+        r.set_shared_mesh(m_plant_mesh.get());
+        r.set_shared_material(deep ? m_underwater_material.get() : m_plant_material.get());
+    }
+    if (!o) return;
+    // The plant mesh stands along +Y: turn it so +Y follows the up direction.
+    o->set_position_and_rotation(at.point, rot * platform::euler(90.0f, 0.0f, 0.0f));
+    o->set_local_scale(vec3(rnd.range(0.9f, 1.5f)));
+    o->set_active(CanDraw(at.point, false));
+    slot.obj = o;
+}
+
+platform::routine planet::plants_routine(bool b) {
+    if (!b) {
+        for (auto* list : {&plants, &grass}) {
+            for (PlanetPlantsDraw& s : *list) {
+                if (platform::object* o = s.obj.get()) owner_scene().destroy(*o);
+                s.obj.reset();
+            }
+        }
+        co_await platform::wait_seconds{0.1f};
+        co_return;
+    }
+    for (size_t i = 0; i < plants.size(); ++i) {
+        if (!plants[i].obj && target) {
+            RayHitPos from;
+            from.point = target->position();
+            from.normal = platform::normalized(from.point - center());
+            place_plant(plants[i], GetRandomPointAroundPos(from, 5.0f, float(plants_dist), true, false));
+        }
+        co_await platform::wait_seconds{0.05f};
+    }
+    platform::object* root = owner().find_child("plants");
+    for (size_t i = 0; i < grass.size() && root && target; ++i) {
+        if (grass[i].obj) continue;
+        RayHitPos from;
+        from.point = target->position();
+        from.normal = platform::normalized(from.point - center());
+        const RayHitPos at = GetRandomPointAroundPos(from, 5.0f, grass_dist, true, false);
+        platform::object* o = hooks.make_grass ? hooks.make_grass(*root) : nullptr;
+        if (!o && !hooks.make_grass) {
+            o = &owner_scene().create("grass", root);
+            auto& r = o->add<platform::mesh_renderer>();
+            r.set_shared_mesh(m_grass_mesh.get());
+            r.set_shared_material(m_grass_material.get());
+        }
+        if (!o) continue;
+        o->set_name(platform::cat("grass", i));
+        o->set_position_and_rotation(at.point, platform::look_rotation(at.normal));
+        o->set_active(CanDraw(at.point, true));
+        grass[i].obj = o;
+    }
+    co_await platform::wait_seconds{0.05f};
+    co_await platform::wait_seconds{0.1f};
+}
+
+void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
+    recycle_candidates = 0;
+    vec3 motion = m_have_last_pos && dt > 0.0f ? (pos_on_planet - m_last_pos) / dt : vec3(0.0f);
+    m_last_pos = pos_on_planet;
+    m_have_last_pos = true;
+    if (glm::length(motion) == 0.0f) motion = forward;
+
+    // Only slots that fell behind get a new place: a candidate costs several
+    // surface points, and most slots stay put most frames.
+    for (PlanetPlantsDraw& s : grass) {
+        platform::object* o = s.obj.get();
+        if (!o || !(glm::length(o->position() - pos_on_planet) > grass_dist)) continue;
+        ++recycle_candidates;
+        const RayHitPos c = point_on_move(pos_on_planet, up, grass_dist, true, motion);
+        if (glm::length(c.normal) == 0.0f) continue;
+        o->set_position_and_rotation(c.point, platform::look_rotation(c.normal));
+        o->set_active(CanDraw(c.point, true));
+    }
+    bool missing = false;
+    for (PlanetPlantsDraw& s : plants) {
+        platform::object* o = s.obj.get();
+        if (!o) {
+            missing = true;
+            continue;
+        }
+        if (!(glm::length(o->position() - pos_on_planet) > float(plants_dist))) continue;
+        ++recycle_candidates;
+        const RayHitPos c = point_on_move(pos_on_planet, up, float(plants_dist), false, motion);
+        const bool deep = IsUnderwaterPoint(c.point, 5.0f);
+        if (is_underwater_plant(*o) != deep) {
+            owner_scene().destroy(*o);
+            s.obj.reset();
+            missing = true;
+            continue;
+        }
+        const quat rot =
+            platform::angle_axis(platform::global_random().range(0.0f, 360.0f), c.normal) * platform::look_rotation(c.normal);
+        o->set_position_and_rotation(c.point, rot * platform::euler(90.0f, 0.0f, 0.0f));
+        if (auto* pp = o->get<plants_pos>()) pp->Refresh();
+        o->set_active(CanDraw(c.point, false));
+    }
+    if (missing && !m_plants_routine.running()) m_plants_routine = start_routine(plants_routine(true));
+}
+
+// --- creation ----------------------------------------------------------------------
+
+planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain_shape_preset& shape,
+                           const terrain_ground_look& ground, const platform::shader_registry& shaders,
+                           platform::object* parent, planet_hooks hooks) {
+    record.terrain_height = shape.terrain_height;
+    record.texture_size = shape.texture_size;
+    record.surface_heigh = 10.0f + record.size * 0.5f;
+    record.water_level = record.has_water ? record.surface_heigh + shape.terrain_height * shape.water_height : 0.0f;
+
+    platform::object& body = s.create(record.planet_name.empty() ? "planet" : record.planet_name, parent);
+    for (const char* name : {"objects", "plants", "minerals", "colliders"}) s.create(name, &body);
+
+    planet& p = body.add<planet>();
+    p.hooks = std::move(hooks);
+    p.m_shaders = &shaders;
+    p.look = ground;
+    const std::int32_t seed = record.seed;
+    p.sand_tex = make_ground_texture(ground.sand, seed);
+    p.grass_base_tex = make_ground_texture(ground.grass_base, seed + 1);
+    p.grass_second_tex = make_ground_texture(ground.grass_second, seed + 2);
+    p.rocks_tex = make_ground_texture(ground.rocks, seed + 3);
+    const PlanetTextures texs = p.textures();
+
+    // Height function first: every query below rests on it.
+    platform::object& gen_obj = s.create("mesh_generator", &body);
+    MeshGenerator& gen = gen_obj.add<MeshGenerator>();
+    planet_shape ps;
+    ps.size = record.size;
+    ps.surface_heigh = record.surface_heigh;
+    ps.terrain_height = record.terrain_height;
+    ps.water_level = record.water_level;
+    ps.has_water = record.has_water;
+    ps.texture_size = record.texture_size;
+    gen.Init(planet_surface(ps, record.seed, shape.noise), &texs, &shaders);
+    p.mesh_generator = &gen;
+
+    // Far base sphere with its splat.
+    platform::object& base = s.create("planet_base", &body);
+    auto& base_r = base.add<platform::mesh_renderer>();
+    base_r.set_mesh(platform::mesh::make_uv_sphere(1.0f, 96, 48));
+    base.set_local_scale(vec3(record.size * 0.5f));
+    p.base_splat = TextureGenerator::GenerateTextureForMesh(gen.surface, *base_r.get_mesh(), 128);
+    TextureGenerator::ApplyMaterial(base_r, &texs, record.texture_size, p.base_splat.get(), true, record.has_water,
+                                    false, shaders, &p.base_water);
+
+    // Ocean.
+    platform::object& water = s.create("water", &body);
+    auto& water_r = water.add<platform::mesh_renderer>();
+    water_r.set_mesh(make_cap_sphere());
+    if (auto m = make_material(shaders, "Velmora/Lit")) {
+        m->set_color("_Color", ground.water_color);
+        water_r.set_material(std::move(m));
+    }
+    if (record.has_water) water.set_local_scale(vec3(record.water_level));
+    water.set_active(false);
+
+    // Shells: the atmosphere (seen from inside, shown while there) and the
+    // aura (its outer rim, seen from space).
+    for (const char* name : {"atmosphere", "aura"}) {
+        platform::object& shell = s.create(name, &body);
+        auto& r = shell.add<platform::mesh_renderer>();
+        r.set_mesh(platform::mesh::make_uv_sphere(0.5f, 96, 48));
+        if (auto m = make_material(shaders, "Velmora/SplatAtmosphere")) {
+            m->set_color("_Color", ground.atmosphere_color);
+            const bool aura = std::string_view(name) == "aura";
+            m->set_cull(aura ? platform::cull_mode::back : platform::cull_mode::off);
+            m->set_float("_Alfa", aura ? 0.8f : 1.0f);
+            r.set_material(std::move(m));
+        }
+        shell.set_local_scale(vec3(record.size * 1.06f));
+        if (std::string_view(name) == "atmosphere" || record.atmosphere_type == AtmosphereType::none)
+            shell.set_active(false);
+    }
+
+    // Clouds draw their rotations now, in the entry's order.
+    platform::object& clouds_obj = s.create("clouds", &body);
+    planet_clouds& cl = clouds_obj.add<planet_clouds>();
+    cl.Create(nullptr);
+    if (record.atmosphere_type == AtmosphereType::none) clouds_obj.set_active(false);
+    else p.clouds = &cl;
+
+    // Generated plants until plant templates exist.
+    p.m_plant_mesh = platform::mesh::make_cube(1.0f);
+    {
+        std::vector<vec3> pos(p.m_plant_mesh->positions().begin(), p.m_plant_mesh->positions().end());
+        for (vec3& v : pos) v = vec3(v.x * 0.35f, (v.y + 0.5f) * 2.2f, v.z * 0.35f);
+        p.m_plant_mesh->set_positions(std::move(pos));
+    }
+    p.m_grass_mesh = platform::mesh::make_cube(1.0f);
+    {
+        std::vector<vec3> pos(p.m_grass_mesh->positions().begin(), p.m_grass_mesh->positions().end());
+        for (vec3& v : pos) v = vec3(v.x * 0.6f, v.y * 0.6f, (v.z + 0.5f) * 0.3f);
+        p.m_grass_mesh->set_positions(std::move(pos));
+    }
+    p.m_plant_material = make_material(shaders, "Velmora/Lit");
+    p.m_underwater_material = make_material(shaders, "Velmora/Lit");
+    p.m_grass_material = make_material(shaders, "Velmora/Lit");
+    if (p.m_plant_material) p.m_plant_material->set_color("_Color", vec4(ground.grass_base * 0.7f, 1.0f));
+    if (p.m_underwater_material) p.m_underwater_material->set_color("_Color", vec4(0.2f, 0.5f, 0.45f, 1.0f));
+    if (p.m_grass_material) p.m_grass_material->set_color("_Color", vec4(ground.grass_second, 1.0f));
+
+    planet_distance_lod& lod = body.add<planet_distance_lod>();
+    lod.planet_name = record.planet_name;
+    lod.ground_type = int(record.ground_type);
+    p.lod = &lod;
+
+    record.planet_obj = &body;
+    p.Init(record, ground, nullptr);
+    lod.Init(record.size);
+    return p;
+}
+
+void planet::RefreshPlanetObjects() {
+    MeshGenerator* g = mesh_generator.get();
+    if (!g) return;
+    g->surface.planet_objects.clear();
+    for (const PlanetObject& po : planet_data.planet_objects) {
+        if (const platform::object* o = po.obj.get()) g->surface.planet_objects.push_back(site_for(o->position() - center()));
+    }
+}

@@ -1,0 +1,204 @@
+#pragma once
+// The planet body: one planet of the current system with its atmosphere
+// shells, day and night, ocean, fog, near/far shader switch, atmosphere
+// harm, gatherable resources, plants and grass recycled around the viewer,
+// and clouds; and the surface queries the rest of the game asks (all on
+// the analytic height function, no ray casts).
+//
+// Created with its hierarchy by create_planet_body() when a system is
+// entered; owned by the scene, destroyed with the system. Templates of
+// plants, grass and resources, the player's damage and the controller's
+// orbit notice come in through planet_hooks; without hooks the planet uses
+// plain generated plants and skips what it cannot make. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "terrain/mesh_generator.h"
+#include "terrain/terrain_presets.h"
+#include "universe/universe_records.h"
+
+class planet_distance_lod;
+
+// A point on the surface, its normal and the probed direction.
+struct RayHitPos {
+    platform::vec3 point{0.0f};
+    platform::vec3 normal{0.0f};
+    platform::vec3 direction{0.0f};
+};
+
+struct PlanetPlantsDraw {
+    bool draw = true;
+    platform::weak<platform::object> obj;
+};
+
+struct PlanetResourceObject {
+    ResourseObjectType res_type = ResourseObjectType::raw;
+    RawMaterialType raw_material = RawMaterialType::iron;
+    int count = 0;
+    platform::vec3 pos{0.0f};  // from the centre, length size * 0.5
+    platform::weak<platform::object> obj;
+    float size = 1.0f;
+};
+
+struct planet_hooks {
+    // A plant under `parent`; `underwater` asks for an underwater kind. Sets
+    // its own name (the recycling tells the kinds apart by it).
+    std::function<platform::object*(platform::object& parent, bool underwater)> make_plant;
+    std::function<platform::object*(platform::object& parent)> make_grass;
+    // A mineral or resource object for a record, placed by the planet.
+    std::function<platform::object*(const PlanetResourceObject& record, platform::object& parent)> make_resource;
+    // The player's AddDamage while a player character is on this planet.
+    std::function<void(float amount, AtmosphereType type, bool is_damage)> add_damage;
+    std::function<void(bool near, platform::object& planet)> ship_near_orbit;
+};
+
+struct CloudColor {
+    platform::weak<platform::particle_emitter> parts;
+    platform::vec4 col{1.0f};
+};
+
+class planet_clouds final : public platform::component {
+public:
+    int clouds_count = 20;
+    float clouds_alfa = 1.0f;
+    platform::weak<platform::object> root;
+    std::vector<CloudColor> clouds;
+    platform::routine_handle switch_routine;
+
+    // Makes the clouds under child "root": one random rotation each from the
+    // shared generator (these draws are part of the entry's fixed order).
+    void Create(const platform::material* cloud_material);
+    void SetIsOn(bool b, float dist);
+    void SetShipDist(float d, float day);
+
+private:
+    platform::routine switch_on(float dist);
+};
+
+// Writes its object's world position into its material's "_RealPosition".
+class plants_pos final : public platform::component {
+public:
+    void on_create() override { Refresh(); }
+    void Refresh();
+};
+
+class planet final : public platform::component {
+public:
+    planet() = default;
+    planet(const planet&) = delete;
+    planet& operator=(const planet&) = delete;
+
+    // Settings.
+    int plants_count = 100;
+    int plants_dist = 50;
+    int grass_count = 50;
+    float grass_dist = 30.0f;
+    int max_minerals_around = 10;
+    // Resources are pruned beyond this from the viewer's point...
+    float mineral_keep_dist = 300.0f;
+    // ...so they are placed within it (asked for 1000, they vanished a frame
+    // after appearing).
+    float max_create_obj_mineral_dist = 250.0f;
+    float planeary_fog = 0.02f;
+    platform::vec4 underwater_color{0.05f, 0.15f, 0.3f, 1.0f};
+    // The random surface searches give up after this many draws and return
+    // the best candidate seen.
+    int max_search_attempts = 64;
+
+    // State.
+    PlanetData planet_data;
+    terrain_ground_look look;
+    planet_hooks hooks;
+    platform::weak<platform::object> target;  // the viewer (current camera)
+    platform::weak<platform::sun_light> sun;
+    platform::weak<platform::render_settings> settings;
+    bool atmosphere_is_on = false;
+    bool is_underwater = false;  // set by the player character
+    bool player_on_planet = false;
+    platform::vec3 dir_to_planet{0.0f};
+    platform::vec3 pos_on_planet{0.0f};
+    float atmosphere_alfa = 0.0f, night_alfa = 1.0f, angle_with_sun = 0.0f;
+    float planet_dist = 0.0f, dist_to_planet = 0.0f, atmosphere_dist = 0.0f;
+    platform::vec4 cur_fog_color{0.0f};
+    std::vector<PlanetPlantsDraw> plants, grass;
+    std::vector<PlanetResourceObject> planet_mineral_objs;
+    platform::vec3 mineral_updater_last_pos{0.0f};
+    float mineral_updater_max_dist = 20.0f;
+    platform::weak<MeshGenerator> mesh_generator;
+    platform::weak<planet_distance_lod> lod;
+    platform::weak<planet_clouds> clouds;
+
+    // Set-up after the hierarchy exists; see create_planet_body.
+    void Init(const PlanetData& record, const terrain_ground_look& ground, platform::object* viewer);
+
+    void on_update(float dt) override;
+    void PlayerOnPlanet(bool b);
+    // Copies the special places of planet_data (after the entry placed them)
+    // into the height function, which then levels the ground under them.
+    // Affects pieces built afterwards.
+    void RefreshPlanetObjects();
+
+    // Queries; positions in world coordinates unless said otherwise.
+    RayHitPos GetPosOnPlanet(const platform::vec3& dir, bool water_filter);
+    platform::vec3 GetPosOnSphere(const platform::vec3& dir);  // relative to the centre
+    RayHitPos GetRandomPosOnPlanet();
+    RayHitPos GetRandomPosOnPlanetDayTime(bool day);
+    RayHitPos GetRandomPointAroundPos(const RayHitPos& hit, float min_dist, float max_dist, bool can_underwater,
+                                      bool check_spole);
+    platform::vec3 CalcNormal(const platform::vec3& pos, const platform::vec3& norm);
+    bool IsUnderwaterPoint(const platform::vec3& pos, float offcet);
+    bool CanDraw(const platform::vec3& pos, bool only_upwater);
+    float GetPlanetDist() const { return planet_dist; }
+    float GetPlanetSurfaceRadius() const { return planet_data.surface_heigh; }
+
+    // Per-frame parts, public for tests.
+    void UpdateAtmosphereHarm(float dt);
+    void UpdateResources();
+    void RecyclePlants(float dt, const platform::vec3& up, const platform::vec3& forward);
+    // Surface points recomputed by the last RecyclePlants (counts the work).
+    int recycle_candidates = 0;
+
+    platform::vec3 center() const { return owner().position(); }
+    // The base sphere's generated splat and the ground textures, owned here.
+    std::unique_ptr<platform::texture2d> base_splat, base_water, sand_tex, grass_base_tex, grass_second_tex,
+        rocks_tex;
+    PlanetTextures textures() const;
+
+private:
+    platform::routine plants_routine(bool b);
+    platform::routine resource_routine();
+    void place_plant(PlanetPlantsDraw& slot, const RayHitPos& at);
+    void make_resource_record();
+    RayHitPos point_on_move(const platform::vec3& pos, const platform::vec3& norm, float dist, bool normal,
+                            const platform::vec3& motion);
+    bool is_underwater_plant(const platform::object& o) const;
+    platform::routine_handle m_plants_routine, m_resource_routine;
+    float m_harm_timer = 0.0f;
+    bool m_have_last_pos = false;
+    platform::vec3 m_last_pos{0.0f};
+    // Generated defaults when no hooks make plants.
+    std::unique_ptr<platform::mesh> m_plant_mesh, m_grass_mesh;
+    std::unique_ptr<platform::material> m_plant_material, m_underwater_material, m_grass_material;
+    const platform::shader_registry* m_shaders = nullptr;
+    friend planet& create_planet_body(platform::scene&, PlanetData&, const terrain_shape_preset&,
+                                      const terrain_ground_look&, const platform::shader_registry&,
+                                      platform::object*, planet_hooks);
+};
+
+// Builds a planet body for a record under `parent` (position it afterwards
+// or before; planets are never rotated): base sphere, ocean, shells, clouds,
+// mesh generator, level of detail and the planet component, then runs Init.
+// Writes the shape's terrain_height, texture_size and water_level into the
+// record so both sides agree. Draws `clouds_count` rotations from the shared
+// generator.
+planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain_shape_preset& shape,
+                           const terrain_ground_look& ground, const platform::shader_registry& shaders,
+                           platform::object* parent = nullptr, planet_hooks hooks = {});
