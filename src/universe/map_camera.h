@@ -20,7 +20,7 @@ public:
     float max_length = 10.0f;
     // Zoom as a vertical view angle, degrees.
     float min_fov = 20.0f;
-    float max_fov = 75.0f;
+    float max_fov = 110.0f;
     float zoom_step = 4.0f;  // degrees per wheel notch
 
     const platform::input_state* input = nullptr;

@@ -84,6 +84,7 @@ void space_map::Init(space_map_host& host) {
         c.near_clip = 0.05f;
         c.far_clip = 100.0f;
         c.culling_mask = platform::layer_bit(k_map_layer);
+        c.fov = 90.0f;
         cam = &o.add<map_camera>();
     }
     cam->input = input;
@@ -91,6 +92,7 @@ void space_map::Init(space_map_host& host) {
     cam->SetMaxMin(-limit, limit);
     m_camera = &cam->owner();
 
+    owner().set_layer(k_map_layer);  // the route line
     platform::object* systems = owner().find_child("systems");
     if (!systems) systems = &s.create("systems", &owner());
     m_systems = systems;
@@ -137,7 +139,7 @@ void space_map::Init(space_map_host& host) {
 
     auto& line = owner().add<platform::line_renderer>();
     line.world_space = false;
-    line.start_width = line.end_width = 0.06f;
+    line.start_width = line.end_width = 0.03f;
     line.start_color = line.end_color = platform::vec4(1.0f, 0.9f, 0.2f, 1.0f);
 }
 
