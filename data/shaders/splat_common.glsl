@@ -1,7 +1,7 @@
 // Ground of the planet surfaces (included by the splat shaders): the splat
 // texture's red, green and blue channels choose sand (or water colour),
 // the second grass and the base grass, each tiled at its own scale.
-#include "common.glsl"
+// Include after common.glsl (includes do not nest).
 uniform sampler2D _SplatTex;
 uniform sampler2D _RedTex;
 uniform sampler2D _GreenTex;
@@ -11,6 +11,10 @@ uniform vec4 _GreenTex_ST;
 uniform vec4 _BlueTex_ST;
 uniform float _HasSpecular;
 uniform float _Alfa;
+// Base sphere only: xyz a point in the mesh's own space, w a radius there.
+// Fragments inside are dropped, because the terrain pieces cover that disc
+// and the coarse sphere would poke through their valleys.
+uniform vec4 _CutCenter;
 
 #ifdef VERTEX
 layout(location = 0) in vec3 a_position;
@@ -19,7 +23,9 @@ layout(location = 2) in vec2 a_uv;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec3 v_rel;
+out vec3 v_local;
 void splat_vertex() {
+    v_local = a_position;
     vec4 rel = u_model * vec4(a_position, 1.0);
     v_rel = rel.xyz;
     v_normal = u_normal_matrix * a_normal;
@@ -32,7 +38,12 @@ void splat_vertex() {
 in vec3 v_normal;
 in vec2 v_uv;
 in vec3 v_rel;
+in vec3 v_local;
 out vec4 o_color;
+
+void splat_cut() {
+    if (_CutCenter.w > 0.0 && distance(v_local, _CutCenter.xyz) < _CutCenter.w) discard;
+}
 
 // Lit ground colour before fog.
 vec3 splat_ground() {

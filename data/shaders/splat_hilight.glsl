@@ -7,6 +7,7 @@
 // A new terrain piece fading in. Opaque with a screen-door dither instead of
 // blending, so it keeps writing depth and never sorts against its
 // neighbours; the last pixels to appear glow faintly.
+#include "common.glsl"
 #include "splat_common.glsl"
 
 #ifdef VERTEX

@@ -3,9 +3,11 @@
 //@ property _RedTex texture white
 //@ property _GreenTex texture white
 //@ property _BlueTex texture white
+//@ property _CutCenter vector 0 0 0 0
 //@ property _HasSpecular float 0
 // The planet's far base sphere: splat ground, optional water glint, no fog
 // (seen from space, where the scene fog belongs to no planet).
+#include "common.glsl"
 #include "splat_common.glsl"
 
 #ifdef VERTEX
@@ -14,6 +16,7 @@ void main() { splat_vertex(); }
 
 #ifdef FRAGMENT
 void main() {
+    splat_cut();
     o_color = vec4(splat_ground(), 1.0);
     velmora_depth();
 }

@@ -333,6 +333,24 @@ void planet::on_update(float dt) {
     UpdateAtmosphereHarm(dt);
     UpdateResources();
     if (platform::object* water = owner().find_child("water")) water->set_rotation(platform::look_rotation(up));
+    UpdateBaseCut(up);
+}
+
+void planet::UpdateBaseCut(const vec3& up) {
+    platform::object* base = owner().find_child("planet_base");
+    auto* r = base ? base->get<platform::mesh_renderer>() : nullptr;
+    planet_distance_lod* l = lod.get();
+    if (!r || !r->get_material() || !l) return;
+    // Drop the base sphere only where every piece is built and faded in.
+    const lod_settings& ls = l->lod.settings;
+    float reach = ls.terrain_dist - 1.5f * ls.terrain_piece_size;
+    for (const auto& piece : l->lod.terrain_pieces) {
+        const bool ready = piece->built && piece->obj && !piece->obj->owner().get<terrain_hilighter>();
+        if (!ready) reach = std::min(reach, glm::length(piece->center - l->pos_on_sphere) - 1.5f * ls.terrain_piece_size);
+    }
+    const float unit = planet_data.size * 0.5f;
+    const vec3 centre = up * (glm::length(GetPosOnSphere(up)) / unit);
+    r->get_material()->set_vector("_CutCenter", vec4(centre, std::max(reach, 0.0f) / unit));
 }
 
 void planet::PlayerOnPlanet(bool b) {
@@ -360,6 +378,10 @@ void planet::PlayerOnPlanet(bool b) {
         }
     }
     if (!b) {
+        if (platform::object* base = o.find_child("planet_base")) {
+            if (auto* r = base->get<platform::mesh_renderer>(); r && r->get_material())
+                r->get_material()->set_vector("_CutCenter", vec4(0.0f));
+        }
         if (platform::render_settings* rs = settings.get()) {
             rs->fog.density = 0.0f;
             rs->fog.enabled = false;
@@ -601,7 +623,21 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     // Far base sphere with its splat.
     platform::object& base = s.create("planet_base", &body);
     auto& base_r = base.add<platform::mesh_renderer>();
-    base_r.set_mesh(platform::mesh::make_uv_sphere(1.0f, 96, 48));
+    {
+        // Lifted onto the terrain (a little below the low pieces), so that
+        // from afar the coasts sit where the ocean meets the real ground; a
+        // sphere at the bare radius would drown every hill under the ocean.
+        auto m = platform::mesh::make_uv_sphere(1.0f, 256, 128);
+        const float unit = record.size * 0.5f;
+        std::vector<vec3> pos(m->positions().begin(), m->positions().end());
+        for (vec3& v : pos) {
+            const vec3 d = platform::normalized(v);
+            v = d * ((gen.surface.radius_at(d) - k_base_sphere_drop) / unit);
+        }
+        m->set_positions(std::move(pos));
+        m->recalculate_normals();
+        base_r.set_mesh(std::move(m));
+    }
     base.set_local_scale(vec3(record.size * 0.5f));
     p.base_splat = TextureGenerator::GenerateTextureForMesh(gen.surface, *base_r.get_mesh(), 128);
     TextureGenerator::ApplyMaterial(base_r, &texs, record.texture_size, p.base_splat.get(), true, record.has_water,

@@ -27,6 +27,9 @@
 
 class planet_distance_lod;
 
+// How far the base sphere lies below the terrain surface (low pieces are 5 below).
+inline constexpr float k_base_sphere_drop = 8.0f;
+
 // A point on the surface, its normal and the probed direction.
 struct RayHitPos {
     platform::vec3 point{0.0f};
@@ -163,6 +166,8 @@ public:
     void UpdateAtmosphereHarm(float dt);
     void UpdateResources();
     void RecyclePlants(float dt, const platform::vec3& up, const platform::vec3& forward);
+    // Hides the base sphere under the built terrain pieces.
+    void UpdateBaseCut(const platform::vec3& up);
     // Surface points recomputed by the last RecyclePlants (counts the work).
     int recycle_candidates = 0;
 
