@@ -22,8 +22,11 @@ std::unique_ptr<platform::texture2d> GenerateTextureForMesh(planet_surface& surf
 
 bool ApplyMaterial(platform::mesh_renderer& rend, const PlanetTextures* textures, float texture_scale,
                    const platform::texture* splat, bool is_base, bool has_water, bool renew,
-                   const platform::shader_registry& shaders, std::unique_ptr<platform::texture2d>* water_texture) {
-    const std::string_view name = is_base ? k_shader_splat_no_fog : renew ? k_shader_splat : k_shader_splat_hilight;
+                   const platform::shader_registry& shaders,
+                   std::unique_ptr<platform::texture2d>* water_texture) {
+    const std::string_view name = is_base ? k_shader_splat_no_fog
+                                  : renew ? k_shader_splat
+                                          : k_shader_splat_hilight;
     const platform::shader* sh = shaders.find(name);
     if (!sh) {
         platform::log_error(platform::cat("terrain: shader '", name, "' is not loaded"));
@@ -64,7 +67,9 @@ bool ApplyMaterial(platform::mesh_renderer& rend, const PlanetTextures* textures
 
 // --- fade-in -------------------------------------------------------------------
 
-void terrain_hilighter::on_create() { rend = owner().get<platform::mesh_renderer>(); }
+void terrain_hilighter::on_create() {
+    rend = owner().get<platform::mesh_renderer>();
+}
 
 void terrain_hilighter::on_enable() {
     if (reset_on_enable) {
@@ -92,7 +97,8 @@ void terrain_hilighter::on_update(float dt) {
 
 // --- generator -----------------------------------------------------------------
 
-void MeshGenerator::Init(planet_surface s, const PlanetTextures* texs, const platform::shader_registry* shaders) {
+void MeshGenerator::Init(planet_surface s, const PlanetTextures* texs,
+                         const platform::shader_registry* shaders) {
     surface = std::move(s);
     has_textures = texs != nullptr;
     if (texs) textures = *texs;
@@ -117,8 +123,9 @@ void MeshGenerator::GenerateGrid(TerrainPiece& tp, int resolution, bool add_down
         if (m_shaders) {
             const float size = surface.shape.size;
             const float texture_scale = (size * 0.5f) / (size / 200.0f) * surface.shape.texture_size;
-            TextureGenerator::ApplyMaterial(*rend, has_textures ? &textures : nullptr, texture_scale, splat.get(),
-                                            false, surface.shape.has_water, tp.need_renew, *m_shaders);
+            TextureGenerator::ApplyMaterial(*rend, has_textures ? &textures : nullptr, texture_scale,
+                                            splat.get(), false, surface.shape.has_water, tp.need_renew,
+                                            *m_shaders);
         }
     }
     // The old splat goes only now, together with the material that used it.

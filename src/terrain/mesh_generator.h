@@ -80,7 +80,9 @@ public:
     // component among the parents. The registry must outlive the generator.
     void Init(planet_surface s, const PlanetTextures* texs, const platform::shader_registry* shaders);
 
-    platform::vec3 GetPointOnSphere(const platform::vec3& p, bool down) { return surface.GetPointOnSphere(p, down); }
+    platform::vec3 GetPointOnSphere(const platform::vec3& p, bool down) {
+        return surface.GetPointOnSphere(p, down);
+    }
 
     // Builds and installs the piece's mesh, splat and material.
     void GenerateGrid(TerrainPiece& tp, int resolution, bool add_down);

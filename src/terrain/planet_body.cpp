@@ -37,7 +37,8 @@ std::unique_ptr<platform::mesh> make_cap_sphere(int rings = 96, int segments = 1
     for (int s = 0; s < segments; ++s) idx.insert(idx.end(), {0u, ring_at(1, s), ring_at(1, s + 1)});
     for (int r = 1; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
-            const auto a = ring_at(r, s), b = ring_at(r, s + 1), c = ring_at(r + 1, s), d = ring_at(r + 1, s + 1);
+            const auto a = ring_at(r, s), b = ring_at(r, s + 1), c = ring_at(r + 1, s),
+                       d = ring_at(r + 1, s + 1);
             idx.insert(idx.end(), {a, c, b, b, c, d});
         }
     }
@@ -53,7 +54,8 @@ std::unique_ptr<platform::mesh> make_cap_sphere(int rings = 96, int segments = 1
     return m;
 }
 
-std::unique_ptr<platform::material> make_material(const platform::shader_registry& shaders, std::string_view name) {
+std::unique_ptr<platform::material> make_material(const platform::shader_registry& shaders,
+                                                  std::string_view name) {
     const platform::shader* sh = shaders.find(name);
     if (!sh) {
         platform::log_error(platform::cat("planet: shader '", name, "' is not loaded"));
@@ -67,8 +69,8 @@ level_site site_for(const vec3& local) {
     s.local_position = local;
     s.ground_plane_radius = 15.0f;
     // Flat under the place, easing back to the natural ground at the edge.
-    s.tarrain_feature.presset = platform::curve{{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f},
-                                                {1.0f, 0.0f, 0.0f, 0.0f}};
+    s.tarrain_feature.presset =
+        platform::curve{{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
     return s;
 }
 
@@ -131,7 +133,8 @@ void planet_clouds::SetShipDist(float d, float day) {
 
 void plants_pos::Refresh() {
     if (auto* r = owner().get<platform::mesh_renderer>()) {
-        if (platform::material* m = r->get_material()) m->set_vector("_RealPosition", vec4(owner().position(), 0.0f));
+        if (platform::material* m = r->get_material())
+            m->set_vector("_RealPosition", vec4(owner().position(), 0.0f));
     }
 }
 
@@ -212,7 +215,6 @@ bool planet::CanDraw(const vec3& pos, bool only_upwater) {
     return r < w - 5.0f || r > w + 0.5f;
 }
 
-
 namespace {
 
 // Keeps the best candidate of a capped search: acceptable ones win, then
@@ -249,16 +251,21 @@ static RayHitPos random_surface(planet& p, const std::optional<bool>& day) {
         if (ok) return h;
         best.offer(h, level - (p.IsUnderwaterPoint(h.point, 0.0f) ? 1.0f : 0.0f));
     }
-    platform::log_warning(platform::cat("planet ", p.planet_data.planet_name, ": no acceptable random surface point in ",
-                                        p.max_search_attempts, " draws, using the best one"));
+    platform::log_warning(platform::cat("planet ", p.planet_data.planet_name,
+                                        ": no acceptable random surface point in ", p.max_search_attempts,
+                                        " draws, using the best one"));
     return best.hit;
 }
 
-RayHitPos planet::GetRandomPosOnPlanet() { return random_surface(*this, std::nullopt); }
-RayHitPos planet::GetRandomPosOnPlanetDayTime(bool day) { return random_surface(*this, day); }
+RayHitPos planet::GetRandomPosOnPlanet() {
+    return random_surface(*this, std::nullopt);
+}
+RayHitPos planet::GetRandomPosOnPlanetDayTime(bool day) {
+    return random_surface(*this, day);
+}
 
-RayHitPos planet::GetRandomPointAroundPos(const RayHitPos& hit, float min_dist, float max_dist, bool can_underwater,
-                                          bool check_spole) {
+RayHitPos planet::GetRandomPointAroundPos(const RayHitPos& hit, float min_dist, float max_dist,
+                                          bool can_underwater, bool check_spole) {
     platform::xorshift_random& rnd = platform::global_random();
     best_pick best;
     for (int attempt = 0; attempt < std::max(max_search_attempts, 1); ++attempt) {
@@ -280,7 +287,8 @@ RayHitPos planet::GetRandomPointAroundPos(const RayHitPos& hit, float min_dist, 
     return best.hit;
 }
 
-RayHitPos planet::point_on_move(const vec3& pos, const vec3& norm, float dist, bool normal, const vec3& motion) {
+RayHitPos planet::point_on_move(const vec3& pos, const vec3& norm, float dist, bool normal,
+                                const vec3& motion) {
     const float a = platform::global_random().range(-45.0f, 45.0f);
     const vec3 offset = (platform::angle_axis(a, norm) * platform::normalized(motion)) * (0.4f * dist);
     const vec3 dir = platform::normalized(pos + offset - center());
@@ -299,18 +307,24 @@ void planet::on_update(float dt) {
     const vec3 c = center();
     dist_to_planet = glm::length(viewer->position() - c);
     const float limit = planet_data.surface_heigh + atmosphere_dist;
-    if (!atmosphere_is_on && dist_to_planet < limit) PlayerOnPlanet(true);
-    else if (atmosphere_is_on && dist_to_planet > limit) PlayerOnPlanet(false);
+    if (!atmosphere_is_on && dist_to_planet < limit)
+        PlayerOnPlanet(true);
+    else if (atmosphere_is_on && dist_to_planet > limit)
+        PlayerOnPlanet(false);
     if (!atmosphere_is_on) return;
 
     dir_to_planet = c - viewer->position();
     const vec3 up = platform::normalized(-dir_to_planet);
     pos_on_planet = c + GetPosOnSphere(up);
 
-    if (const platform::sun_light* s = sun.get()) angle_with_sun = platform::angle(dir_to_planet, s->owner().forward());
-    if (angle_with_sun < 80.0f) night_alfa = 1.0f;
-    else if (angle_with_sun > 80.0f && angle_with_sun < 90.0f) night_alfa = 1.0f - (angle_with_sun - 80.0f) / 10.0f;
-    else if (angle_with_sun > 90.0f) night_alfa = 0.0f;
+    if (const platform::sun_light* s = sun.get())
+        angle_with_sun = platform::angle(dir_to_planet, s->owner().forward());
+    if (angle_with_sun < 80.0f)
+        night_alfa = 1.0f;
+    else if (angle_with_sun > 80.0f && angle_with_sun < 90.0f)
+        night_alfa = 1.0f - (angle_with_sun - 80.0f) / 10.0f;
+    else if (angle_with_sun > 90.0f)
+        night_alfa = 0.0f;
 
     planet_dist = (dist_to_planet - planet_data.surface_heigh) / atmosphere_dist;
     atmosphere_alfa = 1.0f - planet_dist;
@@ -332,7 +346,8 @@ void planet::on_update(float dt) {
     if (planet_clouds* cl = clouds.get()) cl->SetShipDist(atmosphere_alfa, night_alfa);
     UpdateAtmosphereHarm(dt);
     UpdateResources();
-    if (platform::object* water = owner().find_child("water")) water->set_rotation(platform::look_rotation(up));
+    if (platform::object* water = owner().find_child("water"))
+        water->set_rotation(platform::look_rotation(up));
     UpdateBaseCut(up);
 }
 
@@ -346,7 +361,9 @@ void planet::UpdateBaseCut(const vec3& up) {
     float reach = ls.terrain_dist - 1.5f * ls.terrain_piece_size;
     for (const auto& piece : l->lod.terrain_pieces) {
         const bool ready = piece->built && piece->obj && !piece->obj->owner().get<terrain_hilighter>();
-        if (!ready) reach = std::min(reach, glm::length(piece->center - l->pos_on_sphere) - 1.5f * ls.terrain_piece_size);
+        if (!ready)
+            reach =
+                std::min(reach, glm::length(piece->center - l->pos_on_sphere) - 1.5f * ls.terrain_piece_size);
     }
     const float unit = planet_data.size * 0.5f;
     const vec3 centre = up * (glm::length(GetPosOnSphere(up)) / unit);
@@ -468,7 +485,9 @@ platform::routine planet::resource_routine() {
     m_resource_routine = {};
 }
 
-bool planet::is_underwater_plant(const platform::object& o) const { return o.name() == "underwater_plant"; }
+bool planet::is_underwater_plant(const platform::object& o) const {
+    return o.name() == "underwater_plant";
+}
 
 void planet::place_plant(PlanetPlantsDraw& slot, const RayHitPos& at) {
     platform::xorshift_random& rnd = platform::global_random();
@@ -574,8 +593,8 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
             missing = true;
             continue;
         }
-        const quat rot =
-            platform::angle_axis(platform::global_random().range(0.0f, 360.0f), c.normal) * platform::look_rotation(c.normal);
+        const quat rot = platform::angle_axis(platform::global_random().range(0.0f, 360.0f), c.normal) *
+                         platform::look_rotation(c.normal);
         o->set_position_and_rotation(c.point, rot * platform::euler(90.0f, 0.0f, 0.0f));
         if (auto* pp = o->get<plants_pos>()) pp->Refresh();
         o->set_active(CanDraw(c.point, false));
@@ -591,7 +610,8 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     record.terrain_height = shape.terrain_height;
     record.texture_size = shape.texture_size;
     record.surface_heigh = 10.0f + record.size * 0.5f;
-    record.water_level = record.has_water ? record.surface_heigh + shape.terrain_height * shape.water_height : 0.0f;
+    record.water_level =
+        record.has_water ? record.surface_heigh + shape.terrain_height * shape.water_height : 0.0f;
 
     platform::object& body = s.create(record.planet_name.empty() ? "planet" : record.planet_name, parent);
     for (const char* name : {"objects", "plants", "minerals", "colliders"}) s.create(name, &body);
@@ -640,8 +660,8 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     }
     base.set_local_scale(vec3(record.size * 0.5f));
     p.base_splat = TextureGenerator::GenerateTextureForMesh(gen.surface, *base_r.get_mesh(), 128);
-    TextureGenerator::ApplyMaterial(base_r, &texs, record.texture_size, p.base_splat.get(), true, record.has_water,
-                                    false, shaders, &p.base_water);
+    TextureGenerator::ApplyMaterial(base_r, &texs, record.texture_size, p.base_splat.get(), true,
+                                    record.has_water, false, shaders, &p.base_water);
 
     // Ocean.
     platform::object& water = s.create("water", &body);
@@ -676,8 +696,10 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     platform::object& clouds_obj = s.create("clouds", &body);
     planet_clouds& cl = clouds_obj.add<planet_clouds>();
     cl.Create(nullptr);
-    if (record.atmosphere_type == AtmosphereType::none) clouds_obj.set_active(false);
-    else p.clouds = &cl;
+    if (record.atmosphere_type == AtmosphereType::none)
+        clouds_obj.set_active(false);
+    else
+        p.clouds = &cl;
 
     // Generated plants until plant templates exist.
     p.m_plant_mesh = platform::mesh::make_cube(1.0f);
@@ -715,6 +737,7 @@ void planet::RefreshPlanetObjects() {
     if (!g) return;
     g->surface.planet_objects.clear();
     for (const PlanetObject& po : planet_data.planet_objects) {
-        if (const platform::object* o = po.obj.get()) g->surface.planet_objects.push_back(site_for(o->position() - center()));
+        if (const platform::object* o = po.obj.get())
+            g->surface.planet_objects.push_back(site_for(o->position() - center()));
     }
 }

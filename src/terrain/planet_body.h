@@ -57,7 +57,8 @@ struct planet_hooks {
     std::function<platform::object*(platform::object& parent, bool underwater)> make_plant;
     std::function<platform::object*(platform::object& parent)> make_grass;
     // A mineral or resource object for a record, placed by the planet.
-    std::function<platform::object*(const PlanetResourceObject& record, platform::object& parent)> make_resource;
+    std::function<platform::object*(const PlanetResourceObject& record, platform::object& parent)>
+        make_resource;
     // The player's AddDamage while a player character is on this planet.
     std::function<void(float amount, AtmosphereType type, bool is_damage)> add_damage;
     std::function<void(bool near, platform::object& planet)> ship_near_orbit;
@@ -154,8 +155,8 @@ public:
     platform::vec3 GetPosOnSphere(const platform::vec3& dir);  // relative to the centre
     RayHitPos GetRandomPosOnPlanet();
     RayHitPos GetRandomPosOnPlanetDayTime(bool day);
-    RayHitPos GetRandomPointAroundPos(const RayHitPos& hit, float min_dist, float max_dist, bool can_underwater,
-                                      bool check_spole);
+    RayHitPos GetRandomPointAroundPos(const RayHitPos& hit, float min_dist, float max_dist,
+                                      bool can_underwater, bool check_spole);
     platform::vec3 CalcNormal(const platform::vec3& pos, const platform::vec3& norm);
     bool IsUnderwaterPoint(const platform::vec3& pos, float offcet);
     bool CanDraw(const platform::vec3& pos, bool only_upwater);

@@ -68,7 +68,9 @@ void planet_distance_lod::ForceLOD(bool l) {
     PlanetLODUpdate();
 }
 
-void planet_distance_lod::PlanetLODUpdate() { lod.PlanetLODUpdate(pos_on_sphere); }
+void planet_distance_lod::PlanetLODUpdate() {
+    lod.PlanetLODUpdate(pos_on_sphere);
+}
 
 void planet_distance_lod::ColliderCreator() {
     std::vector<vec3> centres;
@@ -84,7 +86,8 @@ void planet_distance_lod::ColliderCreator() {
 }
 
 void planet_distance_lod::CreateCollider() {
-    std::optional<collider_cut> cut = cut_collider(lod.terrain_pieces, pos_on_terrain, lod.settings.collider_dist);
+    std::optional<collider_cut> cut =
+        cut_collider(lod.terrain_pieces, pos_on_terrain, lod.settings.collider_dist);
     // Nothing built in reach yet, or only slivers without a whole triangle:
     // no object, so no empty collider with an undefined centre.
     if (!cut) return;

@@ -6,7 +6,8 @@
 
 using platform::vec3;
 
-std::array<vec3, 4> piece_corners(const vec3& center, const vec3& fwd, const vec3& cross, float size, float r) {
+std::array<vec3, 4> piece_corners(const vec3& center, const vec3& fwd, const vec3& cross, float size,
+                                  float r) {
     const vec3 f = fwd * size, x = cross * size;
     return {r * platform::normalized(center + f + x), r * platform::normalized(center + f - x),
             r * platform::normalized(center - f - x), r * platform::normalized(center - f + x)};
@@ -59,8 +60,9 @@ void terrain_lod_model::snap_corners(TerrainPiece& piece, float size) const {
     }
 }
 
-std::unique_ptr<TerrainPiece> terrain_lod_model::GenPlane(const vec3& center, const vec3& fwd, const vec3& cross,
-                                                          float size, bool low, TerrainPiece* tp) {
+std::unique_ptr<TerrainPiece> terrain_lod_model::GenPlane(const vec3& center, const vec3& fwd,
+                                                          const vec3& cross, float size, bool low,
+                                                          TerrainPiece* tp) {
     std::unique_ptr<TerrainPiece> made;
     if (!tp) {
         made = std::make_unique<TerrainPiece>();
@@ -110,7 +112,8 @@ void terrain_lod_model::PlanetLODUpdate(const vec3& pos_on_sphere) {
             if (terrain_pieces.size() >= limit) {
                 if (!m_limit_logged) {
                     m_limit_logged = true;
-                    platform::log_error(platform::cat("terrain: piece limit ", limit, " reached, spread stopped"));
+                    platform::log_error(
+                        platform::cat("terrain: piece limit ", limit, " reached, spread stopped"));
                 }
                 continue;
             }
@@ -140,7 +143,8 @@ void terrain_lod_model::ClearPlanetDetails() {
 
 // --- collision meshes --------------------------------------------------------
 
-std::vector<std::uint32_t> FindVerticesInRadius(std::span<const vec3> vertices, const vec3& center, float radius) {
+std::vector<std::uint32_t> FindVerticesInRadius(std::span<const vec3> vertices, const vec3& center,
+                                                float radius) {
     std::vector<std::uint32_t> out;
     for (size_t i = 0; i < vertices.size(); ++i) {
         if (glm::length(vertices[i] - center) < radius) out.push_back(std::uint32_t(i));
@@ -195,7 +199,8 @@ cut_mesh CreateColliderAtPoint(const TerrainPiece& piece, const vec3& worldPoint
     return CreateMeshFromSelection(piece.originalVertices, piece.originalTriangles, selected);
 }
 
-collider_step decide_collider_step(std::span<const vec3> centres, const vec3& pos_on_terrain, float collider_dist) {
+collider_step decide_collider_step(std::span<const vec3> centres, const vec3& pos_on_terrain,
+                                   float collider_dist) {
     for (size_t i = 0; i < centres.size(); ++i) {
         const float d = glm::length(pos_on_terrain - centres[i]);
         if (d > collider_dist) return {collider_step::kind::remove, i};

@@ -51,7 +51,8 @@ public:
     // Creates a piece (tp null) or updates tp; snaps its corners to the pieces
     // of `all` and sets its level. A new piece is not appended here.
     std::unique_ptr<TerrainPiece> GenPlane(const platform::vec3& center, const platform::vec3& fwd,
-                                           const platform::vec3& cross, float size, bool low, TerrainPiece* tp);
+                                           const platform::vec3& cross, float size, bool low,
+                                           TerrainPiece* tp);
     // Every piece removed through on_remove.
     void ClearPlanetDetails();
 
@@ -59,7 +60,8 @@ public:
     platform::vec3 neighbour_center(const TerrainPiece& tp, const platform::vec3& side) const;
     // The viewer's frame for the first piece: up and a forward that stays
     // valid on the polar axis, where world forward has no tangent part.
-    static void reference_frame(const platform::vec3& pos_on_sphere, platform::vec3& fwd, platform::vec3& cross);
+    static void reference_frame(const platform::vec3& pos_on_sphere, platform::vec3& fwd,
+                                platform::vec3& cross);
     // The most pieces the settings can ever keep, with a margin; the spread
     // stops there even if geometry goes wrong.
     size_t piece_limit() const;
@@ -86,7 +88,8 @@ std::vector<std::uint32_t> FindVerticesInRadius(std::span<const platform::vec3> 
 // The vertices of the triangles lying wholly inside the selection.
 std::set<std::uint32_t> FindConnectedTriangles(std::span<const std::uint32_t> triangles,
                                                std::span<const std::uint32_t> selected);
-cut_mesh CreateMeshFromSelection(std::span<const platform::vec3> vertices, std::span<const std::uint32_t> triangles,
+cut_mesh CreateMeshFromSelection(std::span<const platform::vec3> vertices,
+                                 std::span<const std::uint32_t> triangles,
                                  std::span<const std::uint32_t> selected);
 cut_mesh CreateColliderAtPoint(const TerrainPiece& piece, const platform::vec3& worldPoint, float radius);
 
@@ -96,8 +99,8 @@ struct collider_step {
     size_t index = 0;  // for remove
 };
 // `centres` of the live colliders in list order.
-collider_step decide_collider_step(std::span<const platform::vec3> centres, const platform::vec3& pos_on_terrain,
-                                   float collider_dist);
+collider_step decide_collider_step(std::span<const platform::vec3> centres,
+                                   const platform::vec3& pos_on_terrain, float collider_dist);
 
 // The cut meshes around the viewer's ground point from every built piece with
 // a vertex in reach, in list order; meshes without a triangle are left out.

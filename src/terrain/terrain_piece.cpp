@@ -7,7 +7,9 @@ using platform::vec2;
 using platform::vec3;
 using platform::vec4;
 
-int clamp_resolution(int resolution) { return resolution < 3 ? 2 : resolution; }
+int clamp_resolution(int resolution) {
+    return resolution < 3 ? 2 : resolution;
+}
 
 piece_geometry build_piece_geometry(planet_surface& surface, const TerrainPiece& piece, int resolution,
                                     bool add_down) {
@@ -53,7 +55,9 @@ piece_geometry build_piece_geometry(planet_surface& surface, const TerrainPiece&
     return g;
 }
 
-float GetTextureNoise(const vec3& p, const Noise& noise, float scale) { return noise.Evaluate(p * scale); }
+float GetTextureNoise(const vec3& p, const Noise& noise, float scale) {
+    return noise.Evaluate(p * scale);
+}
 
 vec4 splat_colour(planet_surface& surface, const vec3& dir, float surface_radius) {
     const float water = surface.shape.water_level;
@@ -82,8 +86,8 @@ std::vector<vec4> piece_splat(planet_surface& surface, const piece_geometry& g, 
             if (!(glm::length(p) > 0.0f)) continue;
             const vec3 dir = platform::normalized(p);
             const float radius = direct && !g.surface_radius.empty() ? g.surface_radius[v]
-                                 : surface.shape.water_level > 0.0f ? surface.radius_at(dir)
-                                                                    : 0.0f;
+                                 : surface.shape.water_level > 0.0f  ? surface.radius_at(dir)
+                                                                     : 0.0f;
             out[size_t(y) * w + x] = splat_colour(surface, dir, radius);
         }
     }
@@ -136,8 +140,8 @@ bool try_triangle(const vec2& uv, std::span<const std::uint32_t> triangles, std:
 
 }  // namespace
 
-vec3 GetWorldPositionFromUV(const vec2& uv, std::span<const std::uint32_t> triangles, std::span<const vec2> uvs,
-                            std::span<const vec3> vertices) {
+vec3 GetWorldPositionFromUV(const vec2& uv, std::span<const std::uint32_t> triangles,
+                            std::span<const vec2> uvs, std::span<const vec3> vertices) {
     vec3 out(0.0f);
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         if (try_triangle(uv, triangles, uvs, vertices, t, out)) return out;
@@ -145,8 +149,9 @@ vec3 GetWorldPositionFromUV(const vec2& uv, std::span<const std::uint32_t> trian
     return vec3(0.0f);
 }
 
-std::vector<vec4> mesh_splat(planet_surface& surface, std::span<const vec3> vertices, std::span<const vec2> uvs,
-                             std::span<const std::uint32_t> triangles, int texture_size, const vec4& background) {
+std::vector<vec4> mesh_splat(planet_surface& surface, std::span<const vec3> vertices,
+                             std::span<const vec2> uvs, std::span<const std::uint32_t> triangles,
+                             int texture_size, const vec4& background) {
     const int w = std::max(texture_size, 2);
     std::vector<vec4> out(size_t(w) * w, background);
 

@@ -19,7 +19,7 @@ struct TerrainPiece {
     platform::weak<platform::object> piece_object;
     platform::weak<platform::mesh_renderer> obj;
 
-    float size = 0.0f;  // half the side
+    float size = 0.0f;            // half the side
     platform::vec3 center{0.0f};  // on the base sphere, planet-local
     std::array<platform::vec3, 4> corners{};
     platform::vec3 fwd{0.0f, 0.0f, 1.0f};

@@ -33,7 +33,8 @@ struct reader {
     }
     void check_keys(const json& r, std::string_view id, std::initializer_list<std::string_view> keys) {
         for (auto it = r.begin(); it != r.end(); ++it) {
-            if (std::find(keys.begin(), keys.end(), it.key()) == keys.end()) error(id, "unknown key '" + it.key() + "'");
+            if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
+                error(id, "unknown key '" + it.key() + "'");
         }
     }
     float number(const json& r, std::string_view id, const char* key, float fallback, double lo, double hi) {
@@ -59,7 +60,8 @@ struct reader {
         }
         V out;
         for (int i = 0; i < V::length(); ++i) {
-            if (!c[size_t(i)].is_number() || !(c[size_t(i)].get<double>() >= 0.0 && c[size_t(i)].get<double>() <= 1.0)) {
+            if (!c[size_t(i)].is_number() ||
+                !(c[size_t(i)].get<double>() >= 0.0 && c[size_t(i)].get<double>() <= 1.0)) {
                 error(id, platform::cat("'", key, "' entries must be numbers in 0..1"));
                 return fallback;
             }
@@ -101,15 +103,18 @@ terrain_presets load_terrain_presets_from_text(std::string_view text, std::strin
     std::set<std::string> ids;
     auto take_id = [&](const json& r, const char* what) -> std::string {
         std::string id = r.contains("id") && r["id"].is_string() ? r["id"].get<std::string>() : std::string();
-        if (id.empty()) in.error(id, platform::cat(what, " without an id"));
-        else if (!ids.insert(id).second) in.error(id, "id used twice");
+        if (id.empty())
+            in.error(id, platform::cat(what, " without an id"));
+        else if (!ids.insert(id).second)
+            in.error(id, "id used twice");
         return id;
     };
 
     for (const json& r : root.value("shapes", json::array())) {
         terrain_shape_preset p;
         p.id = take_id(r, "shape");
-        in.check_keys(r, p.id, {"id", "atmospheres", "terrain_height", "texture_size", "water_height", "noise"});
+        in.check_keys(r, p.id,
+                      {"id", "atmospheres", "terrain_height", "texture_size", "water_height", "noise"});
         p.atmospheres = in.atmospheres(r, p.id);
         p.terrain_height = in.number(r, p.id, "terrain_height", p.terrain_height, 1.0, 5000.0);
         p.texture_size = in.number(r, p.id, "texture_size", p.texture_size, 0.001, 1.0);
@@ -155,8 +160,10 @@ terrain_presets load_terrain_presets_from_text(std::string_view text, std::strin
             });
         };
         const std::string_view name = text_key<AtmosphereType>::names[a];
-        if (!has(out.shapes)) out.errors.push_back(platform::cat(file, ":1: no shape for atmosphere '", name, "'"));
-        if (!has(out.grounds)) out.errors.push_back(platform::cat(file, ":1: no ground for atmosphere '", name, "'"));
+        if (!has(out.shapes))
+            out.errors.push_back(platform::cat(file, ":1: no shape for atmosphere '", name, "'"));
+        if (!has(out.grounds))
+            out.errors.push_back(platform::cat(file, ":1: no ground for atmosphere '", name, "'"));
     }
     return out;
 }
@@ -181,7 +188,8 @@ template <class T>
 const T* pick(const std::vector<T>& list, AtmosphereType atm, std::int32_t seed) {
     std::vector<const T*> fit;
     for (const T& p : list) {
-        if (std::find(p.atmospheres.begin(), p.atmospheres.end(), atm) != p.atmospheres.end()) fit.push_back(&p);
+        if (std::find(p.atmospheres.begin(), p.atmospheres.end(), atm) != p.atmospheres.end())
+            fit.push_back(&p);
     }
     if (fit.empty()) return list.empty() ? nullptr : &list.front();
     return fit[static_cast<std::uint32_t>(seed) % fit.size()];

@@ -60,4 +60,5 @@ std::filesystem::path terrain_presets_file();
 
 // A tiling ground texture: `base` mottled by the noise, side `size`. The
 // same colour and seed give the same pixels everywhere.
-std::unique_ptr<platform::texture2d> make_ground_texture(const platform::vec3& base, std::int32_t seed, int size = 128);
+std::unique_ptr<platform::texture2d> make_ground_texture(const platform::vec3& base, std::int32_t seed,
+                                                         int size = 128);

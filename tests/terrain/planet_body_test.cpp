@@ -12,7 +12,9 @@ using platform::vec3;
 
 namespace {
 
-bool finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 struct body_scene {
     platform::scene s;
@@ -74,10 +76,12 @@ TEST(TerrainPresets, ProblemsAreReportedWithFileAndLine) {
         const char* expected;
     };
     const bad_case cases[] = {
-        {"{\"shapes\": [{\"id\": \"x\", \"atmospheres\": [\"hot\"], \"colour\": 1}]}", "t.json:1: record 'x': unknown key 'colour'"},
+        {"{\"shapes\": [{\"id\": \"x\", \"atmospheres\": [\"hot\"], \"colour\": 1}]}",
+         "t.json:1: record 'x': unknown key 'colour'"},
         {"{\"shapes\": [\n{\"id\": \"x\", \"atmospheres\": [\"hot\"], \"noise\": {\"a\": 1.5}}]}",
          "t.json:2: record 'x': 'a' = 1.5 is outside 0..1"},
-        {"{\"shapes\": [{\"id\": \"x\", \"atmospheres\": [\"warm\"]}]}", "record 'x': unknown atmosphere 'warm'"},
+        {"{\"shapes\": [{\"id\": \"x\", \"atmospheres\": [\"warm\"]}]}",
+         "record 'x': unknown atmosphere 'warm'"},
         {"{\"grounds\": [{\"id\": \"g\", \"atmospheres\": [\"hot\"], \"sand\": [2, 0, 0]}]}",
          "record 'g': 'sand' entries must be numbers in 0..1"},
         {"{}", "t.json:1: no shape for atmosphere 'none'"},
@@ -157,7 +161,8 @@ TEST(PlanetBody, EnteringSwitchesDetailShaderAndNightFade) {
 
 TEST(PlanetBody, NormalsAreFiniteAtThePolesAndFarFromTheOrigin) {
     body_scene b(true, AtmosphereType::normal, vec3(2.0e6f, -3.0e5f, 1.0e6f));
-    for (const vec3& d : {vec3(0, 1, 0), vec3(0, -1, 0), vec3(1, 0, 0), platform::normalized(vec3(1, 2, 3))}) {
+    for (const vec3& d :
+         {vec3(0, 1, 0), vec3(0, -1, 0), vec3(1, 0, 0), platform::normalized(vec3(1, 2, 3))}) {
         const RayHitPos h = b.p->GetPosOnPlanet(d, false);
         ASSERT_TRUE(finite(h.normal)) << d.y;
         EXPECT_GT(glm::dot(h.normal, d), 0.3f);

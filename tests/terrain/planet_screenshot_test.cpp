@@ -85,8 +85,9 @@ TEST(PlanetScreenshots, OrbitHighAndGround) {
         record.has_water = true;
         record.atmosphere_type = AtmosphereType::normal;
         platform::global_random().set_seed(1);
-        planet& p = create_planet_body(s, record, *presets.shape_for("shape_hills", record.atmosphere_type, 1),
-                                       *presets.ground_for(record.atmosphere_type, 1), r->shaders());
+        planet& p =
+            create_planet_body(s, record, *presets.shape_for("shape_hills", record.atmosphere_type, 1),
+                               *presets.ground_for(record.atmosphere_type, 1), r->shaders());
         p.target = &cam_obj;
         p.lod->target = &cam_obj;
 
@@ -112,8 +113,8 @@ TEST(PlanetScreenshots, OrbitHighAndGround) {
         ASSERT_TRUE(r->capture(shot));
         const auto path = shot_dir() / v.file;
         ASSERT_TRUE(platform::write_png(shot, path, &error)) << error;
-        std::printf("screenshot %s: %d pieces, lit share %.2f\n", path.c_str(), int(p.lod->lod.terrain_pieces.size()),
-                    lit_share(shot));
+        std::printf("screenshot %s: %d pieces, lit share %.2f\n", path.c_str(),
+                    int(p.lod->lod.terrain_pieces.size()), lit_share(shot));
         EXPECT_GT(lit_share(shot), 0.08) << v.file;
     }
 }

@@ -39,7 +39,8 @@ TEST(PlanetSurface, PointIsRadiusTimesDirection) {
 
 TEST(PlanetSurface, LevellingReachIsStrict) {
     planet_surface surf(test_shape(), 1, NoiseSettings{});
-    surf.planet_objects.push_back(site_at({0.0f, 50000.0f, 0.0f}, 15.0f, platform::curve::constant(0, 1, 1.0f)));
+    surf.planet_objects.push_back(
+        site_at({0.0f, 50000.0f, 0.0f}, 15.0f, platform::curve::constant(0, 1, 1.0f)));
     const float base = 0.25f;
     const float own = surf.GetFinalNoise({0.0f, 1.0f, 0.0f});
     // Exactly 2 x radius away: untouched.
@@ -63,7 +64,8 @@ TEST(PlanetSurface, FirstPlaceInTheListDecides) {
     planet_surface surf(test_shape(), 1, NoiseSettings{});
     const vec3 far_dir = platform::normalized(vec3(0.0f, 50000.0f, 20.0f));
     surf.planet_objects.push_back(site_at(far_dir * 50000.0f, 15.0f, platform::curve::constant(0, 1, 1.0f)));
-    surf.planet_objects.push_back(site_at({0.0f, 50000.0f, 0.0f}, 15.0f, platform::curve::constant(0, 1, 1.0f)));
+    surf.planet_objects.push_back(
+        site_at({0.0f, 50000.0f, 0.0f}, 15.0f, platform::curve::constant(0, 1, 1.0f)));
     const float got = surf.CheckForPlanetObject({0.0f, 50000.0f, 1.0f}, 0.1f);
     EXPECT_EQ(got, surf.GetFinalNoise(far_dir));
 }
@@ -78,7 +80,8 @@ TEST(PlanetSurface, TinyLevellingKeepsTheUnlevelledPoint) {
     ASSERT_GT(std::fabs(h_place - h), 0.0f);
     // Weight chosen so the blend moves h by half the threshold, then by twice it.
     const float small_w = 0.0005f / std::fabs(h_place - h);
-    surf.planet_objects.push_back(site_at(place_dir * 50010.0f, 500.0f, platform::curve::constant(0, 1, small_w)));
+    surf.planet_objects.push_back(
+        site_at(place_dir * 50010.0f, 500.0f, platform::curve::constant(0, 1, small_w)));
     EXPECT_EQ(surf.GetPointOnSphere(dir, false), plain);
     surf.planet_objects[0].tarrain_feature.presset = platform::curve::constant(0, 1, small_w * 4.0f);
     EXPECT_NE(surf.GetPointOnSphere(dir, false), plain);

@@ -198,7 +198,7 @@ TEST(ColliderCut, UpkeepThresholds) {
     };
     const step_case cases[] = {
         {{}, kind::create, 0},
-        {{{50.0f, 0, 0}}, kind::create, 0},         // exactly at the distance: neither removed nor near
+        {{{50.0f, 0, 0}}, kind::create, 0},  // exactly at the distance: neither removed nor near
         {{{50.01f, 0, 0}}, kind::remove, 0},
         {{{16.0f, 0, 0}}, kind::none, 0},
         {{{20.0f, 0, 0}, {60.0f, 0, 0}}, kind::remove, 1},

@@ -43,8 +43,8 @@ TEST(Noise, SeedsWhoseBytesXorAlikeGiveTheSameTable) {
     struct pair_case {
         std::int32_t a, b;
     };
-    for (const auto& c : {pair_case{0, 257}, pair_case{0, -1}, pair_case{1, 256}, pair_case{0x01020304, 0x04030201},
-                          pair_case{12345, 12345 ^ 0x00050500}}) {
+    for (const auto& c : {pair_case{0, 257}, pair_case{0, -1}, pair_case{1, 256},
+                          pair_case{0x01020304, 0x04030201}, pair_case{12345, 12345 ^ 0x00050500}}) {
         EXPECT_EQ(Noise(c.a).table(), Noise(c.b).table()) << c.a << " vs " << c.b;
     }
     EXPECT_NE(Noise(0).table(), Noise(1).table());
@@ -58,7 +58,9 @@ TEST(Noise, EvaluateIsZeroAtTheOriginForEverySeed) {
     for (std::int32_t seed : {0, 1, 12345, -987654}) EXPECT_EQ(Noise(seed).Evaluate(vec3(0.0f)), 0.0f);
 }
 
-std::uint32_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t bits_of(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
 
 TEST(Noise, GoldenValues) {
     struct golden {

@@ -48,8 +48,9 @@ TEST(PieceGeometry, CountsPerResolution) {
         EXPECT_EQ(int(piece_splat(surf, g, c.res).size()), c.texels) << c.res;
         const int n = g.n;
         ASSERT_GE(g.triangles.size(), 6u);
-        EXPECT_EQ((std::vector<std::uint32_t>(g.triangles.begin(), g.triangles.begin() + 6)),
-                  (std::vector<std::uint32_t>{0, std::uint32_t(n), 1, 1, std::uint32_t(n), std::uint32_t(n + 1)}));
+        EXPECT_EQ(
+            (std::vector<std::uint32_t>(g.triangles.begin(), g.triangles.begin() + 6)),
+            (std::vector<std::uint32_t>{0, std::uint32_t(n), 1, 1, std::uint32_t(n), std::uint32_t(n + 1)}));
         EXPECT_EQ(g.uvs.back(), vec2(1.0f, 1.0f));
     }
 }
@@ -89,8 +90,8 @@ TEST(PieceGeometry, LowPieceIsFiveBelow) {
     const piece_geometry lo = build_piece_geometry(surf, piece, 5, true);
     for (size_t i = 0; i < hi.vertices.size(); ++i) {
         EXPECT_NEAR(glm::length(hi.vertices[i]) - glm::length(lo.vertices[i]), 5.0f, 0.01f);
-        EXPECT_NEAR(glm::length(platform::normalized(hi.vertices[i]) - platform::normalized(lo.vertices[i])), 0.0f,
-                    1e-6f);
+        EXPECT_NEAR(glm::length(platform::normalized(hi.vertices[i]) - platform::normalized(lo.vertices[i])),
+                    0.0f, 1e-6f);
     }
 }
 
@@ -163,7 +164,8 @@ TEST(TextureWalk, BucketedWalkEqualsTheFullWalk) {
         for (int x = 0; x < w; ++x) {
             const vec2 uv(float(x) / (w - 1), float(y) / (w - 1));
             const vec3 p = GetWorldPositionFromUV(uv, tris, uvs, verts);
-            const vec4 want = glm::length(p) > 0.0f ? splat_colour(surf, platform::normalized(p), 0.0f) : vec4(0.5f);
+            const vec4 want =
+                glm::length(p) > 0.0f ? splat_colour(surf, platform::normalized(p), 0.0f) : vec4(0.5f);
             EXPECT_EQ(fast[size_t(y) * w + x], want) << x << "," << y;
         }
     }

@@ -1,0 +1,1 @@
+velmora_bench(terrain_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/terrain_bench.cpp LIBS velmora_terrain)

@@ -1,0 +1,138 @@
+// Terrain costs on one core. Goals: a high piece (20 x 20, mesh and splat)
+// under 0.3 ms, the base sphere's splat under 20 ms, steady LOD work under
+// 2 ms per frame while walking at running speed.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "platform/render.h"
+#include "terrain/terrain_lod.h"
+#include "terrain/terrain_piece.h"
+
+using platform::vec3;
+
+namespace {
+
+constexpr float k_size = 100000.0f;
+
+planet_surface make_surface() {
+    planet_shape s;
+    s.size = k_size;
+    s.surface_heigh = 10.0f + k_size * 0.5f;
+    s.terrain_height = 450.0f;
+    s.water_level = s.surface_heigh + 150.0f;
+    s.has_water = true;
+    NoiseSettings n;
+    n.cont_scale = 3.0f;
+    n.base_scale = 40.0f;
+    n.pow = 1.4f;
+    return planet_surface(s, 20240611, n);
+}
+
+TerrainPiece make_piece() {
+    TerrainPiece p;
+    p.center = platform::normalized(vec3(0.3f, 0.8f, 0.2f)) * (k_size * 0.5f);
+    terrain_lod_model::reference_frame(p.center, p.fwd, p.cross);
+    p.size = 50.0f;
+    p.corners = piece_corners(p.center, p.fwd, p.cross, p.size, k_size * 0.5f);
+    return p;
+}
+
+void BM_GetPointOnSphere(benchmark::State& state) {
+    planet_surface surf = make_surface();
+    float a = 0.0f;
+    for (auto _ : state) {
+        a += 0.001f;
+        benchmark::DoNotOptimize(
+            surf.GetPointOnSphere(platform::normalized(vec3(std::sin(a), 0.7f, std::cos(a))), false));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetPointOnSphere);
+
+void BM_Piece(benchmark::State& state) {
+    planet_surface surf = make_surface();
+    const TerrainPiece piece = make_piece();
+    const int res = int(state.range(0));
+    for (auto _ : state) {
+        piece_geometry g = build_piece_geometry(surf, piece, res, res < 20);
+        auto splat = piece_splat(surf, g, res);
+        benchmark::DoNotOptimize(splat.data());
+    }
+}
+BENCHMARK(BM_Piece)->Arg(20)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+void BM_BaseSphereSplat(benchmark::State& state) {
+    planet_surface surf = make_surface();
+    auto m = platform::mesh::make_uv_sphere(1.0f, 256, 128);
+    for (auto _ : state) {
+        auto texels = mesh_splat(surf, m->positions(), m->uvs(), m->indices(), 128, platform::vec4(1.0f));
+        benchmark::DoNotOptimize(texels.data());
+    }
+}
+BENCHMARK(BM_BaseSphereSplat)->Unit(benchmark::kMillisecond);
+
+void BM_LodFirstUpdate(benchmark::State& state) {
+    const vec3 viewer = platform::normalized(vec3(0.3f, 0.8f, 0.2f)) * (k_size * 0.5f);
+    for (auto _ : state) {
+        terrain_lod_model m;
+        m.base_radius = k_size * 0.5f;
+        m.PlanetLODUpdate(viewer);
+        benchmark::DoNotOptimize(m.terrain_pieces.size());
+    }
+}
+BENCHMARK(BM_LodFirstUpdate)->Unit(benchmark::kMillisecond);
+
+// Everything built and settled: the level switches of all pieces in reach.
+void BM_LodFullSettle(benchmark::State& state) {
+    const vec3 viewer = platform::normalized(vec3(0.3f, 0.8f, 0.2f)) * (k_size * 0.5f);
+    for (auto _ : state) {
+        terrain_lod_model m;
+        m.base_radius = k_size * 0.5f;
+        m.settings.low_terrain_dist = 400.0f;
+        m.PlanetLODUpdate(viewer);
+        for (auto& p : m.terrain_pieces) p->built = true;
+        m.PlanetLODUpdate(viewer);
+        benchmark::DoNotOptimize(m.terrain_pieces.size());
+    }
+}
+BENCHMARK(BM_LodFullSettle)->Unit(benchmark::kMillisecond);
+
+// Walking at running speed (10 units/s at 30 frames/s): one update per frame.
+void BM_LodWalkFrame(benchmark::State& state) {
+    terrain_lod_model m;
+    m.base_radius = k_size * 0.5f;
+    const float step = (10.0f / 30.0f) / (k_size * 0.5f);
+    float a = 0.0f;
+    m.PlanetLODUpdate(vec3(0.0f, 1.0f, 0.0f) * m.base_radius);
+    for (auto _ : state) {
+        a += step;
+        m.PlanetLODUpdate(vec3(std::sin(a), std::cos(a), 0.0f) * m.base_radius);
+        for (auto& p : m.terrain_pieces) p->built = true;
+    }
+}
+BENCHMARK(BM_LodWalkFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ColliderCut(benchmark::State& state) {
+    planet_surface surf = make_surface();
+    std::vector<std::unique_ptr<TerrainPiece>> pieces;
+    terrain_lod_model m;
+    m.base_radius = k_size * 0.5f;
+    const vec3 viewer = platform::normalized(vec3(0.3f, 0.8f, 0.2f)) * (k_size * 0.5f);
+    m.PlanetLODUpdate(viewer);
+    for (size_t i = 0; i < 9 && i < m.terrain_pieces.size(); ++i) {
+        TerrainPiece& p = *m.terrain_pieces[i];
+        piece_geometry g = build_piece_geometry(surf, p, 20, false);
+        p.originalVertices = g.vertices;
+        p.originalTriangles = g.triangles;
+        p.built = true;
+    }
+    const vec3 ground = surf.GetPointOnSphere(platform::normalized(viewer), false);
+    for (auto _ : state) {
+        auto cut = cut_collider(m.terrain_pieces, ground, 50.0f);
+        benchmark::DoNotOptimize(cut);
+    }
+}
+BENCHMARK(BM_ColliderCut)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
