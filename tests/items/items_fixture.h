@@ -40,9 +40,9 @@ struct items_world {
     std::shared_ptr<InventoryData> player = make(InventoryType::player);
     std::shared_ptr<InventoryData> ship = make(InventoryType::ship);
     recording_item_host host{save};
-    inventory inv{save, shipped_catalogue(), host};
+    inventory inv;
 
-    items_world() {
+    explicit items_world(const localizator* texts = nullptr) : inv(save, shipped_catalogue(), host, texts) {
         // List order as in a running game: tool, player, then the ship.
         save.inventorys = {tool, player, ship};
         host.ship_inventory = ship.get();
