@@ -1,14 +1,24 @@
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/options.h"
 #include "app/start_screen.h"
+#include "core/main_gui_scene.h"
 #include "core/save_dump.h"
+#include "hud/sound_bank.h"
+#include "items/catalogue_load.h"
 #include "platform/data_folder.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/system.h"
 #include "platform/time.h"
+#include "texts/text_tables.h"
+#include "universe/system_data.h"
 
 namespace {
 
@@ -28,6 +38,51 @@ std::optional<std::vector<platform::script_event>> load_script(const std::string
         return std::nullopt;
     }
     return std::move(script.events);
+}
+
+// data/settings/game.json: the privacy-policy address and the language
+// ("auto" follows the device).
+struct game_settings {
+    std::string privacy_url;
+    language_setting language;
+    std::vector<std::string> errors;
+};
+
+game_settings load_game_settings(const std::filesystem::path& path) {
+    game_settings g;
+    const std::string file = path.string();
+    auto text = platform::read_file(path);
+    if (!text) {
+        g.errors.push_back(file + ": cannot be read");
+        return g;
+    }
+    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        g.errors.push_back(file + ": not a JSON object");
+        return g;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "privacy_policy_url" && it->is_string()) {
+            g.privacy_url = it->get<std::string>();
+            if (!platform::is_web_url(g.privacy_url))
+                g.errors.push_back(file + ": privacy_policy_url: '" + g.privacy_url +
+                                   "' is not an http(s) address");
+        } else if (it.key() == "language" && it->is_string()) {
+            const std::string lang = it->get<std::string>();
+            g.language.auto_lang = lang == "auto";
+            if (!g.language.auto_lang) g.language.forse_lang = lang;
+        } else {
+            g.errors.push_back(file + ": unknown or mistyped key '" + it.key() + "'");
+        }
+    }
+    if (g.privacy_url.empty()) g.errors.push_back(file + ": privacy_policy_url is missing");
+    return g;
+}
+
+// Shipped data that does not load stops start-up with every problem listed.
+bool report(const std::vector<std::string>& errors) {
+    for (const std::string& e : errors) std::cerr << "velmora: " << e << "\n";
+    return errors.empty();
 }
 
 }  // namespace
@@ -70,7 +125,30 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    app::start_screen start(*engine);
-    engine->set_ui([&] { start.draw([] { platform::log_info("start pressed"); }); });
-    return engine->run(limits);
+    const std::filesystem::path data = platform::shipped_data_folder();
+    const game_settings game = load_game_settings(data / "settings" / "game.json");
+    auto texts = start_localizator(data, game.language);
+    const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
+    const universe_data universe = load_universe_data(universe_data_folder());
+    const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
+    if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
+        !report(sounds.errors))
+        return 1;
+
+    app::build_start_backdrop(*engine);
+    main_gui_services services;
+    services.texts = texts.texts.get();
+    services.catalogue = &catalogue.catalogue;
+    services.universe = &universe;
+    services.audio = &engine->audio();
+    services.input = &engine->input();
+    services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
+    services.save_folder = platform::data_folder();
+    services.privacy_url = game.privacy_url;
+    main_gui& controller = build_game_scene(engine->world(), services, &sounds);
+    engine->set_ui([&] { controller.DrawUI(); });
+    const int code = engine->run(limits);
+    // The scene's components hold references into the data above.
+    engine.reset();
+    return code;
 }

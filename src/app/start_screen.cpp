@@ -1,12 +1,9 @@
 #include "app/start_screen.h"
 
-#include <imgui.h>
-
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "platform/ui.h"
 
 namespace app {
 
@@ -35,7 +32,9 @@ void build_backdrop(platform::scene& s, const platform::shader_registry& shaders
 
     object& cam = s.create("camera", &root);
     cam.set_position(vec3(0.0f, 0.0f, -4.2f));
-    cam.add<camera>().fov = 50.0f;
+    auto& c = cam.add<camera>();
+    c.fov = 50.0f;
+    c.depth = 5.0f;  // over the game's camera until the backdrop goes
 
     object& planet = s.create("planet", &root);
     planet.set_position(vec3(0.0f, -0.25f, 0.0f));
@@ -50,28 +49,8 @@ void build_backdrop(platform::scene& s, const platform::shader_registry& shaders
 
 }  // namespace
 
-start_screen::start_screen(platform::engine& e) : m_engine(e) { build_backdrop(e.world(), e.gfx().shaders()); }
-
-void start_screen::draw(const std::function<void()>& on_start) {
-    const platform::vec2 screen = platform::ui::screen_size();
-    const float s = platform::ui::scale();
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
-                                   ImGuiWindowFlags_NoBackground;
-
-    ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.12f), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
-    if (ImGui::Begin("start_title", nullptr, flags | ImGuiWindowFlags_NoInputs)) {
-        ImGui::SetWindowFontScale(2.6f);
-        ImGui::TextUnformatted("VELMORA");
-        ImGui::SetWindowFontScale(1.0f);
-    }
-    ImGui::End();
-
-    ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.86f), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
-    if (ImGui::Begin("start", nullptr, flags)) {
-        if (platform::ui::button("start/start_game", "Start", platform::vec2(240.0f * s, 64.0f * s))) on_start();
-    }
-    ImGui::End();
+void build_start_backdrop(platform::engine& e) {
+    build_backdrop(e.world(), e.gfx().shaders());
 }
 
 }  // namespace app

@@ -1,8 +1,7 @@
 #pragma once
-// The start screen shown until the game controller takes over: the title,
-// the Start button (panel path "start/start_game") and a turning lit sphere.
-
-#include <functional>
+// The backdrop of the start screen: a planet turning slowly in a starry sky.
+// The controller draws the start panel over it and switches the backdrop
+// ("start_backdrop") off when the game's world is shown.
 
 namespace platform {
 class engine;
@@ -10,15 +9,7 @@ class engine;
 
 namespace app {
 
-class start_screen {
-public:
-    // Builds the backdrop in the engine's scene.
-    explicit start_screen(platform::engine& e);
-    // Draws the screen; call inside the UI frame. `on_start` runs on a click.
-    void draw(const std::function<void()>& on_start);
-
-private:
-    platform::engine& m_engine;
-};
+// Builds the backdrop in the engine's scene.
+void build_start_backdrop(platform::engine& e);
 
 }  // namespace app

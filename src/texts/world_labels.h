@@ -36,7 +36,9 @@
     /* star map and system */ \
     X(system_info) X(planets) X(no_varp) X(distance) \
     /* tasks and death */ \
-    X(task_complete) X(new_task) X(current_task) X(suit_failure) X(respawn)
+    X(task_complete) X(new_task) X(current_task) X(suit_failure) X(respawn) \
+    /* added later: keep appending */ \
+    X(atmosphere) X(save_damaged)
 // clang-format on
 
 enum class WorldLabel : int {

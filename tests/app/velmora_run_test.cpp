@@ -37,15 +37,17 @@ fs::path temp_dir(const std::string& name) {
     return dir;
 }
 
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 }  // namespace
 
 TEST(VelmoraRun, HelpListsTheFlags) {
     auto r = run_velmora("--help");
     EXPECT_EQ(r.exit_code, 0);
-    for (const char* flag : {"--headless", "--frames", "--data-dir", "--screenshot", "--script", "--dump-save",
-                             "--window"})
+    for (const char* flag :
+         {"--headless", "--frames", "--data-dir", "--screenshot", "--script", "--dump-save", "--window"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -57,10 +59,53 @@ TEST(VelmoraRun, HeadlessFramesExitCleanly) {
 
 TEST(VelmoraRun, ScriptPressesTheStartButtonHeadless) {
     auto dir = temp_dir("script");
-    write_text(dir / "s.txt", "at 0.5 press start/start_game\nat 1 quit\n");
+    write_text(dir / "s.txt",
+               "at 0.3 press start/privacy/accept\nat 0.5 press start/start_game\nat 1 quit\n");
     auto r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "s.txt").string());
     EXPECT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_NE(r.output.find("start pressed"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("StartGame"), std::string::npos) << r.output;
+}
+
+// The start button waits behind the privacy panel until the policy is accepted.
+TEST(VelmoraRun, StartWaitsForThePrivacyPolicy) {
+    auto dir = temp_dir("privacy");
+    write_text(dir / "s.txt", "at 0.5 press start/start_game\nat 1 quit\n");
+    auto r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "s.txt").string());
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("start/start_game"), std::string::npos) << r.output;
+}
+
+// Start to a running game and back to disk: the world is built, the HUD
+// answers, Z writes the save, the dump reads it, and the next start loads it
+// with the policy remembered.
+TEST(VelmoraRun, NewGameSavesWithZAndTheNextStartLoadsIt) {
+    auto dir = temp_dir("e2e");
+    write_text(dir / "new.txt",
+               "at 0.3 press start/privacy/accept\n"
+               "at 0.6 press start/start_game\n"
+               "at 5 press game/panel/settings\n"
+               "at 5.4 press game/settings/window/close\n"
+               "at 6 key Z\n"
+               "at 7 quit\n");
+    auto r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "new.txt").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("world built"), std::string::npos) << r.output;
+    ASSERT_TRUE(fs::exists(dir / "save.sav")) << r.output;
+
+    auto dump = run_velmora("--dump-save " + (dir / "save.sav").string());
+    ASSERT_EQ(dump.exit_code, 0) << dump.output;
+    EXPECT_NE(dump.output.find("\"money\": 1000"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("\"PlayerOutData\""), std::string::npos) << dump.output;
+
+    // Loaded: on foot again, so the board button is there; boarding saves.
+    write_text(dir / "load.txt",
+               "at 0.3 press start/start_game\n"
+               "at 4 press game/player_controls/interactable_root/interact\n"
+               "at 4.5 press game/ship_controls/panel/out\n"
+               "at 5 quit\n");
+    r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "load.txt").string());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("world built"), std::string::npos) << r.output;
 }
 
 TEST(VelmoraRun, MalformedScriptNamesItsLine) {
@@ -84,7 +129,8 @@ TEST(VelmoraRun, ScriptPressOnAMissingButtonFails) {
 TEST(VelmoraRun, WindowedStartScreenScreenshotIsNotBlank) {
     auto dir = temp_dir("window");
     const fs::path shot = dir / "start.png";
-    auto r = run_velmora("--frames 30 --window 480x320 --data-dir " + dir.string() + " --screenshot " + shot.string());
+    auto r = run_velmora("--frames 30 --window 480x320 --data-dir " + dir.string() + " --screenshot " +
+                         shot.string());
     if (r.exit_code != 0 && r.output.find("cannot open a window") != std::string::npos)
         GTEST_SKIP() << "no display of any kind: " << r.output;
     ASSERT_EQ(r.exit_code, 0) << r.output;
@@ -98,5 +144,6 @@ TEST(VelmoraRun, WindowedStartScreenScreenshotIsNotBlank) {
         colours.insert(pixels[3 * i] << 16 | pixels[3 * i + 1] << 8 | pixels[3 * i + 2]);
     stbi_image_free(pixels);
     EXPECT_GT(colours.size(), 50u) << "the screenshot is (nearly) one colour";
-    if (const char* keep = std::getenv("VELMORA_KEEP_SCREENSHOTS")) fs::copy_file(shot, fs::path(keep) / "start.png", fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("VELMORA_KEEP_SCREENSHOTS"))
+        fs::copy_file(shot, fs::path(keep) / "start.png", fs::copy_options::overwrite_existing);
 }

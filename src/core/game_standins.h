@@ -1,0 +1,112 @@
+#pragma once
+// Stand-ins for the parts of the game the controller calls before they
+// exist: the ship, the player character and its tool, the surface queries of
+// a planet body, the ship editor's default designs, the base editor, the
+// task manager, the trackers, the story quests and the online store's
+// identifiers. Each has the operations the controller uses, and nothing
+// else, so the issue that builds the real part replaces its stand-in behind
+// the same calls. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/save_records.h"
+#include "platform/audio.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+#include "universe/universe_records.h"
+
+// A point on a surface, its normal and the probed direction (the planet
+// body's surface_point, which replaces it with the stand-in).
+struct surface_point {
+    platform::vec3 point{0.0f};
+    platform::vec3 normal{0.0f, 1.0f, 0.0f};
+    platform::vec3 direction{0.0f};
+};
+
+// Surface queries of a planet body, answered on its sphere (the ocean's when
+// that lies higher), until planet bodies answer them from their terrain.
+// Draws come from a generator the caller owns, not the world generator.
+struct planet_standin {
+    platform::vec3 center{0.0f};
+    float radius = 1.0f;
+
+    static planet_standin of(const PlanetData& record);
+    surface_point GetPosOnPlanet(const platform::vec3& dir) const;
+    // `sun_dir`: where the light travels; day is the side facing against it.
+    surface_point GetRandomPosOnPlanetDayTime(bool day, const platform::vec3& sun_dir,
+                                              std::uint32_t& rng) const;
+    surface_point GetRandomPosOnPlanet(std::uint32_t& rng) const;
+    // A surface point between min_dist and max_dist (along the surface) from hit.
+    surface_point GetRandomPointAroundPos(const surface_point& hit, float min_dist, float max_dist,
+                                          std::uint32_t& rng) const;
+};
+
+// The ship until flight arrives: its design, state, where it is docked and
+// which planet it is near; a camera target; a landing-finished and a
+// take-off-finished event; player-in and player-out sounds.
+class ship_standin final : public platform::component {
+public:
+    std::shared_ptr<SpaceshipData> ship_data;
+    ShipState state = ShipState::stay;
+    platform::weak<platform::object> temp_station;  // docked at or flying to
+    platform::weak<platform::object> cur_planet;    // the planet it stands on or orbits
+    platform::weak<platform::object> camera_target;
+    std::vector<std::function<void()>> on_landing, on_take_off;
+    int player_in_sounds = 0, player_out_sounds = 0;
+
+    void Init(ShipState s) { state = s; }
+    void SetRotation(const platform::quat& r) { owner().set_rotation(r); }
+    void PlayerIn() { ++player_in_sounds; }
+    void PlayerOut() { ++player_out_sounds; }
+};
+
+// The player character until it arrives: the planet it walks on, its
+// current tool and a camera target.
+class player_standin final : public platform::component {
+public:
+    platform::weak<platform::object> cur_planet;
+    float water_level = 0.0f;
+    platform::weak<platform::object> camera_target;
+    std::vector<std::shared_ptr<Item>> tool_techs;  // the tool inventory's techs
+    float look_sensetivity = 0.1f;
+};
+
+// The camera rig: follows a target, locked to its rotation or not.
+class camera_rig_standin final : public platform::component {
+public:
+    platform::weak<platform::object> target;
+    bool locked = true;
+    void Follow(platform::object* t, bool lock) {
+        target = t;
+        locked = lock;
+    }
+    void on_late(float dt) override;
+};
+
+// The ship editor's default designs; entry 0 is a new game's ship.
+struct ship_editor_standin {
+    std::vector<std::shared_ptr<SpaceshipData>> default_ships;
+    ship_editor_standin();
+};
+
+// What the controller asks of the base editor, the task manager, the
+// trackers and the story quests; calls are recorded for tests and logs.
+struct base_editor_standin {
+    void AddBaseBlockBlueprint(GameSave& save, BaseBlockType t);
+    int loaded_systems = 0;
+};
+struct task_manager_standin {
+    std::vector<std::string> places;  // PlayerInPlace, in order
+    void PlayerInPlace(std::string_view id) { places.emplace_back(id); }
+};
+struct trackers_standin {
+    bool ship_tracker_enabled = true;
+    int renewals = 0;
+};
+
+// Random identifiers over A-Z, a-z, 0-9 (users 10, bases 6, messages 5).
+std::string GenerateID(int length, std::uint32_t& rng);

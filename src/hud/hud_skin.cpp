@@ -1,0 +1,186 @@
+#include "hud/hud_skin.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/ui.h"
+
+namespace hud {
+
+namespace {
+
+ImVec4 im(const platform::vec4& c) {
+    return ImVec4(c.r, c.g, c.b, c.a);
+}
+
+ImVec2 screen() {
+    const platform::vec2 s = platform::ui::screen_size();
+    return ImVec2(s.x, s.y);
+}
+
+int g_panel_colours = 0;  // colours pushed by the open begin_panel
+
+}  // namespace
+
+platform::vec4 colour(tone t) {
+    switch (t) {
+        case tone::accent:
+            return {0.20f, 0.72f, 0.90f, 1.0f};
+        case tone::warning:
+            return {1.00f, 0.66f, 0.22f, 1.0f};
+        case tone::good:
+            return {0.42f, 0.86f, 0.50f, 1.0f};
+        case tone::dim:
+            return {0.62f, 0.70f, 0.78f, 1.0f};
+        case tone::normal:
+            break;
+    }
+    return {0.90f, 0.95f, 1.00f, 1.0f};
+}
+
+float button_height() {
+    return k_min_touch_px * platform::ui::scale();
+}
+
+float panel_width(float share, float max_px) {
+    const ImVec2 s = screen();
+    const float narrow = std::min(s.x, s.y);
+    return std::min(narrow * share, max_px * platform::ui::scale());
+}
+
+bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pivot, float width,
+                 panel_style style) {
+    const ImVec2 s = screen();
+    ImGui::SetNextWindowPos(ImVec2(s.x * anchor01.x, s.y * anchor01.y), ImGuiCond_Always,
+                            ImVec2(pivot.x, pivot.y));
+    if (width > 0.0f) ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+                             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    g_panel_colours = 0;
+    switch (style) {
+        case panel_style::card:
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.04f, 0.08f, 0.14f, 0.90f));
+            ++g_panel_colours;
+            break;
+        case panel_style::glass:
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.03f, 0.06f, 0.11f, 0.62f));
+            ++g_panel_colours;
+            break;
+        case panel_style::modal:
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.05f, 0.09f, 0.16f, 0.97f));
+            ++g_panel_colours;
+            flags &= ~ImGuiWindowFlags_NoBringToFrontOnFocus;
+            break;
+        case panel_style::warning:
+            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.42f, 0.20f, 0.04f, 0.94f));
+            ++g_panel_colours;
+            break;
+        case panel_style::clear:
+            flags |= ImGuiWindowFlags_NoBackground;
+            break;
+    }
+    std::string name(id);
+    return ImGui::Begin(name.c_str(), nullptr, flags);
+}
+
+void end_panel() {
+    ImGui::End();
+    ImGui::PopStyleColor(g_panel_colours);
+    g_panel_colours = 0;
+}
+
+void modal_backdrop(std::string_view id, float alpha) {
+    const ImVec2 s = screen();
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(s, ImGuiCond_Always);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.0f, 0.01f, 0.03f, alpha));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    std::string name(id);
+    ImGui::Begin(name.c_str(), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoFocusOnAppearing);
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
+bool button(std::string_view path, std::string_view label, float width, tone t) {
+    const float w = width > 0.0f ? width : ImGui::GetContentRegionAvail().x;
+    int pushed = 0;
+    if (t == tone::accent) {
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.12f, 0.52f, 0.70f, 0.96f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.18f, 0.62f, 0.82f, 1.0f));
+        pushed = 2;
+    } else if (t == tone::warning) {
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.62f, 0.36f, 0.08f, 0.96f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.76f, 0.46f, 0.12f, 1.0f));
+        pushed = 2;
+    }
+    const bool clicked = platform::ui::button(path, label, platform::vec2(w, button_height()));
+    ImGui::PopStyleColor(pushed);
+    return clicked;
+}
+
+bool round_button(std::string_view path, std::string_view glyph) {
+    const float h = button_height();
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, h * 0.5f);
+    const bool clicked = platform::ui::button(path, glyph, platform::vec2(h, h));
+    ImGui::PopStyleVar();
+    return clicked;
+}
+
+void title(std::string_view t, float size) {
+    ImGui::SetWindowFontScale(size);
+    ImGui::PushStyleColor(ImGuiCol_Text, im(colour(tone::normal)));
+    ImGui::TextUnformatted(t.data(), t.data() + t.size());
+    ImGui::PopStyleColor();
+    ImGui::SetWindowFontScale(1.0f);
+}
+
+void text(std::string_view t, tone c) {
+    ImGui::PushStyleColor(ImGuiCol_Text, im(colour(c)));
+    ImGui::TextUnformatted(t.data(), t.data() + t.size());
+    ImGui::PopStyleColor();
+}
+
+void wrapped(std::string_view t, tone c) {
+    ImGui::PushStyleColor(ImGuiCol_Text, im(colour(c)));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(t.data(), t.data() + t.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
+void centred(std::string_view t, tone c, float size) {
+    ImGui::SetWindowFontScale(size);
+    const float w = ImGui::CalcTextSize(t.data(), t.data() + t.size()).x;
+    const float avail = ImGui::GetContentRegionAvail().x;
+    if (avail > w) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - w) * 0.5f);
+    text(t, c);
+    ImGui::SetWindowFontScale(1.0f);
+}
+
+void chip(std::string_view label, std::string_view value, tone dot) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float h = ImGui::GetTextLineHeight();
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    dl->AddCircleFilled(ImVec2(p.x + h * 0.4f, p.y + h * 0.5f), h * 0.3f,
+                        ImGui::GetColorU32(im(colour(dot))));
+    ImGui::Dummy(ImVec2(h * 0.8f, h));
+    ImGui::SameLine();
+    text(label, tone::dim);
+    ImGui::SameLine();
+    text(value, tone::normal);
+}
+
+void push_alpha(float alpha) {
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::clamp(alpha, 0.0f, 1.0f));
+}
+void pop_alpha() {
+    ImGui::PopStyleVar();
+}
+
+}  // namespace hud

@@ -1,0 +1,57 @@
+#pragma once
+// The HUD skin: how every game screen lays out and colours its panels on top
+// of the engine's touch style. Sizes follow ui::scale() and the screen, so a
+// 540x960 phone window and a 1280x720 desktop both get finger-sized targets
+// (at least k_min_touch_px tall) and readable text. Call these only inside
+// the UI frame. ImGui types stay out of this header.
+
+#include <string_view>
+
+#include "platform/math.h"
+
+namespace hud {
+
+// Smallest hit area, in pixels before ui::scale(): about 9 mm on a phone.
+inline constexpr float k_min_touch_px = 56.0f;
+
+enum class tone { normal, accent, warning, good, dim };
+
+// Colours of the skin, RGBA 0..1.
+platform::vec4 colour(tone t);
+
+// Height of a standard button in pixels (touch minimum times the UI scale).
+float button_height();
+// Width for a panel that should take `share` of the screen's narrow side,
+// never wider than `max_px` (unscaled) so desktop windows stay compact.
+float panel_width(float share, float max_px);
+
+// A borderless, unmovable panel anchored at `anchor01` (0..1 of the screen)
+// with `pivot` (0..1 of the panel). width 0: fit the content. Always pair
+// with end_panel(), whatever begin_panel returned.
+enum class panel_style { card, glass, clear, modal, warning };
+bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pivot, float width = 0.0f,
+                 panel_style style = panel_style::card);
+void end_panel();
+
+// A full-screen dimming layer that swallows touches behind a modal panel.
+void modal_backdrop(std::string_view id, float alpha = 0.55f);
+
+// Buttons by panel path (ui::button) in the skin's sizes. width 0: the
+// panel's full content width.
+bool button(std::string_view path, std::string_view label, float width = 0.0f, tone t = tone::normal);
+// A square icon-sized button (a glyph such as "⚙").
+bool round_button(std::string_view path, std::string_view glyph);
+
+// Text helpers.
+void title(std::string_view text, float size = 1.6f);
+void text(std::string_view text, tone t = tone::normal);
+void wrapped(std::string_view text, tone t = tone::normal);
+void centred(std::string_view text, tone t = tone::normal, float size = 1.0f);
+// A balance chip: a coloured dot, the label, the value.
+void chip(std::string_view label, std::string_view value, tone dot);
+
+// Multiplies the alpha of everything drawn until pop_alpha (fades).
+void push_alpha(float alpha);
+void pop_alpha();
+
+}  // namespace hud

@@ -1,0 +1,189 @@
+#include "hud/natification_service.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "hud/hud_skin.h"
+#include "hud/sound_manager.h"
+#include "platform/ui.h"
+#include "texts/localizator.h"
+
+void natification_service::ShowAlert(AlertType t) {
+    if (std::find(alerts_stack.begin(), alerts_stack.end(), t) != alerts_stack.end()) return;
+    alerts_stack.push_back(t);
+    if (alerts_stack.size() == 1) show_first_alert();
+}
+
+void natification_service::show_first_alert() {
+    alert.text = texts ? std::string(texts->GetAllert(alerts_stack.front()))
+                       : std::string(localizator::k_missing_text);
+    alert.shown = true;
+    alert.time = 0.0f;
+}
+
+void natification_service::AlertEnd() {
+    alert.shown = false;
+    if (alerts_stack.empty()) return;
+    alerts_stack.erase(alerts_stack.begin());
+    if (!alerts_stack.empty()) show_first_alert();
+}
+
+void natification_service::AddItemToInventoryNatif(AddItemNatifData i) {
+    add_items_stack.push_back(std::move(i));
+    if (add_items_stack.size() == 1) show_first_item();
+}
+
+void natification_service::show_first_item() {
+    item.data = add_items_stack.front();
+    item.shown = true;
+    item.time = 0.0f;
+}
+
+void natification_service::ShowAddItemNatifEnd() {
+    item.shown = false;
+    if (add_items_stack.empty()) return;
+    add_items_stack.erase(add_items_stack.begin());
+    if (!add_items_stack.empty()) show_first_item();
+}
+
+void natification_service::AddBlueprintNatif(BlueprintNatifData d) {
+    add_blueprintd_stack.push_back(std::move(d));
+    if (add_blueprintd_stack.size() == 1) show_first_blueprint();
+}
+
+void natification_service::show_first_blueprint() {
+    blueprint.shown = true;
+    blueprint.data = add_blueprintd_stack.front();
+}
+
+void natification_service::CloseAddBlueprintNatif() {
+    blueprint.shown = false;
+    if (!add_blueprintd_stack.empty()) {
+        add_blueprintd_stack.erase(add_blueprintd_stack.begin());
+        if (!add_blueprintd_stack.empty()) show_first_blueprint();
+    }
+    if (sound_manager* s = sounds.get()) s->PlaySound(SoundType::button_click);
+}
+
+void natification_service::ShowPlaceInfo(PlaceInfoType t, std::string_view n, AtmosphereType atm) {
+    place.shown = true;
+    place.time = 0.0f;
+    place.atmosphere_shown = t == PlaceInfoType::planet;
+    place.place_name =
+        texts ? std::string(texts->GetPlaceInfoTexts(t)) : std::string(localizator::k_missing_text);
+    place.name = std::string(n);
+    place.atmosphere =
+        texts ? std::string(texts->GetAtmosphereName(atm)) : std::string(localizator::k_missing_text);
+}
+
+void natification_service::PlayerOnPlanetPlace(PlanetObjectType t) {
+    place.shown = true;
+    place.time = 0.0f;
+    place.atmosphere_shown = false;
+    place.place_name = texts ? std::string(texts->GetPlaceInfoTexts(PlaceInfoType::area))
+                             : std::string(localizator::k_missing_text);
+    place.name = texts ? std::string(texts->GetPlanetObjectText(t))
+                       : std::string(localizator::k_missing_planet_object);
+}
+
+void natification_service::on_update(float dt) {
+    if (alert.shown && (alert.time += dt) >= alert_time) AlertEnd();
+    if (item.shown && (item.time += dt) >= item_time) ShowAddItemNatifEnd();
+    if (place.shown && (place.time += dt) >= place_time) place.shown = false;
+}
+
+// --- drawing ----------------------------------------------------------------
+
+namespace {
+
+// Fades in over the first 0.25 s and out over the last 0.35 s of `length`.
+float fade(float time, float length) {
+    const float in = std::clamp(time / 0.25f, 0.0f, 1.0f);
+    const float out = std::clamp((length - time) / 0.35f, 0.0f, 1.0f);
+    return std::min(in, out);
+}
+
+ImU32 rgb(std::uint32_t c, float alpha) {
+    return IM_COL32((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff, static_cast<int>(alpha * 255.0f));
+}
+
+// The item's icon colours as a badge; a plain accent badge without a catalogue.
+void icon_badge(const item_catalogue* catalogue, const std::optional<item_ref>& ico, float size) {
+    const item_icon* icon = catalogue && ico ? catalogue->icon(*ico) : nullptr;
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    const ImVec2 c(p.x + size * 0.5f, p.y + size * 0.5f);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float a = ImGui::GetStyle().Alpha;
+    dl->AddCircleFilled(c, size * 0.5f, icon ? rgb(icon->color, a) : rgb(0x33b8e6, a));
+    dl->AddCircle(c, size * 0.5f, icon ? rgb(icon->accent, a) : rgb(0xffffff, a), 0, size * 0.08f);
+    ImGui::Dummy(ImVec2(size, size));
+}
+
+}  // namespace
+
+void natification_service::Draw(std::string_view path) {
+    const std::string base(path);
+    const float w = hud::panel_width(0.9f, 560.0f);
+
+    if (alert.shown) {
+        hud::push_alpha(fade(alert.time, alert_time));
+        if (hud::begin_panel(base + "/alerts", {0.5f, 0.2f}, {0.5f, 0.0f}, w, hud::panel_style::warning)) {
+            hud::text("!", hud::tone::warning);
+            ImGui::SameLine();
+            hud::wrapped(alert.text);
+        }
+        hud::end_panel();
+        hud::pop_alpha();
+    }
+
+    if (item.shown) {
+        hud::push_alpha(fade(item.time, item_time));
+        if (hud::begin_panel(base + "/add_to_inventory", {0.02f, 0.3f}, {0.0f, 0.0f}, 0.0f,
+                             hud::panel_style::card)) {
+            icon_badge(catalogue, item.data.ico, ImGui::GetFrameHeight());
+            ImGui::SameLine();
+            ImGui::BeginGroup();
+            hud::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", hud::tone::dim);
+            hud::text(item.data.item_name);
+            ImGui::EndGroup();
+            ImGui::SameLine();
+            hud::text("+" + item.data.count, hud::tone::good);
+        }
+        hud::end_panel();
+        hud::pop_alpha();
+    }
+
+    if (place.shown) {
+        hud::push_alpha(fade(place.time, place_time));
+        if (hud::begin_panel(base + "/place_info", {0.5f, 0.08f}, {0.5f, 0.0f}, 0.0f,
+                             hud::panel_style::clear)) {
+            hud::centred(place.place_name, hud::tone::accent);
+            hud::centred(place.name, hud::tone::normal, 1.6f);
+            if (place.atmosphere_shown) {
+                const std::string line = std::string(texts ? texts->GetWorld(WorldLabel::atmosphere) : "") +
+                                         ": " + place.atmosphere;
+                hud::centred(line, hud::tone::dim);
+            }
+        }
+        hud::end_panel();
+        hud::pop_alpha();
+    }
+
+    if (blueprint.shown) {
+        hud::modal_backdrop(base + "/bluprint_natif/backdrop", 0.45f);
+        if (hud::begin_panel(base + "/bluprint_natif/window", {0.5f, 0.5f}, {0.5f, 0.5f},
+                             hud::panel_width(0.8f, 460.0f), hud::panel_style::modal)) {
+            hud::centred(texts ? texts->GetWorld(WorldLabel::new_blueprint) : "", hud::tone::accent, 1.2f);
+            const float icon = hud::button_height() * 1.4f;
+            ImGui::SetCursorPosX((ImGui::GetWindowSize().x - icon) * 0.5f);
+            icon_badge(catalogue, blueprint.data.ico, icon);
+            hud::centred(blueprint.data.b_name, hud::tone::normal, 1.2f);
+            ImGui::Spacing();
+            if (hud::button(base + "/bluprint_natif/window/close",
+                            texts ? texts->GetWorld(WorldLabel::ok) : "OK", 0.0f, hud::tone::accent))
+                CloseAddBlueprintNatif();
+        }
+        hud::end_panel();
+    }
+}

@@ -1,0 +1,156 @@
+#include "hud/settings.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "hud/hud_skin.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "texts/localizator.h"
+
+namespace {
+
+constexpr const char* k_sens_key = "Sens";
+constexpr const char* k_music_key = "Music";
+constexpr const char* k_sounds_key = "Sounds";
+
+float clamp_finite(float v, float lo, float hi, float fallback) {
+    if (!std::isfinite(v)) return fallback;
+    return std::clamp(v, lo, hi);
+}
+
+// A stored value is outside input: keep it in range, fall back when absurd.
+Settings sanitize(const Settings& s) {
+    Settings d;
+    Settings out;
+    out.sens = clamp_finite(s.sens, settings::k_min_sens, settings::k_max_sens, d.sens);
+    out.music_vol = clamp_finite(s.music_vol, 0.0f, 1.0f, d.music_vol);
+    out.sounds_vol = clamp_finite(s.sounds_vol, 0.0f, 1.0f, d.sounds_vol);
+    return out;
+}
+
+}  // namespace
+
+platform::prefs& settings::prefs_store() const {
+    return store ? *store : platform::global_prefs();
+}
+
+void settings::Init() {
+    platform::prefs& p = prefs_store();
+    sett = Settings{};
+    if (p.has_key(k_sens_key)) {
+        Settings stored;
+        stored.sens = p.get_float(k_sens_key, sett.sens);
+        stored.music_vol = p.get_float(k_music_key, sett.music_vol);
+        stored.sounds_vol = p.get_float(k_sounds_key, sett.sounds_vol);
+        sett = sanitize(stored);
+    }
+    auds.clear();
+    for (platform::audio_source* a : owner_scene().find_all<platform::audio_source>(true))
+        auds.push_back({platform::weak<platform::audio_source>(a), a->volume()});
+    LoadSettings(sett);
+}
+
+void settings::AddAud(std::span<platform::audio_source* const> sources) {
+    for (platform::audio_source* a : sources) {
+        if (!a) continue;
+        auds.push_back({platform::weak<platform::audio_source>(a), a->volume()});
+        a->set_volume(a->volume() * sett.sounds_vol);
+    }
+}
+
+void settings::RemoveAuds(std::span<platform::audio_source* const> sources) {
+    for (platform::audio_source* a : sources) {
+        std::erase_if(auds, [a](const AudioData& d) { return d.aud.get() == a; });
+    }
+    // Registrations of destroyed sources go too; they can never be applied.
+    std::erase_if(auds, [](const AudioData& d) { return !d.aud; });
+}
+
+void settings::SetSens(float f) {
+    sett.sens = clamp_finite(f, k_min_sens, k_max_sens, sett.sens);
+    sliders.sens = sett.sens;
+    if (mg) mg->SetSenetivity(sett.sens);
+    SaveSettings();
+}
+
+void settings::SetMusic(float f) {
+    sett.music_vol = clamp_finite(f, 0.0f, 1.0f, sett.music_vol);
+    sliders.music_vol = sett.music_vol;
+    SaveSettings();
+}
+
+void settings::SetSounds(float f) {
+    sett.sounds_vol = clamp_finite(f, 0.0f, 1.0f, sett.sounds_vol);
+    sliders.sounds_vol = sett.sounds_vol;
+    SaveSettings();
+}
+
+void settings::SaveSettings() {
+    platform::prefs& p = prefs_store();
+    p.set_float(k_sens_key, sett.sens);
+    p.set_float(k_music_key, sett.music_vol);
+    p.set_float(k_sounds_key, sett.sounds_vol);
+    if (!p.save()) platform::log_warning("settings: the preferences could not be written");
+    for (auto it = auds.rbegin(); it != auds.rend(); ++it)
+        if (platform::audio_source* a = it->aud.get()) a->set_volume(it->default_vol * sett.sounds_vol);
+}
+
+namespace {
+
+// One slider row: the label, a slider and the two step buttons. Returns the
+// new value when the player changed it.
+std::optional<float> slider_row(const std::string& path, std::string_view label, float value, float lo,
+                                float hi, float step) {
+    std::optional<float> changed;
+    hud::text(label, hud::tone::dim);
+    const float h = hud::button_height();
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    if (hud::button(path + "/less", "-", h)) changed = std::max(lo, value - step);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(std::max(h, ImGui::GetContentRegionAvail().x - h - spacing));
+    float v = value;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(ImGui::GetStyle().FramePadding.x, (h - ImGui::GetFontSize()) * 0.5f));
+    ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, h * 0.6f);
+    if (ImGui::SliderFloat(("##" + path).c_str(), &v, lo, hi, "%.2f", ImGuiSliderFlags_AlwaysClamp))
+        changed = v;
+    ImGui::PopStyleVar(2);
+    ImGui::SameLine();
+    if (hud::button(path + "/more", "+", h)) changed = std::min(hi, value + step);
+    return changed;
+}
+
+}  // namespace
+
+void settings::Draw(const localizator& texts, std::string_view path, const std::function<void()>& on_close) {
+    const std::string base = std::string(path) + "/window";
+    hud::modal_backdrop(std::string(path) + "/backdrop", 0.5f);
+    if (hud::begin_panel(base, {0.5f, 0.5f}, {0.5f, 0.5f}, hud::panel_width(0.86f, 520.0f),
+                         hud::panel_style::modal)) {
+        hud::centred(texts.GetWorld(WorldLabel::settings), hud::tone::normal, 1.3f);
+        ImGui::Spacing();
+        if (auto f = slider_row(base + "/sens", texts.GetWorld(WorldLabel::look_sensitivity), sliders.sens,
+                                k_min_sens, k_max_sens, 0.05f))
+            SetSens(*f);
+        if (auto f = slider_row(base + "/music", texts.GetWorld(WorldLabel::music_volume), sliders.music_vol,
+                                0.0f, 1.0f, 0.1f))
+            SetMusic(*f);
+        if (auto f = slider_row(base + "/sounds", texts.GetWorld(WorldLabel::sounds_volume),
+                                sliders.sounds_vol, 0.0f, 1.0f, 0.1f))
+            SetSounds(*f);
+        ImGui::Spacing();
+        if (hud::button(base + "/close", texts.GetWorld(WorldLabel::close), 0.0f, hud::tone::accent) &&
+            on_close)
+            on_close();
+    }
+    hud::end_panel();
+}
+
+std::vector<platform::audio_source*> audio_sources_of(platform::object& o) {
+    return o.get_all_in_children<platform::audio_source>(true);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// settings: the player's look sensitivity and the music and sound volumes,
+// kept in the stored preferences ("Sens", "Music", "Sounds"), and the volume
+// control of every registered sound source.
+//
+// Sources are registered with the volume they had then (`default_vol`) and
+// are played at default_vol x sounds_vol. Sources present at Init keep their
+// own volume until the first change; sources added later are scaled at once.
+// music_vol is read by the music manager as the scale of its cues only.
+// Stored values come from outside: out-of-range ones are clamped at Init.
+// Main thread only.
+
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/scene.h"
+
+namespace platform {
+class prefs;
+}
+class localizator;
+
+struct Settings {
+    float sens = 0.1f;
+    float music_vol = 1.0f;
+    float sounds_vol = 1.0f;
+};
+
+struct AudioData {
+    platform::weak<platform::audio_source> aud;
+    float default_vol = 1.0f;
+};
+
+// The controller side of the sensitivity slider.
+class settings_host {
+public:
+    virtual ~settings_host() = default;
+    virtual void SetSenetivity(float f) = 0;
+};
+
+class settings final : public platform::component {
+public:
+    static constexpr float k_min_sens = 0.01f;
+    static constexpr float k_max_sens = 1.0f;
+
+    settings_host* mg = nullptr;
+    // Where the values are kept; global_prefs() when null.
+    platform::prefs* store = nullptr;
+    std::vector<AudioData> auds;
+    Settings sett;
+    // What the three sliders ("window/sens", "window/music", "window/sounds")
+    // show; LoadSettings sets them without running the change handlers.
+    Settings sliders;
+
+    // Reads the stored values (all three only when "Sens" exists) and
+    // registers every audio source of the scene, inactive ones too.
+    void Init();
+    void AddAud(std::span<platform::audio_source* const> sources);
+    void RemoveAuds(std::span<platform::audio_source* const> sources);
+    // Slider handlers: change one value, then SaveSettings.
+    void SetSens(float f);
+    void SetMusic(float f);
+    void SetSounds(float f);
+    void LoadSettings(const Settings& s) { sliders = s; }
+    const Settings& GetSettings() const { return sett; }
+    // Stores all three values and applies sounds_vol to every live source.
+    void SaveSettings();
+
+    // The settings window (call inside the UI frame while the panel is
+    // shown). `path` is the panel's path ("game/settings"): the sliders are
+    // "<path>/window/sens" and so on, each with "/less" and "/more" step
+    // buttons for fingers and scripts; the close button "<path>/window/close"
+    // calls on_close.
+    void Draw(const localizator& texts, std::string_view path, const std::function<void()>& on_close);
+
+private:
+    platform::prefs& prefs_store() const;
+};
+
+// Every audio source under `o`, inactive ones too (for AddAud and RemoveAuds).
+std::vector<platform::audio_source*> audio_sources_of(platform::object& o);
