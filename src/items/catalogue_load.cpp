@@ -9,13 +9,13 @@
 #include <set>
 
 #include "platform/data_folder.h"
+#include "platform/json_lines.h"
 #include "platform/log.h"
-#include "texts/json_lines.h"
 
 namespace {
 
-using texts_json::kind;
-using texts_json::value;
+using platform::json::kind;
+using platform::json::value;
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(icon_shape::count)> k_shape_names = {
     "ore",    "crystal", "gas",    "liquid", "powder", "ingot",  "plate",    "pane",   "magnet", "coil",
@@ -526,7 +526,7 @@ std::vector<std::string> check(const item_catalogue& c, std::string_view file, c
 catalogue_load_result parse_catalogue(std::string_view text, std::string_view file) {
     catalogue_load_result result;
     loader l(file, result.errors);
-    texts_json::parse_result parsed = texts_json::parse(text);
+    platform::json::parse_result parsed = platform::json::parse(text);
     for (const auto& [line, message] : parsed.errors) {
         if (message.starts_with("record '")) {
             result.errors.push_back(platform::cat(file, ":", line, ": ", message));

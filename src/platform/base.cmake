@@ -1,5 +1,6 @@
 # Engine base: math, curves, the seeded generators, log, preferences, the
-# persistent data folder and system services (web page, languages).
+# persistent data folder, system services (web page, languages) and the
+# line-numbered JSON reader of the data loaders.
 file(GLOB platform_base_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/math.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve.cpp
@@ -7,7 +8,8 @@ file(GLOB platform_base_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prefs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/system.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/system.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_lines.cpp)
 add_library(platform_base STATIC ${platform_base_sources})
 target_include_directories(platform_base PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(platform_base

@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "platform/data_folder.h"
+#include "platform/json_lines.h"
 #include "platform/log.h"
-#include "texts/json_lines.h"
 
 namespace {
 
-using texts_json::kind;
-using texts_json::value;
+using platform::json::kind;
+using platform::json::value;
 
 template <class R>
 struct text_field {
@@ -138,7 +138,7 @@ public:
             error(file, "cannot be read");
             return std::nullopt;
         }
-        texts_json::parse_result parsed = texts_json::parse(*text);
+        platform::json::parse_result parsed = platform::json::parse(*text);
         for (const auto& [line, message] : parsed.errors) {
             // Duplicate keys already carry their record; syntax errors do not.
             if (message.starts_with("record '")) {

@@ -2,7 +2,8 @@
 // A small JSON reader that keeps the line of every value, so that data
 // diagnostics can point at the record (`file:line: record 'id': ...`).
 // Objects keep their members in file order; a repeated key is reported
-// rather than silently overwritten. Private to the texts module.
+// rather than silently overwritten. Shared by the data loaders (language
+// tables, the item catalogue); nlohmann-json keeps neither lines nor repeats.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace texts_json {
+namespace platform::json {
 
 enum class kind { null, boolean, number, string, array, object };
 
@@ -44,4 +45,4 @@ parse_result parse(std::string_view text);
 
 std::string_view kind_name(kind k);
 
-}  // namespace texts_json
+}  // namespace platform::json

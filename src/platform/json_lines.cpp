@@ -1,12 +1,12 @@
-#include "texts/json_lines.h"
+#include "platform/json_lines.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace texts_json {
+namespace platform::json {
 namespace {
 
-// Deep nesting is never needed by text tables; the cap keeps a hostile file
+// Deep nesting is never needed by our data files; the cap keeps a hostile file
 // from exhausting the stack.
 constexpr int k_max_depth = 64;
 
@@ -348,4 +348,4 @@ std::string_view kind_name(kind k) {
     return "?";
 }
 
-}  // namespace texts_json
+}  // namespace platform::json
