@@ -87,39 +87,70 @@ void gen_planets::AddSphere(platform::object& o, const platform::vec4& color, bo
 }
 
 platform::object& gen_planets::CreatePlanetBody(PlanetData& record, int index) {
-    platform::object& body = owner_scene().create(record.planet_name, &PlanetsRoot());
-    record.planet_obj = &body;
-    body.add<planet_body>().planet_index = index;
-    // The children the planet template carries, so later parts find them.
-    for (const char* child : {"water", "objects", "atmosphere", "aura", "plants", "planet_base"}) {
-        owner_scene().create(child, &body);
-    }
-    // Each cloud of the body draws one rotation at creation.
     platform::xorshift_random& rnd = platform::global_random();
-    for (int c = 0; c < clouds_count; ++c) rnd.rotation();
-    return body;
+    platform::object* body = nullptr;
+    if (body_factory.create) {
+        // The body's clouds draw now, but the body is shaped by the terrain
+        // preset, which is drawn after them (and after the look). Look ahead
+        // for it and rewind, so that the body's own cloud draws and the picks
+        // that follow land exactly where they fall without a factory.
+        const platform::xorshift_state at_body = rnd.state();
+        for (int c = 0; c < clouds_count; ++c) rnd.rotation();
+        const platform::xorshift_state after_clouds = rnd.state();
+        GetPlanetContent(*data, record.atmosphere_type);
+        const PlanetPresset* preset = DrawPlanetPresset(record.atmosphere_type);
+        rnd.set_state(at_body);
+        body = &body_factory.create(record, index, preset, PlanetsRoot());
+        if (rnd.state() != after_clouds) {
+            // Every later system object would get another identifier.
+            platform::log_error(platform::cat("gen_planets: the body of '", record.planet_name,
+                                              "' drew other than its ", clouds_count,
+                                              " cloud rotations; the generator is put back"));
+            rnd.set_state(after_clouds);
+        }
+        record.planet_obj = body;
+    } else {
+        body = &owner_scene().create(record.planet_name, &PlanetsRoot());
+        record.planet_obj = body;
+        // The children the planet template carries, so later parts find them.
+        for (const char* child : {"water", "objects", "atmosphere", "aura", "plants", "planet_base"}) {
+            owner_scene().create(child, body);
+        }
+        // Each cloud of the body draws one rotation at creation.
+        for (int c = 0; c < clouds_count; ++c) rnd.rotation();
+    }
+    body->add<planet_body>().planet_index = index;
+    return *body;
 }
 
-void gen_planets::GeneratePlanet(PlanetData& record) {
-    const int atm = static_cast<int>(record.atmosphere_type);
+const PlanetPresset* gen_planets::DrawPlanetPresset(AtmosphereType atm) {
     int collected = 0;
     for (const PlanetPresset& p : data->planet_presets)
-        collected +=
-            static_cast<int>(std::count(p.atmospheres.begin(), p.atmospheres.end(), record.atmosphere_type));
+        collected += static_cast<int>(std::count(p.atmospheres.begin(), p.atmospheres.end(), atm));
     int pick = platform::global_random().range(0, collected);
     const PlanetPresset* chosen = nullptr;
     for (const PlanetPresset& p : data->planet_presets) {
         for (AtmosphereType a : p.atmospheres) {
-            if (a == record.atmosphere_type && pick-- == 0) chosen = &p;
+            if (a == atm && pick-- == 0) chosen = &p;
         }
     }
+    return chosen;
+}
+
+void gen_planets::GeneratePlanet(PlanetData& record) {
+    const PlanetPresset* chosen = DrawPlanetPresset(record.atmosphere_type);
+    if (!chosen) {
+        platform::log_error(platform::cat("gen_planets: no terrain preset for atmosphere ",
+                                          static_cast<int>(record.atmosphere_type)));
+    }
+    record.surface_heigh = 10.0f + record.size * 0.5f;
+    // A real body has shaped its terrain already and written its numbers
+    // into the record; the queries answer with those, so they stay.
+    if (body_factory.create) return;
     if (chosen) {
         record.texture_size = chosen->texture_size;
         record.terrain_height = chosen->terrain_height;
-    } else {
-        platform::log_error(platform::cat("gen_planets: no terrain preset for atmosphere ", atm));
     }
-    record.surface_heigh = 10.0f + record.size * 0.5f;
     record.water_level = record.has_water ? record.surface_heigh + record.terrain_height * 0.5f : 0.0f;
 }
 
@@ -156,17 +187,32 @@ void gen_planets::GenPlanetsObjects(PlanetData& record) {
     const platform::vec3 centre = body->position();
     for (const PlanetObjectType type : record.planet_objects_types) {
         // A random surface point: steep or underwater points are drawn again.
-        // The plain sphere is flat, so only the ocean can refuse; past the cap
-        // the place stands on the water surface instead of looping for ever.
+        // The plain sphere is flat, so only the ocean can refuse, and on a
+        // planet with water it covers the sphere (the ocean lies above the
+        // base radius); past the cap the place stands on the water surface
+        // instead of looping for ever. The count of draws rests on has_water
+        // alone, not on a body's water level, so that it is the same with
+        // real bodies.
+        platform::xorshift_random& rnd = platform::global_random();
+        const platform::xorshift_state before = rnd.state();
         platform::vec3 dir{0.0f};
         bool accepted = false;
         for (int i = 0; i < k_max_surface_attempts && !accepted; ++i) {
             dir = DrawDirection();
-            accepted = !record.has_water || record.surface_heigh >= record.water_level;
+            accepted = !record.has_water;
         }
         const float radius =
             accepted ? record.surface_heigh : std::max(record.surface_heigh, record.water_level);
-        const platform::vec3 point = centre + dir * radius;
+        platform::vec3 point = centre + dir * radius;
+        if (body_factory.surface_point) {
+            // The real surface refuses a number of draws that depends on its
+            // relief; identifiers must not, so the search starts from the same
+            // numbers and the generator goes on from where the sphere's left it.
+            const platform::xorshift_state after = rnd.state();
+            rnd.set_state(before);
+            point = body_factory.surface_point(record);
+            rnd.set_state(after);
+        }
         const planet_object_template* t = GetPlanetObjectByType(*data, type);
         if (!t) {
             platform::log_error(
@@ -180,6 +226,7 @@ void gen_planets::GenPlanetsObjects(PlanetData& record) {
         if (!place.get<obj_id>()) place.add<obj_id>();
         record.planet_objects.push_back(PlanetObject{&place});
     }
+    if (body_factory.places_ready) body_factory.places_ready(record);
 }
 
 void gen_planets::CreateSpaceStation(const SpaceSystemInfo& info) {
@@ -217,6 +264,24 @@ void gen_planets::CreateSpaceStation(const SpaceSystemInfo& info) {
     cur_station = &station;
 }
 
+void gen_planets::DressPlainSphere(platform::object& body, const PlanetData& record,
+                                   const PlanetContent* look) {
+    if (platform::object* base = body.find_child("planet_base")) {
+        base->set_local_scale(platform::vec3(record.surface_heigh));
+        AddSphere(*base, look ? look->base_color : platform::vec4(0.5f, 0.5f, 0.5f, 1.0f), false);
+    }
+    if (platform::object* water = body.find_child("water")) {
+        water->set_active(record.has_water);
+        if (record.has_water) {
+            // Just above the plain sphere, so only the rim shows as a sheen.
+            water->set_local_scale(platform::vec3(record.water_level));
+            platform::vec4 c = look ? look->water_color : platform::vec4(0.1f, 0.3f, 0.8f, 1.0f);
+            c.a = 0.35f;
+            AddSphere(*water, c, true);
+        }
+    }
+}
+
 void gen_planets::GenSystem(SpaceSystemInfo& info, bool move) {
     is_move_to_system = move;
     if (!data) {
@@ -241,20 +306,8 @@ void gen_planets::GenSystem(SpaceSystemInfo& info, bool move) {
         GeneratePlanet(record);
         body.set_position(PlacePlanet(record, static_cast<int>(i)));
         sync_physics(s);
-        if (platform::object* base = body.find_child("planet_base")) {
-            base->set_local_scale(platform::vec3(record.surface_heigh));
-            AddSphere(*base, look ? look->base_color : platform::vec4(0.5f, 0.5f, 0.5f, 1.0f), false);
-        }
-        if (platform::object* water = body.find_child("water")) {
-            water->set_active(record.has_water);
-            if (record.has_water) {
-                // Just above the plain sphere, so only the rim shows as a sheen.
-                water->set_local_scale(platform::vec3(record.water_level));
-                platform::vec4 c = look ? look->water_color : platform::vec4(0.1f, 0.3f, 0.8f, 1.0f);
-                c.a = 0.35f;
-                AddSphere(*water, c, true);
-            }
-        }
+        // A real body carries its own base sphere and ocean.
+        if (!body_factory.create) DressPlainSphere(body, record, look);
         planets_in_system.push_back(std::move(record));
         GenPlanetsObjects(planets_in_system.back());
     }

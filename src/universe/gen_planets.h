@@ -5,11 +5,11 @@
 // identifier and reports readiness.
 //
 // Everything is drawn from the shared generator in a fixed order, so that
-// positions and identifiers are the same at every visit. Until the terrain
-// and planet bodies exist, planets are plain spheres in their look's colours
-// and the station and asteroid fields are placeholders; the draws those
-// parts make (clouds, surface points) are already taken here so the numbers
-// will not move when they arrive.
+// positions and identifiers are the same at every visit. Without a body
+// factory, planets are plain spheres in their look's colours; the station
+// and asteroid fields are placeholders. The draws the real parts make
+// (clouds, surface points) are taken here either way, so the numbers do not
+// move with the bodies built.
 // Ownership: the scene owns everything created; the records of the current
 // system live in planets_in_system until the next entry. Main thread only.
 
@@ -50,6 +50,30 @@ public:
     NPCType npc_type = NPCType::enginer;
 };
 
+// Real planet bodies, plugged in from outside (the terrain side provides
+// them) so that the universe does not depend on terrain. Without `create`
+// planets stay plain spheres. The entry's draws from the shared generator
+// are the same with and without a factory, so identifiers and positions do
+// not depend on which bodies are built.
+struct planet_body_factory {
+    // Builds the body of record `index` under `parent`, at the origin, named
+    // after the planet, and links record.planet_obj; it may write the
+    // record's terrain_height, texture_size and water_level, which the entry
+    // then keeps. `preset` is the terrain preset the entry picks for this
+    // planet (null when the data has none for its atmosphere). Called where
+    // the body's clouds take their rotations from the shared generator; it
+    // must take exactly `clouds_count` rotations and nothing else.
+    std::function<platform::object&(PlanetData& record, int index, const PlanetPresset* preset,
+                                    platform::object& parent)>
+        create;
+    // A random point (world) on the body's real surface for a special place.
+    // It may draw as often as it needs: the entry rewinds the generator to
+    // where the plain sphere's search would leave it.
+    std::function<platform::vec3(PlanetData& record)> surface_point;
+    // The record's special places stand; the body may level its ground.
+    std::function<void(PlanetData& record)> places_ready;
+};
+
 class gen_planets final : public platform::component {
 public:
     // Settings (the data outlives the component).
@@ -61,6 +85,8 @@ public:
     float max_orbit = 1000000.0f;
     // Visuals are made only when shaders are given (headless runs go without).
     const platform::shader_registry* shaders = nullptr;
+    // Set before the first entry; see planet_body_factory.
+    planet_body_factory body_factory;
 
     // State read by other systems.
     std::vector<PlanetData> planets_in_system;
@@ -103,11 +129,13 @@ public:
 private:
     void ClearSystem();
     platform::object& CreatePlanetBody(PlanetData& record, int index);
+    const PlanetPresset* DrawPlanetPresset(AtmosphereType atm);
     void GeneratePlanet(PlanetData& record);
     platform::vec3 PlacePlanet(const PlanetData& record, int index);
     void GenPlanetsObjects(PlanetData& record);
     void CreateSpaceStation(const SpaceSystemInfo& info);
     void AddSphere(platform::object& o, const platform::vec4& color, bool transparent);
+    void DressPlainSphere(platform::object& body, const PlanetData& record, const PlanetContent* look);
 
     platform::weak<platform::object> m_root;
     std::unique_ptr<platform::mesh> m_sphere;

@@ -1,0 +1,179 @@
+// Entering the start system with real planet bodies, headless: the bodies
+// grow terrain around a viewer and answer surface queries, the special
+// places stand on the real ground, and nothing the entry draws (identifiers,
+// positions) differs from an entry with plain spheres.
+#include "terrain/planet_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/log.h"
+#include "terrain/planet_lod.h"
+#include "universe/obj_id.h"
+#include "universe/star_map.h"
+#include "universe/system_data.h"
+
+using platform::vec3;
+
+namespace {
+
+const universe_data& universe() {
+    static const universe_data d = load_universe_data(universe_data_folder());
+    return d;
+}
+
+bool finite(const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+struct system_scene {
+    platform::scene s;
+    gen_planets* gen = nullptr;
+    platform::object* viewer = nullptr;
+
+    system_scene() {
+        platform::object& sun = s.create("sun");
+        sun.add<platform::sun_light>();
+        sun.set_rotation(platform::look_rotation(platform::normalized(vec3(-1.0f, -0.3f, 0.6f))));
+        s.create("settings").add<platform::render_settings>();
+        viewer = &s.create("viewer");
+        viewer->add<platform::camera>();
+        gen = &s.create("generator").add<gen_planets>();
+        gen->data = &universe().generator;
+    }
+    std::vector<std::string> ids() {
+        std::vector<std::string> out;
+        for (obj_id* id : gen->PlanetsRoot().get_all_in_children<obj_id>(true)) out.push_back(id->id);
+        return out;
+    }
+    std::vector<vec3> positions() {
+        std::vector<vec3> out;
+        for (const PlanetData& p : gen->planets_in_system) out.push_back(p.planet_obj->position());
+        return out;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) s.step(1.0f / 30.0f);
+    }
+};
+
+class RealBodies : public ::testing::Test {
+protected:
+    RealBodies() : map(universe().generator) {
+        map.GenMap(universe().map);
+        const auto entry = ChooseEntrySystem(map, std::nullopt, 0);
+        EXPECT_TRUE(entry);
+        start_system = entry->system;
+        start = map.systems()[static_cast<size_t>(entry->system)].info;
+        start_planet = entry->planet_seed;
+    }
+    star_map map;
+    int start_system = 0;
+    SpaceSystemInfo start;
+    std::int32_t start_planet = 0;
+};
+
+TEST_F(RealBodies, StartSystemGrowsTerrainWithTheSameIdentifiers) {
+    system_scene plain;
+    SpaceSystemInfo info = start;
+    plain.gen->GenSystem(info, false);
+
+    system_scene real;
+    std::string error;
+    ASSERT_TRUE(install_planet_bodies(*real.gen, nullptr, {}, &error)) << error;
+    info = start;
+    real.gen->GenSystem(info, false);
+
+    // Nothing stored or shared may depend on the bodies being real.
+    EXPECT_EQ(real.ids(), plain.ids());
+    EXPECT_EQ(real.positions(), plain.positions());
+    ASSERT_EQ(real.gen->planets_in_system.size(), plain.gen->planets_in_system.size());
+
+    planet* home = nullptr;
+    for (PlanetData& rec : real.gen->planets_in_system) {
+        SCOPED_TRACE(rec.planet_name);
+        planet* p = rec.planet_obj->get<planet>();
+        ASSERT_NE(p, nullptr);
+        if (rec.seed == start_planet) home = p;
+        // The record and the body agree on the shape, which has real relief.
+        EXPECT_GE(rec.terrain_height, 100.0f);
+        EXPECT_EQ(p->planet_data.terrain_height, rec.terrain_height);
+        EXPECT_EQ(p->planet_data.water_level, rec.water_level);
+        EXPECT_EQ(p->planet_data.ground_type, rec.ground_type);
+        // Every place stands upright on the real ground and levels it.
+        ASSERT_EQ(p->planet_data.planet_objects.size(), rec.planet_objects_types.size());
+        EXPECT_EQ(p->mesh_generator->surface.planet_objects.size(), rec.planet_objects.size());
+        for (const PlanetObject& place : rec.planet_objects) {
+            const vec3 local = place.obj->position() - p->center();
+            const vec3 dir = platform::normalized(local);
+            EXPECT_NEAR(glm::length(local), glm::length(p->GetPosOnSphere(dir)), 0.05f);
+            EXPECT_GT(glm::dot(place.obj->up(), dir), 0.999f);
+        }
+    }
+    ASSERT_NE(home, nullptr);
+
+    // A viewer on the start planet's ground: pieces grow and a collider
+    // forms under it; the queries answer with finite points on the relief.
+    const RayHitPos spot = home->GetRandomPosOnPlanetDayTime(true);
+    const vec3 up = platform::normalized(spot.point - home->center());
+    real.viewer->set_position(spot.point + up * 3.0f);
+    real.frames(90);
+    EXPECT_TRUE(home->atmosphere_is_on);
+    EXPECT_GT(home->lod->lod.terrain_pieces.size(), 8u);
+    EXPECT_GE(home->lod->colliders_made, 1u);
+    const float th = home->planet_data.terrain_height, base = home->planet_data.surface_heigh;
+    for (const vec3& d : {up, vec3(1, 0, 0), vec3(0, 1, 0), platform::normalized(vec3(-1, 2, 3))}) {
+        const RayHitPos h = home->GetPosOnPlanet(d, true);
+        ASSERT_TRUE(finite(h.point) && finite(h.normal));
+        const float r = glm::length(h.point - home->center());
+        EXPECT_GE(r, base - th);
+        EXPECT_LE(r, base + th);
+        EXPECT_GT(glm::dot(h.normal, d), 0.0f);
+    }
+    // Another planet far away keeps its detail off.
+    for (const PlanetData& rec : real.gen->planets_in_system) {
+        if (rec.seed == start_planet) continue;
+        EXPECT_TRUE(rec.planet_obj->get<planet>()->lod->lod.terrain_pieces.empty());
+    }
+}
+
+TEST_F(RealBodies, ReenteringGivesTheSameBodiesAndLeavesNothingBehind) {
+    system_scene real;
+    ASSERT_TRUE(install_planet_bodies(*real.gen, nullptr));
+    SpaceSystemInfo a = start;
+    SpaceSystemInfo b = map.systems()[(static_cast<size_t>(start_system) + 1) % map.systems().size()].info;
+    real.gen->GenSystem(a, false);
+    const auto ids = real.ids();
+    const size_t objects = real.s.object_count();
+    std::vector<vec3> places;
+    for (const PlanetData& p : real.gen->planets_in_system)
+        for (const PlanetObject& o : p.planet_objects) places.push_back(o.obj->position());
+    real.frames(1);
+    real.gen->GenSystem(b, true);
+    real.frames(1);
+    a = start;
+    real.gen->GenSystem(a, false);
+    EXPECT_EQ(real.ids(), ids);
+    std::vector<vec3> again;
+    for (const PlanetData& p : real.gen->planets_in_system)
+        for (const PlanetObject& o : p.planet_objects) again.push_back(o.obj->position());
+    EXPECT_EQ(again, places);
+    real.frames(1);
+    EXPECT_EQ(real.s.object_count(), objects);
+}
+
+TEST(PlanetFactory, MissingTerrainShapeForAGeneratorPresetIsRefused) {
+    platform::scene s;
+    gen_planets& gen = s.create("generator").add<gen_planets>();
+    gen_planets_data data = universe().generator;
+    data.planet_presets.push_back(data.planet_presets.front());
+    data.planet_presets.back().id = "shape_nowhere";
+    gen.data = &data;
+    platform::log_capture log;
+    std::string error;
+    EXPECT_FALSE(install_planet_bodies(gen, nullptr, {}, &error));
+    EXPECT_NE(error.find("record 'shape_nowhere'"), std::string::npos) << error;
+    EXPECT_FALSE(gen.body_factory.create);  // plain spheres, not a half-made factory
+}
+
+}  // namespace
