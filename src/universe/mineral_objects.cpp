@@ -1,0 +1,100 @@
+#include "universe/mineral_objects.h"
+
+#include "platform/log.h"
+#include "player/player_host.h"
+
+using platform::vec3;
+using platform::vec4;
+
+void mineral::Init(player_host* m, std::int32_t c) {
+    mm = m;
+    count = c;
+    health.trs = &owner();
+    health.cur_heath = health.all_health;
+}
+
+bool mineral::CanWork() const {
+    if (!is_himical && !is_radiation) return true;
+    // Either module lets the tool work both kinds.
+    return mm && (mm->GetPlayerTech(PlayerTechType::himical_module) ||
+                  mm->GetPlayerTech(PlayerTechType::radiation_module));
+}
+
+Health mineral::AddDamage(std::int32_t d) {
+    if (dead || !CanWork()) return health;
+    health.cur_heath -= d;
+    if (health.cur_heath > 0) return health;
+    if (!mm || !mm->AddRawMaterialToInventory(raw_material, count)) {
+        // Nowhere to put it: the mineral stays, a hair from breaking.
+        health.cur_heath = 1;
+        return health;
+    }
+    health.cur_heath = 0;
+    dead = true;
+    const Health last = health;
+    for (auto& fn : on_broken)
+        if (fn) fn(*this);
+    // The group is looked up first: a destroyed object has no parent any more.
+    mineral_empty_cheker* group = owner().parent() ? owner().parent()->get_in_parent<mineral_empty_cheker>() : nullptr;
+    owner_scene().destroy(owner());
+    if (group) group->Check();
+    return last;
+}
+
+void mineral_empty_cheker::Check() {
+    start_routine(check());
+}
+
+platform::routine mineral_empty_cheker::check() {
+    co_await platform::wait_seconds{0.1f};
+    if (owner().children().empty()) owner_scene().destroy(owner());
+}
+
+namespace {
+
+vec4 rgb(std::uint32_t c) {
+    return {float((c >> 16) & 0xff) / 255.0f, float((c >> 8) & 0xff) / 255.0f, float(c & 0xff) / 255.0f, 1.0f};
+}
+
+void crystal(platform::object& parent, const platform::shader* lit, const vec4& color, const vec3& at,
+             const vec3& size, const platform::quat& tilt) {
+    platform::object& o = parent.owner_scene().create("crystal", &parent);
+    o.set_local_position(at);
+    o.set_local_rotation(tilt);
+    o.set_local_scale(size);
+    if (!lit) return;
+    auto& r = o.add<platform::mesh_renderer>();
+    r.set_mesh(platform::mesh::make_cube(1.0f));
+    auto m = std::make_unique<platform::material>(*lit);
+    m->set_color("_Color", color);
+    r.set_material(std::move(m));
+}
+
+}  // namespace
+
+mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32_t count, player_host* host,
+                      const item_catalogue* catalogue, const platform::shader_registry* shaders) {
+    platform::scene& s = parent.owner_scene();
+    platform::object& o = s.create("mineral", &parent);
+    o.set_layer(k_layer_scannable);
+    const item_icon* icon = catalogue ? catalogue->icon({item_kind::raw_material, std::int32_t(type)}) : nullptr;
+    const vec4 main = icon ? rgb(icon->color) : vec4(0.6f, 0.6f, 0.65f, 1.0f);
+    const vec4 accent = icon ? rgb(icon->accent) : vec4(0.9f);
+    const platform::shader* lit = shaders ? shaders->find("Velmora/Lit") : nullptr;
+    // Local +Z is up out of the ground.
+    const vec4 rock(0.32f, 0.3f, 0.28f, 1.0f);
+    crystal(o, lit, rock, {0.0f, 0.0f, 0.12f}, {0.9f, 0.8f, 0.35f}, platform::angle_axis(20.0f, platform::k_forward));
+    crystal(o, lit, main, {0.0f, 0.0f, 0.55f}, {0.28f, 0.28f, 0.9f},
+            platform::angle_axis(12.0f, platform::k_right) * platform::angle_axis(45.0f, platform::k_forward));
+    crystal(o, lit, main, {0.28f, 0.1f, 0.4f}, {0.2f, 0.2f, 0.6f}, platform::angle_axis(-30.0f, {0.3f, 1.0f, 0.0f}));
+    crystal(o, lit, accent, {-0.25f, -0.12f, 0.35f}, {0.17f, 0.17f, 0.5f},
+            platform::angle_axis(28.0f, {1.0f, -0.4f, 0.0f}));
+    o.add<platform::box_collider>(vec3(0.9f, 0.8f, 1.1f), vec3(0.0f, 0.0f, 0.5f));
+    auto& m = o.add<mineral>();
+    m.raw_material = type;
+    m.ico = item_ref{item_kind::raw_material, std::int32_t(type)};
+    m.ico_color = main;
+    m.is_radiation = type == RawMaterialType::uranus || type == RawMaterialType::plutonium;
+    m.Init(host, count);
+    return m;
+}
