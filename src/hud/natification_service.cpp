@@ -128,7 +128,7 @@ void natification_service::Draw(std::string_view path) {
 
     if (alert.shown) {
         hud::push_alpha(fade(alert.time, alert_time));
-        if (hud::begin_panel(base + "/alerts", {0.5f, 0.2f}, {0.5f, 0.0f}, w, hud::panel_style::warning)) {
+        if (hud::begin_panel(base + "/alerts", {0.5f, 0.3f}, {0.5f, 0.0f}, w, hud::panel_style::warning)) {
             hud::text("!", hud::tone::warning);
             ImGui::SameLine();
             hud::wrapped(alert.text);
@@ -156,7 +156,7 @@ void natification_service::Draw(std::string_view path) {
 
     if (place.shown) {
         hud::push_alpha(fade(place.time, place_time));
-        if (hud::begin_panel(base + "/place_info", {0.5f, 0.08f}, {0.5f, 0.0f}, 0.0f,
+        if (hud::begin_panel(base + "/place_info", {0.5f, 0.15f}, {0.5f, 0.0f}, 0.0f,
                              hud::panel_style::clear)) {
             hud::centred(place.place_name, hud::tone::accent);
             hud::centred(place.name, hud::tone::normal, 1.6f);
