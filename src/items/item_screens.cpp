@@ -1,6 +1,5 @@
 #include "items/item_screens.h"
 
-#include <GLES3/gl3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -15,34 +14,6 @@
 namespace {
 
 namespace ui = platform::ui;
-
-// The atlas on the GPU for ImGui; absent headless (no GL context).
-class icon_texture {
-public:
-    explicit icon_texture(const platform::texture2d& atlas) {
-        if (!ui::has_window()) return;
-        glGenTextures(1, &m_id);
-        glBindTexture(GL_TEXTURE_2D, m_id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     atlas.rgba().data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    ~icon_texture() {
-        if (m_id) glDeleteTextures(1, &m_id);
-    }
-    icon_texture(const icon_texture&) = delete;
-    icon_texture& operator=(const icon_texture&) = delete;
-    ImTextureID id() const { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(m_id)); }
-    bool valid() const { return m_id != 0; }
-
-private:
-    GLuint m_id = 0;
-};
 
 ImU32 rgb(std::uint32_t c, int alpha = 255) {
     return IM_COL32((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff, alpha);
@@ -63,7 +34,6 @@ struct item_screens::impl {
     inventory& inv;
     const localizator& texts;
     const item_icon_atlas& icons;
-    icon_texture gpu;
 
     bool inventory_open = false;
     bool tree_open = false;
@@ -85,7 +55,7 @@ struct item_screens::impl {
     items_shop shop;
 
     impl(inventory& i, const localizator& t, const item_icon_atlas& a)
-        : inv(i), texts(t), icons(a), gpu(a.texture()), shop(i) {}
+        : inv(i), texts(t), icons(a), shop(i) {}
 
     float s() const { return ui::scale(); }
     float cell_side = 76.0f;  // set per frame so both grids fit the screen
@@ -95,11 +65,14 @@ struct item_screens::impl {
 
     // --- drawing helpers -------------------------------------------------------
 
-    void icon_at(ImDrawList* dl, item_ref ref, ImVec2 min, ImVec2 max) const {
-        const auto uv = icons.uv(ref);
-        if (uv && gpu.valid()) {
-            dl->AddImage(gpu.id(), min, max, ImVec2(uv->min.x, uv->min.y), ImVec2(uv->max.x, uv->max.y));
+    // Drawn into the current window's draw list, inside any clip rectangle pushed on it.
+    void icon_at(item_ref ref, ImVec2 min, ImVec2 max) const {
+        if (const auto uv = icons.uv(ref)) {
+            ui::draw_image(icons.texture(), platform::vec2(min.x, min.y), platform::vec2(max.x, max.y), uv->min,
+                           uv->max);
         } else if (const item_icon* ico = inv.catalogue().icon(ref)) {
+            // No cell in the atlas: a swatch of the record's colours.
+            ImDrawList* dl = ImGui::GetWindowDrawList();
             const ImVec2 c((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
             dl->AddCircleFilled(c, (max.x - min.x) * 0.35f, rgb(ico->color));
             dl->AddCircleFilled(c, (max.x - min.x) * 0.12f, rgb(ico->accent));
@@ -108,7 +81,7 @@ struct item_screens::impl {
     void icon(item_ref ref, float size) const {
         const ImVec2 p = ImGui::GetCursorScreenPos();
         ImGui::Dummy(ImVec2(size, size));
-        icon_at(ImGui::GetWindowDrawList(), ref, p, ImVec2(p.x + size, p.y + size));
+        icon_at(ref, p, ImVec2(p.x + size, p.y + size));
     }
 
     // A touch-sized cell; returns true when tapped (or pressed by a script).
@@ -128,7 +101,7 @@ struct item_screens::impl {
         if (item) {
             if (const auto ref = item_ref_of(*item)) {
                 const float pad = 8.0f * s();
-                icon_at(dl, *ref, ImVec2(p.x + pad, p.y + pad), ImVec2(q.x - pad, q.y - pad));
+                icon_at(*ref, ImVec2(p.x + pad, p.y + pad), ImVec2(q.x - pad, q.y - pad));
             }
             if (!corner.empty()) {
                 const ImVec2 ts = ImGui::CalcTextSize(corner.c_str());
@@ -457,7 +430,7 @@ struct item_screens::impl {
                 open_window = temp_cell_type == CellType::tech ? window::create_tech : window::create_item;
             }
             ImDrawList* dl = ImGui::GetWindowDrawList();
-            icon_at(dl, *target, ImVec2(p.x + 6 * s(), p.y + 4 * s()), ImVec2(p.x + 62 * s(), p.y + 60 * s()));
+            icon_at(*target, ImVec2(p.x + 6 * s(), p.y + 4 * s()), ImVec2(p.x + 62 * s(), p.y + 60 * s()));
             dl->AddText(ImVec2(p.x + 76 * s(), p.y + 20 * s()),
                         held ? IM_COL32(230, 240, 255, 255) : IM_COL32(150, 150, 165, 255), name(*target).c_str());
         }
@@ -572,7 +545,7 @@ struct item_screens::impl {
                 tree->OpenCotegory(t);
             }
             if (on) ImGui::PopStyleColor();
-            icon_at(ImGui::GetWindowDrawList(), k_category_icons[n], ImVec2(p.x + 8 * s(), p.y + 8 * s()),
+            icon_at(k_category_icons[n], ImVec2(p.x + 8 * s(), p.y + 8 * s()),
                     ImVec2(p.x + 64 * s(), p.y + 64 * s()));
             ImGui::SameLine();
         }
@@ -615,7 +588,7 @@ struct item_screens::impl {
         dl->PushClipRect(p, ImVec2(p.x + size.x - 4 * s(), p.y + size.y), true);
         float x = p.x + 8 * s();
         if (ref) {
-            icon_at(dl, *ref, ImVec2(x, p.y + 12 * s()), ImVec2(x + 64 * s(), p.y + 76 * s()));
+            icon_at(*ref, ImVec2(x, p.y + 12 * s()), ImVec2(x + 64 * s(), p.y + 76 * s()));
             x += 72 * s();
         }
         dl->AddText(ImVec2(x, p.y + 14 * s()), open ? IM_COL32(150, 230, 160, 255) : IM_COL32(235, 240, 255, 255),

@@ -8,8 +8,8 @@
 // and "inventory/items/techs/list/<i>".
 //
 // Owns nothing of the game: the models, the texts and the icon atlas belong
-// to the caller and must outlive the screens. Icons are uploaded to the GPU
-// when the UI has a window; headless they are drawn as plain swatches.
+// to the caller and must outlive the screens. Icons are drawn from the
+// atlas through the UI's engine-texture images (plain rectangles headless).
 // Main thread only.
 
 #include <memory>

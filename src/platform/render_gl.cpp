@@ -12,6 +12,7 @@
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/render_native.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -44,6 +45,15 @@ void main() {
 }
 #endif
 )";
+
+class gl_renderer;
+
+// Every GL renderer alive, so that native_texture_name can tell a live one
+// from a pointer the UI kept after its renderer went away.
+std::vector<gl_renderer*>& live_gl_renderers() {
+    static std::vector<gl_renderer*> live;
+    return live;
+}
 
 bool same_token(const std::weak_ptr<const int>& a, const std::weak_ptr<const int>& b) {
     return !a.owner_before(b) && !b.owner_before(a);
@@ -128,6 +138,7 @@ void set_filter_wrap(const texture& t, bool mipmaps) {
 class gl_renderer final : public renderer {
 public:
     explicit gl_renderer(window& w) : m_window(w) {
+        live_gl_renderers().push_back(this);
         m_es = w.api() == gl_api::gles3;
         glGenVertexArrays(1, &m_empty_vao);
         glGenVertexArrays(1, &m_sprite_vao);
@@ -162,6 +173,7 @@ public:
     }
 
     ~gl_renderer() override {
+        std::erase(live_gl_renderers(), this);
         for (auto& [_, p] : m_programs)
             if (p.id) glDeleteProgram(p.id);
         for (auto& [_, m] : m_meshes) free_mesh(m);
@@ -174,6 +186,9 @@ public:
 
     ivec2 screen_size() const override { return m_window.drawable_size(); }
     std::string_view backend_name() const override { return m_es ? "GL ES 3.0" : "GL 3.3"; }
+
+    // For native_texture_name: the GL name of a texture's up-to-date copy.
+    GLuint texture_name_for(const texture& t) { return texture_for(t).tex; }
 
     bool capture(image& out) override {
         const ivec2 s = screen_size();
@@ -634,6 +649,14 @@ private:
 };
 
 }  // namespace
+
+std::uint32_t native_texture_name(const renderer* r, const texture& t) {
+    auto& live = live_gl_renderers();
+    const auto it = std::find_if(live.begin(), live.end(),
+                                 [r](const gl_renderer* g) { return static_cast<const renderer*>(g) == r; });
+    if (it == live.end()) return 0;
+    return (*it)->texture_name_for(t);
+}
 
 std::unique_ptr<renderer> make_gl_renderer(window& w, std::string* error) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

@@ -8,9 +8,10 @@ target_include_directories(platform_ui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # Debian's ImGui leaves its font rasteriser and rect packer to libstb, which
 # has to follow -limgui on the link line.
 target_link_libraries(platform_ui PUBLIC platform_input imgui_backends -limgui -lstb PRIVATE SDL2::SDL2 PkgConfig::GLESV2)
-# ui::init(window&) and ui::attach (ui::draw as the renderer's overlay) need
-# the window and renderer.
+# ui::init(window&), ui::attach (ui::draw as the renderer's overlay) and the
+# images of engine textures need the window and renderer.
 if(TARGET platform_render)
-  target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui_attach.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_window.cpp)
+  target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ui_attach.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui_image.cpp)
   target_link_libraries(platform_ui PUBLIC platform_render)
 endif()

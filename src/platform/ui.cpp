@@ -336,6 +336,10 @@ void draw() {
     }
 }
 
+bool detail::in_frame() {
+    return g_ui && g_ui->in_frame;
+}
+
 float font_size() {
     return g_ui ? g_ui->built_font_px : 16.0f;
 }

@@ -35,6 +35,7 @@
 
 namespace platform {
 class renderer;
+class texture2d;
 class window;
 }  // namespace platform
 
@@ -59,7 +60,8 @@ bool has_window();
 // Headless only: a new display size, taken at the next begin_frame.
 void set_screen_size(glm::ivec2 size);
 
-// Installs ui::draw as the renderer's overlay.
+// Installs ui::draw as the renderer's overlay; images (below) are drawn from
+// this renderer's copies of their textures.
 void attach(renderer& r);
 
 // Starts ImGui's frame from `in` (and tells `in` the display size, so its
@@ -99,6 +101,30 @@ struct failed_press {
 std::vector<failed_press> take_failed_presses();
 // Whether `path` was shown in the last finished frame or so far in this one.
 bool shown(std::string_view path);
+
+// --- engine textures in ImGui ---
+// `uv0` is the texture coordinate shown at the image's top-left corner and
+// `uv1` the one at its bottom-right, in the texture's own coordinates (v up
+// from its bottom row), so the defaults show the whole texture upright.
+// With a GL renderer attached the texture's GPU copy is drawn: the one the
+// renderer keeps for materials, uploaded again after texture2d::apply().
+// Headless, or without a live GL renderer, a plain grey rectangle (times
+// `tint`) stands in. The texture must outlive the frame's draw().
+inline constexpr vec2 k_uv_top_left{0.0f, 1.0f};
+inline constexpr vec2 k_uv_bottom_right{1.0f, 0.0f};
+// An image item of `size` pixels at the cursor, like ImGui::Image.
+void image(const texture2d& tex, vec2 size, vec2 uv0 = k_uv_top_left, vec2 uv1 = k_uv_bottom_right,
+           vec4 tint = vec4(1.0f));
+// The same painted into the current window's draw list over a screen
+// rectangle (pixels, top-left origin) without taking layout space: for
+// screens that draw their own widgets.
+void draw_image(const texture2d& tex, vec2 min, vec2 max, vec2 uv0 = k_uv_top_left,
+                vec2 uv1 = k_uv_bottom_right, vec4 tint = vec4(1.0f));
+// A button showing the image, with `path` as its id and registered like
+// button(): true when clicked or when a press for `path` is due. `size` is
+// the image's; the style's frame padding goes round it.
+bool image_button(std::string_view path, const texture2d& tex, vec2 size, vec2 uv0 = k_uv_top_left,
+                  vec2 uv1 = k_uv_bottom_right, vec4 tint = vec4(1.0f));
 
 // --- touches on the UI ---
 // The finger's touch lies over a UI window (this frame's or the last one's),

@@ -3,7 +3,17 @@
 
 #include "platform/ui.h"
 
+namespace platform {
+class renderer;
+}
+
 namespace platform::ui::detail {
+
+// Between begin_frame and end_frame.
+bool in_frame();
+// The renderer given to attach(), or null. It may have been destroyed since:
+// compare it, hand it to native_texture_name, never follow it.
+const renderer* attached_renderer();
 
 // Text height for a display size and the player's text scale.
 float font_size_for(glm::ivec2 screen, float text_scale);
