@@ -156,6 +156,9 @@ void build_character(object& root, player_assets& a) {
     anim.default_state = "walk";
     anim.add_transition({"", "swim", {{platform::animator_condition::kind::trigger, "InWater"}}, std::nullopt});
     anim.add_transition({"", "walk", {{platform::animator_condition::kind::trigger, "OutWater"}}, std::nullopt});
+    anim.add_state({"aim", ""});
+    anim.add_transition({"walk", "aim", {{platform::animator_condition::kind::is_true, "Aim"}}, std::nullopt});
+    anim.add_transition({"aim", "walk", {{platform::animator_condition::kind::is_false, "Aim"}}, std::nullopt});
 
     object& yaw = pivot(root, "camera_yaw", {0.0f, 1.6f, 0.0f});
     object& pitch = pivot(yaw, "camera_pitch", vec3(0.0f));
@@ -213,8 +216,8 @@ void build_tool(object& root, player_assets& a) {
     p.end_color = {1.0f, 0.3f, 0.1f, 0.0f};
     p.max_particles = 60;
     auto& line = root.add<platform::line_renderer>();
-    line.start_width = 0.05f;
-    line.end_width = 0.09f;
+    line.start_width = 0.07f;
+    line.end_width = 0.14f;
     line.start_color = {0.4f, 0.95f, 1.0f, 0.95f};
     line.end_color = {0.8f, 1.0f, 1.0f, 0.7f};
     if (a.audio) {

@@ -18,11 +18,15 @@
 #include "player/tool.h"
 #include "terrain/planet_body.h"
 #include "texts/localizator.h"
+#include "texts/world_labels.h"
 #include "universe/mineral_objects.h"
 #include "universe/resource_objects.h"
 
 using platform::vec2;
 using platform::vec3;
+
+player_session::player_session() = default;
+player_session::~player_session() = default;
 
 void player_session::Init() {
     if (m_controls) return;
@@ -34,6 +38,13 @@ void player_session::Init() {
     pc.on_interact = [this] { InteractWithInteractable(); };
     pc.on_scan = [this] { ScanForObjects(); };
     c.set_active(false);
+    if (texts) {
+        pc.jump.label = texts->GetWorld(WorldLabel::jump);
+        pc.run.label = texts->GetWorld(WorldLabel::run);
+        pc.shoot.label = texts->GetWorld(WorldLabel::shoot);
+        pc.interact.label = texts->GetWorld(WorldLabel::interact);
+        pc.scan.label = texts->GetWorld(WorldLabel::scan);
+    }
     m_controls = &pc;
     if (shaders) {
         m_assets = make_player_assets(*shaders, audio);
@@ -122,8 +133,10 @@ void player_session::HookPlanet(planet& p) {
 
 void player_session::PlayerFindInteractable(Iinteractable* ii) {
     if (auto* m = dynamic_cast<mineral*>(ii)) {
-        if (hud.mineral_name_shown) return;
+        // The same mineral again changes nothing; another one takes the panel.
+        if (hud.mineral_name_shown && hud.mineral_shown_for.get() == m) return;
         hud.mineral_name_shown = true;
+        hud.mineral_shown_for = m;
         const RawMaterialTexts* t = texts ? texts->GetRawMaterialTexts(m->raw_material) : nullptr;
         hud.mineral_name = t ? t->item_name : std::string(save_enum_name(m->raw_material));
         hud.himical_shown = m->is_himical && !GetPlayerTech(PlayerTechType::himical_module);
@@ -323,11 +336,12 @@ void player_session::Draw(const platform::camera* cam) const {
             if (!b.shown) continue;
             const bool health = b.bar_type == AtmosphereType::none;
             const ImU32 c = health ? IM_COL32(90, 230, 120, 230) : IM_COL32(120, 200, 255, 230);
-            const char* label = health ? "+" : "*";
-            dl->AddText({at.x, at.y - 2.0f * s}, IM_COL32(255, 255, 255, 230), label);
-            bar(dl, {at.x + 18.0f * s, at.y}, {180.0f * s, 12.0f * s}, b.fill, c);
-            if (!b.count.empty())
-                dl->AddText({at.x + 206.0f * s, at.y - 3.0f * s}, IM_COL32(255, 255, 255, 200), b.count.c_str());
+            std::string label = health ? "Health" : std::string(text_key<AtmosphereType>::names[size_t(b.bar_type)]);
+            if (texts)
+                label = std::string(health ? texts->GetWorld(WorldLabel::health) : texts->GetAtmosphereName(b.bar_type));
+            if (!b.count.empty()) label += "  " + b.count;
+            dl->AddText({at.x, at.y - 3.0f * s}, IM_COL32(255, 255, 255, 230), label.c_str());
+            bar(dl, {at.x + 110.0f * s, at.y}, {180.0f * s, 12.0f * s}, b.fill, c);
             at.y += 22.0f * s;
         }
     }
@@ -362,7 +376,9 @@ void player_session::Draw(const platform::camera* cam) const {
     // The target's health above it.
     if (platform::object* t = hud.follower_target.get(); hud.follower_shown && t) {
         vec2 p;
-        if (project(*t, t->up() * 1.6f * t->lossy_scale().x, p))
+        const character* c = m_character.get();
+        const vec3 up = c ? c->owner().up() : t->up();
+        if (project(*t, up * 1.6f * t->lossy_scale().x, p))
             bar(dl, {p.x - 50.0f * s, p.y}, {100.0f * s, 10.0f * s}, hud.follower_fill, IM_COL32(255, 110, 90, 240));
     }
 

@@ -56,6 +56,7 @@ struct player_hud {
     bool mineral_name_shown = false;
     std::string mineral_name;
     bool himical_shown = false, radiation_shown = false;
+    platform::weak<platform::component> mineral_shown_for;
     // The thing in front that the interact button uses.
     weak_role<Iinteractable> temp_interactable_obj;
     bool interact_shown = false;
@@ -79,6 +80,10 @@ struct player_hud {
 
 class player_session final : public platform::component, public player_host {
 public:
+    player_session();
+    ~player_session() override;
+    player_session(const player_session&) = delete;
+
     // Services, set before on_create's callers use them.
     GameSave* save = nullptr;
     inventory* inv = nullptr;

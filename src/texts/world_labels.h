@@ -38,7 +38,8 @@
     /* tasks and death */ \
     X(task_complete) X(new_task) X(current_task) X(suit_failure) X(respawn) \
     /* added later: keep appending */ \
-    X(atmosphere) X(save_damaged)
+    X(atmosphere) X(save_damaged) \
+    X(jump) X(run) X(scan) X(health)
 // clang-format on
 
 enum class WorldLabel : int {
