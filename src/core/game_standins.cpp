@@ -76,15 +76,6 @@ surface_point planet_standin::GetRandomPointAroundPos(const surface_point& hit, 
     return GetPosOnPlanet(hit.point + along * dist - center);
 }
 
-void camera_rig_standin::on_late(float) {
-    platform::object* t = target.get();
-    if (!t) return;
-    if (locked)
-        owner().set_position_and_rotation(t->position(), t->rotation());
-    else
-        owner().set_position(t->position());
-}
-
 ship_editor_standin::ship_editor_standin() {
     auto ship = std::make_shared<SpaceshipData>();
     ship->ship_name = "Kestrel";

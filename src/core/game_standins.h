@@ -1,9 +1,8 @@
 #pragma once
 // Stand-ins for the parts of the game the controller calls before they
-// exist: the ship, the player character and its tool, the surface queries of
-// a planet body, the ship editor's default designs, the base editor, the
-// task manager, the trackers, the story quests and the online store's
-// identifiers. Each has the operations the controller uses, and nothing
+// exist: the ship, the surface queries of a planet body, the ship editor's
+// default designs, the base editor, the task manager, the trackers, the
+// story quests and the online store's identifiers. Each has the operations the controller uses, and nothing
 // else, so the issue that builds the real part replaces its stand-in behind
 // the same calls. Main thread only.
 
@@ -62,29 +61,6 @@ public:
     void SetRotation(const platform::quat& r) { owner().set_rotation(r); }
     void PlayerIn() { ++player_in_sounds; }
     void PlayerOut() { ++player_out_sounds; }
-};
-
-// The player character until it arrives: the planet it walks on, its
-// current tool and a camera target.
-class player_standin final : public platform::component {
-public:
-    platform::weak<platform::object> cur_planet;
-    float water_level = 0.0f;
-    platform::weak<platform::object> camera_target;
-    std::vector<std::shared_ptr<Item>> tool_techs;  // the tool inventory's techs
-    float look_sensetivity = 0.1f;
-};
-
-// The camera rig: follows a target, locked to its rotation or not.
-class camera_rig_standin final : public platform::component {
-public:
-    platform::weak<platform::object> target;
-    bool locked = true;
-    void Follow(platform::object* t, bool lock) {
-        target = t;
-        locked = lock;
-    }
-    void on_late(float dt) override;
 };
 
 // The ship editor's default designs; entry 0 is a new game's ship.

@@ -16,6 +16,8 @@
 #include "platform/render.h"
 #include "platform/system.h"
 #include "platform/time.h"
+#include "player/camera_mover.h"
+#include "player/character.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
 #include "universe/obj_id.h"
@@ -72,7 +74,7 @@ void main_gui::StartUp() {
         sm->device = services.audio;
     }
     if (music_manager* mm = m_music.get()) mm->sett = m_settings;
-    if (camera_rig_standin* rig = s.find_first<camera_rig_standin>()) m_camera_rig = &rig->owner();
+    if (camera_mover* rig = s.find_first<camera_mover>()) m_camera_rig = &rig->owner();
 
     if (natification_service* n = owner().get_in_children<natification_service>(true)) {
         m_natif = n;
@@ -115,6 +117,7 @@ void main_gui::StartUp() {
     }
     static constexpr RootType k_start_roots[] = {RootType::space_system, RootType::character_root};
     ActivateRoot(k_start_roots);
+    StartUpPlayer();
     m_started = true;
 }
 
@@ -354,8 +357,8 @@ platform::routine main_gui::PlacePlayerFromSave() {
                     false);
     } else {
         game_save->player_data.reset();
-        if (auto* rig = m_camera_rig.get() ? m_camera_rig->get<camera_rig_standin>() : nullptr; rig && ship)
-            rig->Follow(ship->camera_target.get(), false);
+        if (auto* rig = m_camera_rig.get() ? m_camera_rig->get<camera_mover>() : nullptr; rig && ship)
+            rig->SetTarget(ship->camera_target.get(), false, true);
         set_active("game/ship_controls", true);
         set_active("game/player_controls", false);
     }
@@ -431,7 +434,8 @@ void main_gui::PaintSystem(bool is_move) {
     if (g) g->GenSystem(info, is_move);
 }
 
-void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>&) {
+void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
+    DressPlanets(planets);
     ++base_building.loaded_systems;
     ++trackers.renewals;
     if (is_move && game_save) {
@@ -536,9 +540,12 @@ void main_gui::LoadSpaceship(const std::shared_ptr<SpaceshipData>& data, ShipSta
 }
 
 void main_gui::InitShip(ship_standin& s, const std::shared_ptr<SpaceshipData>& d, ShipState sstate) {
-    if (ship_standin* old = cur_ship.get(); old && old != &s) unregister_sources(old->owner());
+    // Boarding inits the current ship again: its sources are registered
+    // already, and a second registration would scale their volume twice.
+    ship_standin* old = cur_ship.get();
+    if (old && old != &s) unregister_sources(old->owner());
     cur_ship = &s;
-    register_sources(s.owner());
+    if (old != &s) register_sources(s.owner());
     s.ship_data = d;
     GameSave& g = *game_save;
     std::erase_if(g.inventorys, [](const std::shared_ptr<InventoryData>& i) {
@@ -552,84 +559,10 @@ void main_gui::InitShip(ship_standin& s, const std::shared_ptr<SpaceshipData>& d
 
 // --- modes ------------------------------------------------------------------------------------
 
-void main_gui::OutFromShip(const platform::vec3& p, const platform::quat& rot, platform::object* planet,
-                           platform::object* station, bool save) {
-    if (player_standin* old = cur_player.get()) {
-        unregister_sources(old->owner());
-        owner_scene().destroy(old->owner());
-    }
-    game_save->player_data = std::make_shared<PlayerOutData>();
-    platform::object& po = owner_scene().create("player", GetRoot(RootType::character_root));
-    po.set_position_and_rotation(p, rot);
-    auto& pl = po.add<player_standin>();
-
-    // Eye height above the ground, looking at the ship when there is one.
-    const PlanetData* rec = planet_record(planet);
-    const platform::vec3 up = rec ? glm::normalize(p - planet_standin::of(*rec).center) : po.up();
-    platform::object& eye = owner_scene().create("camera_target", &po);
-    const platform::vec3 eye_pos = p + up * 1.7f;
-    platform::vec3 look = glm::normalize(
-        glm::cross(up, std::abs(up.y) < 0.9f ? platform::vec3(0, 1, 0) : platform::vec3(1, 0, 0)));
-    platform::vec3 eye_at = eye_pos;
-    if (ship_standin* ship = cur_ship.get()) {
-        const platform::vec3 to_ship = ship->owner().position() + up * 1.5f - eye_pos;
-        const platform::vec3 flat = to_ship - up * glm::dot(to_ship, up);
-        if (glm::length(flat) > 1e-3f) {
-            // A few steps back and up, so the ship is framed rather than filling the view.
-            eye_at = eye_pos - glm::normalize(flat) * 6.0f + up * 1.5f;
-            look = glm::normalize(ship->owner().position() + up * 1.5f - eye_at);
-        }
-    }
-    eye.set_position(eye_at);
-    eye.set_rotation(platform::look_rotation(glm::normalize(look), up));
-    pl.camera_target = &eye;
-    if (services.audio) owner_scene().create("footsteps", &po).add<platform::audio_source>(*services.audio);
-    register_sources(po);
-    cur_player = &pl;
-    if (auto* rig = m_camera_rig.get() ? m_camera_rig->get<camera_rig_standin>() : nullptr)
-        rig->Follow(&eye, true);
-    game_save->player_data->position = std::make_shared<TRS>(trs_of(po));
-    if (InventoryData* tool = GetInventory(InventoryType::tool)) pl.tool_techs = tool->techs;
-    if (const settings* st = m_settings.get()) pl.look_sensetivity = st->GetSettings().sens;
-
-    if (planet && rec) {
-        pl.cur_planet = planet;
-        pl.water_level = rec->water_level;
-        ShowPlaceInfo(PlaceInfoType::planet, rec->planet_name, rec->atmosphere_type, object_id(planet));
-    } else if (station) {
-        const auto* st = station->get<station_placeholder>();
-        ShowPlaceInfo(PlaceInfoType::space_station, st ? st->station_name : station->name(),
-                      AtmosphereType::none, object_id(station));
-    }
-    set_active("game/ship_controls", false);
-    set_active("game/player_controls", true);
-    trackers.ship_tracker_enabled = true;
-    if (ship_standin* ship = cur_ship.get()) ship->PlayerOut();
-    if (save) SaveGameData();
-}
-
-void main_gui::GoToShip(ship_standin& s) {
-    if (player_standin* pl = cur_player.get()) {
-        unregister_sources(pl->owner());
-        owner_scene().destroy(pl->owner());
-    }
-    cur_player.reset();
-    set_active("game/ship_controls", true);
-    set_active("game/player_controls", false);
-    InitShip(s, s.ship_data, ShipState::stay);
-    game_save->player_data.reset();
-    if (auto* rig = m_camera_rig.get() ? m_camera_rig->get<camera_rig_standin>() : nullptr)
-        rig->Follow(s.camera_target.get(), false);
-    trackers.ship_tracker_enabled = false;
-    task_manager.PlayerInPlace("ship");
-    s.PlayerIn();
-    SaveGameData();
-}
-
 void main_gui::OutFromShipButton() {
     PlaySound(item_sound::button_click);
     ship_standin* ship = cur_ship.get();
-    if (!ship || cur_player) return;
+    if (!ship || GetCurPlayer()) return;
     // Beside the ship, on the ground it stands on.
     platform::object& so = ship->owner();
     const platform::vec3 p = so.position() + so.right() * 6.0f;
@@ -638,7 +571,7 @@ void main_gui::OutFromShipButton() {
 
 void main_gui::BoardShipButton() {
     PlaySound(item_sound::button_click);
-    if (ship_standin* ship = cur_ship.get(); ship && cur_player) GoToShip(*ship);
+    if (ship_standin* ship = cur_ship.get(); ship && GetCurPlayer()) GoToShip(*ship);
 }
 
 void main_gui::register_sources(platform::object& o) {
@@ -681,7 +614,7 @@ void main_gui::SaveGameData() {
     if (!game_save->spaceship_state) game_save->spaceship_state = std::make_shared<CurSpaceshipState>();
     if (ship_standin* ship = cur_ship.get())
         game_save->spaceship_state->position = std::make_shared<TRS>(trs_of(ship->owner()));
-    if (player_standin* pl = cur_player.get()) {
+    if (const character* pl = GetCurPlayer()) {
         if (!game_save->player_data) game_save->player_data = std::make_shared<PlayerOutData>();
         game_save->player_data->position = std::make_shared<TRS>(trs_of(pl->owner()));
     } else {
@@ -760,7 +693,7 @@ float main_gui::GetCurShipVarpDist() {
 bool main_gui::CheckCurShipAwalable() const {
     const ship_standin* ship = cur_ship.get();
     if (!ship) return false;
-    const player_standin* pl = cur_player.get();
+    const character* pl = GetCurPlayer();
     if (ship->temp_station || !pl) return true;
     const float d = glm::distance(ship->owner().position(), pl->owner().position());
     return d < std::max(min_dist_to_ship - GetShipMinDist(), 0.0f);
@@ -777,7 +710,7 @@ platform::object* main_gui::GetCurShip() {
 }
 
 platform::object* main_gui::GetPlayer() {
-    player_standin* p = cur_player.get();
+    character* p = GetCurPlayer();
     return p ? &p->owner() : nullptr;
 }
 
@@ -837,10 +770,6 @@ void main_gui::OpenSettings() {
 void main_gui::CloseSettings() {
     PlaySound(item_sound::button_click);
     set_active("game/settings", false);
-}
-
-void main_gui::SetSenetivity(float f) {
-    if (player_standin* p = cur_player.get()) p->look_sensetivity = f;
 }
 
 void main_gui::PrivacyAccept() {

@@ -7,9 +7,10 @@
 // "saving", "start" (with "start_game", "privacy", "splash") and "game"
 // (with "ship_controls", "player_controls", "settings").
 //
-// Parts not built yet (ship, player character, tool, planet surface, ship
-// editor, base editor, tasks, trackers) are reached through the stand-ins of
-// game_standins.h. Main thread only.
+// On foot is the player session's (player/player_session.h): the controller
+// owns one and spawns and removes the character through it. Parts not built
+// yet (ship, planet surface, ship editor, base editor, tasks, trackers) are
+// reached through the stand-ins of game_standins.h. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,7 @@ class input_state;
 class prefs;
 class shader_registry;
 class audio_source;
+class camera;
 }  // namespace platform
 
 class localizator;
@@ -52,6 +54,10 @@ struct AddItemNatifData;
 struct BlueprintNatifData;
 struct item_catalogue;
 struct universe_data;
+class character;
+class player_session;
+class planet_ground;
+class planet_info;
 
 enum class MainState : std::int32_t { wait, start_fast_move, call_ship };
 enum class RootType : std::int32_t { space_map, space_system, character_root };
@@ -113,7 +119,6 @@ public:
     MainState state = MainState::wait;
     std::unique_ptr<GameSave> game_save;
     platform::weak<ship_standin> cur_ship;
-    platform::weak<player_standin> cur_player;
     PlanetFindData find_data;
     std::optional<FindPlanetResylt> find_planet_resylt;
     platform::weak<platform::object> planet_for_spawn;
@@ -170,7 +175,10 @@ public:
     InventoryData* GetInventory(InventoryType t) const;
     inventory* GetInventoryObj() const { return m_inventory.get(); }
     ship_standin* GetCurShipStandin() const { return cur_ship.get(); }
-    player_standin* GetCurPlayer() const { return cur_player.get(); }
+    // The character on foot; null in the ship.
+    character* GetCurPlayer() const;
+    player_session* session() const { return m_session.get(); }
+    planet_info* planet_info_panel() const { return m_planet_info.get(); }
     platform::object* GetCurCamera() const { return m_camera_rig.get(); }
     platform::object* GetShipSpaceStation() const;
     int GetCurSpaceshipIndex(const SpaceshipData* d) const;
@@ -243,6 +251,15 @@ private:
     void draw_splash();
     void draw_hud();
 
+    // On foot (main_gui_player.cpp).
+    void StartUpPlayer();
+    void SyncSession();
+    planet_ground* GroundOf(platform::object& planet);
+    void DressPlanets(std::vector<PlanetData>& planets);
+    void PlayerDead();
+    void draw_player();
+    const platform::camera* main_camera() const;
+
     std::unique_ptr<core::save_file> m_save_file;
     std::unique_ptr<inventory> m_inventory;
     platform::weak<settings> m_settings;
@@ -253,6 +270,10 @@ private:
     platform::weak<gen_planets> m_gen_planets;
     platform::weak<coordinates_shifting> m_shifting;
     platform::weak<platform::object> m_camera_rig;
+    platform::weak<player_session> m_session;
+    platform::weak<planet_info> m_planet_info;
+    // Headless the character is built from no shaders: parts without materials.
+    std::unique_ptr<platform::shader_registry> m_no_shaders;
     std::vector<platform::weak<root_obj>> m_roots;
     int m_ready_key = 0;
     std::uint32_t m_rng = 0;

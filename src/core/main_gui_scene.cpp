@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/scene.h"
+#include "player/camera_mover.h"
 #include "universe/coordinates_shifting.h"
 #include "universe/gen_planets.h"
 #include "universe/space_map.h"
@@ -58,7 +59,7 @@ main_gui& build_game_scene(platform::scene& s, const main_gui_services& services
 
     platform::object& rig = s.create("camera_rig");
     rig.add<platform::camera>().far_clip = 3'000'000.0f;
-    rig.add<camera_rig_standin>();
+    rig.add<camera_mover>();
 
     platform::object& map_root = s.create("space_map");
     map_root.add<root_obj>().root_type = RootType::space_map;

@@ -79,6 +79,7 @@ void main_gui::draw_splash() {
 
 void main_gui::draw_hud() {
     const localizator& t = *services.texts;
+    draw_player();
     if (game_save &&
         hud::begin_panel("game/money_panel", {0.02f, 0.02f}, {0.0f, 0.0f}, 0.0f, hud::panel_style::glass)) {
         hud::chip(t.GetWorld(WorldLabel::money), std::to_string(game_save->money), hud::tone::warning);

@@ -15,6 +15,7 @@
 #include "platform/audio.h"
 #include "platform/data_folder.h"
 #include "platform/input.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "texts/text_tables.h"
@@ -59,6 +60,7 @@ public:
         : audio(platform::audio_device_options{true, 32}), prefs(folder / "prefs.json") {
         scene = std::make_unique<platform::scene>();
         scene->add_system(audio);
+        physics = std::make_unique<platform::physics_world>(*scene);
         const shipped_game_data& d = shipped_game_data::get();
         main_gui_services s;
         s.texts = d.texts.texts.get();
@@ -71,7 +73,10 @@ public:
         s.privacy_url = "https://velmora.example.com/privacy";
         mg = &build_game_scene(*scene, s, &d.sounds);
     }
-    ~headless_game() { scene.reset(); }
+    ~headless_game() {
+        physics.reset();  // as the engine ends: the world first, then the scene
+        scene.reset();
+    }
 
     void frame() {
         input.begin_frame();
@@ -98,5 +103,6 @@ public:
     platform::input_state input;
     platform::prefs prefs;
     std::unique_ptr<platform::scene> scene;
+    std::unique_ptr<platform::physics_world> physics;  // the engine's, as the app has it
     main_gui* mg = nullptr;
 };

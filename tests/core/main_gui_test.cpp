@@ -9,6 +9,8 @@
 #include "game_fixture.h"
 #include "hud/natification_service.h"
 #include "items/inventory.h"
+#include "player/character.h"
+#include "player/planet_ground.h"
 #include "universe/gen_planets.h"
 
 namespace {
@@ -123,8 +125,9 @@ TEST_F(Controller, NewGameGivesTheStartingState) {
     EXPECT_TRUE(mg.panel("game/player_controls")->active_self());
     EXPECT_FALSE(mg.panel("game/ship_controls")->active_self());
     EXPECT_FALSE(mg.panel("start")->active_self());
-    const platform::object* planet = mg.GetCurPlayer()->cur_planet.get();
-    ASSERT_NE(planet, nullptr);
+    const planet_ground* ground = mg.GetCurPlayer()->cur_planet.get();
+    ASSERT_NE(ground, nullptr);
+    const platform::object* planet = &ground->owner();
     bool start_planet = false;
     for (const PlanetData& p : mg.planet_generator()->planets_in_system)
         start_planet = start_planet || (p.planet_obj.get() == planet &&
@@ -173,7 +176,9 @@ TEST_F(Controller, LoadedGameRestoresWhatWasSaved) {
     EXPECT_EQ(s.awalable_base_blocks.size(), 3u);
     ASSERT_NE(mg.GetCurPlayer(), nullptr);
     ASSERT_NE(mg.GetCurShipStandin(), nullptr);
-    EXPECT_LT(glm::distance(mg.GetCurPlayer()->owner().position(), player_pos), 1e-3f);
+    // The body settles on the planet's collider, whose surface is as exact as
+    // a float at the planet's radius (some millimetres).
+    EXPECT_LT(glm::distance(mg.GetCurPlayer()->owner().position(), player_pos), 0.02f);
     EXPECT_LT(glm::distance(mg.GetCurShipStandin()->owner().position(), ship_pos), 1e-3f);
     EXPECT_NE(mg.GetCurPlayer()->cur_planet.get(), nullptr);
     EXPECT_TRUE(mg.panel("game/player_controls")->active_self());

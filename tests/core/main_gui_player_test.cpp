@@ -1,0 +1,142 @@
+// The controller on foot: the character it spawns stands and walks on the
+// planet it is given, boarding removes it and leaving the ship makes it
+// again, the save keeps where it walked, and the planet-information panel
+// gets the system's planets.
+#include <gtest/gtest.h>
+
+#include "core/save_file.h"
+#include "game_fixture.h"
+#include "hud/settings.h"
+#include "player/camera_mover.h"
+#include "player/character.h"
+#include "player/planet_ground.h"
+#include "player/player_controls.h"
+#include "player/player_session.h"
+#include "universe/gen_planets.h"
+#include "universe/planet_info.h"
+
+namespace {
+
+class OnFoot : public ::testing::Test {
+protected:
+    temp_folder dir;
+};
+
+float height_above(const character& c) {
+    planet_ground& g = *c.cur_planet.get();
+    return glm::length(c.owner().position() - g.center()) - glm::length(g.GetPosOnSphere(c.owner().up()));
+}
+
+TEST_F(OnFoot, TheCharacterStandsWalksAndIsSavedWhereItWalked) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    main_gui& mg = *g.mg;
+    character* c = mg.GetCurPlayer();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->cur_planet.get(), nullptr);
+    EXPECT_EQ(mg.GetPlayer(), &c->owner());
+    EXPECT_EQ(c->cur_tool.get() != nullptr, true);  // the crafter of the tool inventory
+    const camera_mover& rig = *mg.GetCurCamera()->get<camera_mover>();
+    EXPECT_EQ(rig.target(), c->camera_target());
+    EXPECT_TRUE(rig.locked());
+
+    // The plain sphere holds it up: it settles on the surface and stays.
+    g.seconds(2.0f);
+    EXPECT_NEAR(height_above(*c), 0.0f, 0.05f);
+    EXPECT_FALSE(c->fall_on_ground);
+    const platform::vec3 rest = c->owner().position();
+    g.seconds(1.0f);
+    EXPECT_LT(glm::distance(c->owner().position(), rest), 0.01f);
+
+    // W walks it along the curve, still on the ground.
+    g.input.inject_key("W", true);
+    g.seconds(2.0f);
+    g.input.inject_key("W", false);
+    g.seconds(0.5f);
+    EXPECT_GT(glm::distance(c->owner().position(), rest), 4.0f);
+    EXPECT_NEAR(height_above(*c), 0.0f, 0.05f);
+    EXPECT_LT(platform::angle(c->owner().up(), glm::normalize(c->owner().position() - c->cur_planet->center())),
+              2.0f);
+
+    // Z writes the pose it walked to.
+    g.seconds(3.0f);  // past the cooldown of any save at the start
+    g.press_key(platform::key::z);
+    core::load_result r = core::save_file(dir.path()).LoadGameData();
+    ASSERT_EQ(r.status, core::load_status::loaded) << r.error;
+    ASSERT_TRUE(r.game->player_data && r.game->player_data->position);
+    EXPECT_LT(glm::distance(r.game->player_data->position->GetPos(), c->owner().position()), 0.01f);
+    EXPECT_GT(glm::distance(r.game->player_data->position->GetPos(), rest), 4.0f);
+}
+
+TEST_F(OnFoot, BoardingRemovesTheCharacterAndLeavingMakesItAgain) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    main_gui& mg = *g.mg;
+    ship_standin& ship = *mg.GetCurShipStandin();
+    platform::weak<character> first(mg.GetCurPlayer());
+    ASSERT_TRUE(first);
+    const size_t sources_on_foot = mg.settings_panel()->auds.size();
+
+    mg.GoToShip(ship);
+    g.frame();
+    EXPECT_FALSE(first) << "the character outlived boarding";
+    EXPECT_EQ(mg.GetCurPlayer(), nullptr);
+    EXPECT_EQ(mg.GetPlayer(), nullptr);
+    EXPECT_FALSE(mg.session()->controls()->owner().active_self());
+    EXPECT_EQ(mg.GetCurCamera()->get<camera_mover>()->target(), ship.camera_target.get());
+    EXPECT_LT(mg.settings_panel()->auds.size(), sources_on_foot);
+
+    g.seconds(3.5f);
+    mg.OutFromShipButton();
+    character* again = mg.GetCurPlayer();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->owner().parent(), mg.GetRoot(RootType::character_root));
+    ASSERT_NE(again->cur_planet.get(), nullptr);
+    EXPECT_EQ(&again->cur_planet->owner(), ship.cur_planet.get());
+    EXPECT_TRUE(mg.session()->controls()->owner().active_self());
+    EXPECT_EQ(mg.settings_panel()->auds.size(), sources_on_foot);  // registered once, not piled up
+    g.seconds(2.0f);
+    EXPECT_NEAR(height_above(*again), 0.0f, 0.05f);
+    EXPECT_LT(glm::distance(again->owner().position(), ship.owner().position()), 20.0f);
+
+    // A second tap while on foot makes no second character.
+    mg.OutFromShipButton();
+    EXPECT_EQ(mg.GetCurPlayer(), again);
+}
+
+TEST_F(OnFoot, TheLookSliderReachesTheLookArea) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    g.mg->SetSenetivity(settings::k_max_sens);
+    const float at_max = g.mg->session()->controls()->sensetivity;
+    g.mg->SetSenetivity(settings::k_min_sens);
+    const float at_min = g.mg->session()->controls()->sensetivity;
+    EXPECT_GT(at_max, at_min);
+    EXPECT_GT(at_min, 0.0f);
+}
+
+TEST_F(OnFoot, ThePlanetInfoPanelNamesThePlanetInView) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    main_gui& mg = *g.mg;
+    planet_info& info = *mg.planet_info_panel();
+    const std::vector<PlanetData>& planets = mg.planet_generator()->planets_in_system;
+    ASSERT_GE(planets.size(), 2u);
+    EXPECT_EQ(info.planets.size(), planets.size() + (mg.planet_generator()->cur_station ? 1u : 0u));
+
+    // Turn the rig onto a planet other than the one underfoot.
+    const platform::object* underfoot = &mg.GetCurPlayer()->cur_planet->owner();
+    const PlanetData* other = nullptr;
+    for (const PlanetData& p : planets)
+        if (p.planet_obj.get() != underfoot) other = &p;
+    ASSERT_NE(other, nullptr);
+    platform::object& rig = *mg.GetCurCamera();
+    rig.set_rotation(platform::look_rotation(glm::normalize(other->planet_obj->position() - rig.position()),
+                                             platform::k_up));
+    g.frame();
+    EXPECT_TRUE(info.info_shown);
+    EXPECT_EQ(info.name, other->planet_name);
+    EXPECT_EQ(info.cur_planet.get(), other->planet_obj.get());
+}
+
+}  // namespace
