@@ -80,8 +80,12 @@ void main_gui::draw_splash() {
 void main_gui::draw_hud() {
     const localizator& t = *services.texts;
     draw_player();
-    if (game_save &&
-        hud::begin_panel("game/money_panel", {0.02f, 0.02f}, {0.0f, 0.0f}, 0.0f, hud::panel_style::glass)) {
+    // On foot the health bars and suit indicators take the top-left corner.
+    float money_top = 0.02f;
+    if (GetCurPlayer() && platform::ui::screen_size().y > 0.0f)
+        money_top = 104.0f * platform::ui::scale() / platform::ui::screen_size().y;
+    if (game_save && hud::begin_panel("game/money_panel", {0.02f, money_top}, {0.0f, 0.0f}, 0.0f,
+                                      hud::panel_style::glass)) {
         hud::chip(t.GetWorld(WorldLabel::money), std::to_string(game_save->money), hud::tone::warning);
         hud::chip(t.GetWorld(WorldLabel::datas), std::to_string(game_save->datas), hud::tone::accent);
     }

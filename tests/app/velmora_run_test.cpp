@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,20 @@ fs::path temp_dir(const std::string& name) {
 
 void write_text(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
+}
+
+// The "xp", "yp", "zp" of the first TRS after `anchor` in a save dump.
+bool dump_position(const std::string& dump, const std::string& anchor, double (&out)[3]) {
+    size_t at = dump.find(anchor);
+    if (at == std::string::npos) return false;
+    const char* keys[] = {"\"xp\": ", "\"yp\": ", "\"zp\": "};
+    for (int i = 0; i < 3; ++i) {
+        at = dump.find(keys[i], at);
+        if (at == std::string::npos) return false;
+        at += std::string(keys[i]).size();
+        out[i] = std::strtod(dump.c_str() + at, nullptr);
+    }
+    return true;
 }
 
 }  // namespace
@@ -106,6 +121,44 @@ TEST(VelmoraRun, NewGameSavesWithZAndTheNextStartLoadsIt) {
     r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "load.txt").string());
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_NE(r.output.find("world built"), std::string::npos) << r.output;
+}
+
+// On foot in the loaded game: W walks the character over the planet, and Z
+// saves where it went (measured from the ship, which stays put).
+TEST(VelmoraRun, WalkingWithWMovesThePlayerInTheSave) {
+    auto dir = temp_dir("walk");
+    write_text(dir / "new.txt",
+               "at 0.3 press start/privacy/accept\n"
+               "at 0.6 press start/start_game\n"
+               "at 6 key Z\n"
+               "at 6.5 quit\n");
+    auto r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "new.txt").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    auto before = run_velmora("--dump-save " + (dir / "save.sav").string());
+    ASSERT_EQ(before.exit_code, 0) << before.output;
+
+    write_text(dir / "walk.txt",
+               "at 0.3 press start/start_game\n"
+               "at 4 hold W 2\n"
+               "at 7 key Z\n"
+               "at 7.5 quit\n");
+    r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "walk.txt").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("world built"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    auto after = run_velmora("--dump-save " + (dir / "save.sav").string());
+    ASSERT_EQ(after.exit_code, 0) << after.output;
+
+    double p0[3], s0[3], p1[3], s1[3];
+    ASSERT_TRUE(dump_position(before.output, "\"PlayerOutData\"", p0)) << before.output;
+    ASSERT_TRUE(dump_position(before.output, "\"CurSpaceshipState\"", s0)) << before.output;
+    ASSERT_TRUE(dump_position(after.output, "\"PlayerOutData\"", p1)) << after.output;
+    ASSERT_TRUE(dump_position(after.output, "\"CurSpaceshipState\"", s1)) << after.output;
+    double moved = 0.0;
+    for (int i = 0; i < 3; ++i) moved += ((p1[i] - s1[i]) - (p0[i] - s0[i])) * ((p1[i] - s1[i]) - (p0[i] - s0[i]));
+    moved = std::sqrt(moved);
+    EXPECT_GT(moved, 4.0) << "two seconds of walking at 4 m/s";
+    EXPECT_LT(moved, 12.0);
 }
 
 TEST(VelmoraRun, MalformedScriptNamesItsLine) {
