@@ -36,7 +36,8 @@ platform::quat upright(const platform::quat& rot, const platform::vec3& up, cons
         fwd = rot * platform::k_up;  // the pose looked straight up: its top is a heading
         fwd -= up * glm::dot(fwd, up);
     }
-    if (glm::length(fwd) < 1e-3f) fwd = glm::cross(up, std::abs(up.y) < 0.9f ? platform::k_up : platform::k_right);
+    if (glm::length(fwd) < 1e-3f)
+        fwd = glm::cross(up, std::abs(up.y) < 0.9f ? platform::k_up : platform::k_right);
     return platform::look_rotation(glm::normalize(fwd), up);
 }
 
@@ -89,7 +90,8 @@ void main_gui::StartUpPlayer() {
                 if (p.planet_obj) bodies.push_back(p.planet_obj.get());
             std::vector<RawMaterialType> required;
             if (const gen_planets* gp = m_gen_planets.get(); gp && gp->data)
-                for (const mineral_template& m : gp->data->required_minerals) required.push_back(m.raw_material);
+                for (const mineral_template& m : gp->data->required_minerals)
+                    required.push_back(m.raw_material);
             pi->required_minerals.clear();  // SetPlanets adds to them: one system's worth
             pi->SetPlanets(std::move(bodies), station, std::move(required));
         };
@@ -152,7 +154,8 @@ void main_gui::OutFromShip(const platform::vec3& p, const platform::quat& rot, p
         const bool face = glm::length(to_ship - up * glm::dot(to_ship, up)) > 1e-2f;
         pose = upright(rot, up, face ? &to_ship : nullptr);
     }
-    character* c = session ? session->SpawnCharacter(p, pose, ground, GetRoot(RootType::character_root)) : nullptr;
+    character* c =
+        session ? session->SpawnCharacter(p, pose, ground, GetRoot(RootType::character_root)) : nullptr;
     if (!c) {
         // Nothing to walk with: the player stays in the ship rather than
         // on foot with no body (a save with player data and no character).

@@ -155,7 +155,10 @@ TEST(VelmoraRun, WalkingWithWMovesThePlayerInTheSave) {
     ASSERT_TRUE(dump_position(after.output, "\"PlayerOutData\"", p1)) << after.output;
     ASSERT_TRUE(dump_position(after.output, "\"CurSpaceshipState\"", s1)) << after.output;
     double moved = 0.0;
-    for (int i = 0; i < 3; ++i) moved += ((p1[i] - s1[i]) - (p0[i] - s0[i])) * ((p1[i] - s1[i]) - (p0[i] - s0[i]));
+    for (int i = 0; i < 3; ++i) {
+        const double d = (p1[i] - s1[i]) - (p0[i] - s0[i]);
+        moved += d * d;
+    }
     moved = std::sqrt(moved);
     EXPECT_GT(moved, 4.0) << "two seconds of walking at 4 m/s";
     EXPECT_LT(moved, 12.0);

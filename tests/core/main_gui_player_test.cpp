@@ -55,8 +55,9 @@ TEST_F(OnFoot, TheCharacterStandsWalksAndIsSavedWhereItWalked) {
     g.seconds(0.5f);
     EXPECT_GT(glm::distance(c->owner().position(), rest), 4.0f);
     EXPECT_NEAR(height_above(*c), 0.0f, 0.05f);
-    EXPECT_LT(platform::angle(c->owner().up(), glm::normalize(c->owner().position() - c->cur_planet->center())),
-              2.0f);
+    EXPECT_LT(
+        platform::angle(c->owner().up(), glm::normalize(c->owner().position() - c->cur_planet->center())),
+        2.0f);
 
     // Z writes the pose it walked to.
     g.seconds(3.0f);  // past the cooldown of any save at the start
