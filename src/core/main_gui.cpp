@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/surface_finder.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
 #include "hud/sound_manager.h"
 #include "items/inventory.h"
 #include "items/item_catalogue.h"
+#include "items/item_icons.h"
+#include "items/item_screens.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -93,6 +96,7 @@ void main_gui::StartUp() {
         m_gen_planets = g;
         if (services.universe) g->data = &services.universe->generator;
         g->shaders = services.shaders;
+        InstallPlanetBodies(*g);
         m_ready_key = g->AddPaintSystemReady(
             [this](bool move, std::vector<PlanetData>& planets) { PaintSystemReady(move, planets); });
     }
@@ -287,7 +291,7 @@ platform::routine main_gui::PlacePlayer(platform::weak<platform::object> planet)
         ActivateGameControls();
         co_return;
     }
-    const planet_standin ps = planet_standin::of(*rec);
+    const surface_finder ps = surface_finder::of(*rec);
     const surface_point hit = find_data.need_day
                                   ? ps.GetRandomPosOnPlanetDayTime(find_data.is_day, sun_direction(), m_rng)
                                   : ps.GetRandomPosOnPlanet(m_rng);
@@ -309,7 +313,7 @@ void main_gui::PlaceShip(const surface_point& hit, platform::object& planet) {
     ship_standin* ship = cur_ship.get();
     const PlanetData* rec = planet_record(&planet);
     if (!ship || !rec) return;
-    const surface_point around = planet_standin::of(*rec).GetRandomPointAroundPos(hit, 10.0f, 100.0f, m_rng);
+    const surface_point around = surface_finder::of(*rec).GetRandomPointAroundPos(hit, 10.0f, 100.0f, m_rng);
     ship->owner().set_position_and_rotation(
         around.point, platform::from_to_rotation(platform::vec3(0, 1, 0), around.normal));
     ship->cur_planet = &planet;
@@ -387,8 +391,8 @@ void main_gui::PlaceShipToPos() {
     if (gen_planets* gp = m_gen_planets.get()) {
         float best = 0.0f;
         for (const PlanetData& p : gp->planets_in_system) {
-            const planet_standin ps = planet_standin::of(p);
-            const float above = glm::distance(ship->owner().position(), ps.center) - ps.radius;
+            const surface_finder ps = surface_finder::of(p);
+            const float above = ps.HeightAbove(ship->owner().position());
             if (p.planet_obj && above < ps.radius * 0.25f && (!ship->cur_planet || above < best)) {
                 ship->cur_planet = p.planet_obj;
                 best = above;
@@ -434,18 +438,11 @@ void main_gui::PaintSystem(bool is_move) {
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>&) {
     ++base_building.loaded_systems;
     ++trackers.renewals;
-    if (is_move && game_save) {
-        std::string name, id;
-        if (space_map* map = m_space_map.get()) {
-            const int i = map->model().IndexOfSeed(game_save->cur_system_seed);
-            if (i >= 0) {
-                name = map->model().systems()[static_cast<size_t>(i)].info.name;
-                id = map->model().systems()[static_cast<size_t>(i)].id;
-            }
-        }
-        ShowPlaceInfo(PlaceInfoType::space_system, name, AtmosphereType::none, id);
-    }
-    for (distance_active* d : owner_scene().find_all<distance_active>(true)) d->target = m_camera_rig;
+    ShowSystemPlaceInfo(is_move);
+    // The star map's chunks measure from the map camera, not the rig.
+    const platform::object* map_root = GetRoot(RootType::space_map);
+    for (distance_active* d : owner_scene().find_all<distance_active>(true))
+        if (!map_root || !d->owner().is_descendant_of(*map_root)) d->target = m_camera_rig;
 }
 
 const PlanetData* main_gui::planet_record(const platform::object* planet) const {
@@ -467,9 +464,6 @@ platform::object* main_gui::planet_object(std::int32_t seed) const {
 
 std::string main_gui::object_id(const platform::object* o) const {
     if (const obj_id* id = o ? o->get<obj_id>() : nullptr) return id->id;
-    // Planets carry no identifier component yet: their seed gives the same
-    // identifier at every visit.
-    if (const PlanetData* rec = planet_record(o)) return GenerateID(rec->seed);
     return {};
 }
 
@@ -565,7 +559,7 @@ void main_gui::OutFromShip(const platform::vec3& p, const platform::quat& rot, p
 
     // Eye height above the ground, looking at the ship when there is one.
     const PlanetData* rec = planet_record(planet);
-    const platform::vec3 up = rec ? glm::normalize(p - planet_standin::of(*rec).center) : po.up();
+    const platform::vec3 up = rec ? glm::normalize(p - surface_finder::of(*rec).center) : po.up();
     platform::object& eye = owner_scene().create("camera_target", &po);
     const platform::vec3 eye_pos = p + up * 1.7f;
     platform::vec3 look = glm::normalize(
