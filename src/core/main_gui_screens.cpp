@@ -28,10 +28,12 @@ void main_gui::DrawUI() {
         // The star map covers the whole screen; the HUD of the world waits under it.
         if (m_map_open) {
             draw_space_map();
+        } else if (m_item_screens && m_item_screens->any_open()) {
+            // The item screens bring their own money panel and close button.
+            m_item_screens->draw();
         } else {
             draw_hud();
             draw_map_hud_buttons();
-            if (m_item_screens) m_item_screens->draw();
         }
     }
     if (shown(panel("start/splash"))) draw_splash();

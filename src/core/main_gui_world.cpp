@@ -155,7 +155,7 @@ void main_gui::draw_space_map() {
 
 void main_gui::draw_map_hud_buttons() {
     const localizator& t = *services.texts;
-    if (hud::begin_panel("game/panel/world", {0.98f, 0.12f}, {1.0f, 0.0f}, hud::panel_width(0.3f, 220.0f),
+    if (hud::begin_panel("game/panel/world", {0.98f, 0.16f}, {1.0f, 0.0f}, hud::panel_width(0.3f, 220.0f),
                          hud::panel_style::clear)) {
         if (hud::button("game/panel/space_map", t.GetWorld(WorldLabel::space_map))) OpenSpaceMap();
         if (hud::button("game/panel/inventory", t.GetWorld(WorldLabel::inventory))) OpenInventory();
