@@ -1,7 +1,6 @@
 #include "core/game_standins.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -14,67 +13,7 @@ std::uint32_t next(std::uint32_t& s) {
     return s;
 }
 
-float unit(std::uint32_t& s) {
-    return static_cast<float>(next(s) & 0xffffff) / static_cast<float>(0xffffff);
-}
-
-platform::vec3 random_direction(std::uint32_t& s) {
-    for (int i = 0; i < 32; ++i) {
-        const platform::vec3 p(unit(s) * 2.0f - 1.0f, unit(s) * 2.0f - 1.0f, unit(s) * 2.0f - 1.0f);
-        const float l = glm::length(p);
-        if (l > 1e-3f && l <= 1.0f) return p / l;
-    }
-    return {0.0f, 1.0f, 0.0f};
-}
-
-// Any unit vector at right angles to n.
-platform::vec3 perpendicular(const platform::vec3& n) {
-    const platform::vec3 a = std::abs(n.y) < 0.9f ? platform::vec3(0, 1, 0) : platform::vec3(1, 0, 0);
-    return glm::normalize(glm::cross(n, a));
-}
-
 }  // namespace
-
-planet_standin planet_standin::of(const PlanetData& record) {
-    planet_standin p;
-    if (const platform::object* o = record.planet_obj.get()) p.center = o->position();
-    p.radius = std::max({record.surface_heigh, record.water_level, 1.0f});
-    return p;
-}
-
-surface_point planet_standin::GetPosOnPlanet(const platform::vec3& dir) const {
-    const float l = glm::length(dir);
-    const platform::vec3 d = l > 1e-6f ? dir / l : platform::vec3(0, 1, 0);
-    return {center + d * radius, d, d};
-}
-
-surface_point planet_standin::GetRandomPosOnPlanet(std::uint32_t& rng) const {
-    return GetPosOnPlanet(random_direction(rng));
-}
-
-surface_point planet_standin::GetRandomPosOnPlanetDayTime(bool day, const platform::vec3& sun_dir,
-                                                          std::uint32_t& rng) const {
-    const float l = glm::length(sun_dir);
-    const platform::vec3 towards_sun = l > 1e-6f ? -sun_dir / l : platform::vec3(0, 1, 0);
-    const platform::vec3 want = day ? towards_sun : -towards_sun;
-    // Well inside the lit (or dark) half, away from the terminator.
-    for (int i = 0; i < 64; ++i) {
-        const platform::vec3 d = random_direction(rng);
-        if (glm::dot(d, want) > 0.5f) return GetPosOnPlanet(d);
-    }
-    return GetPosOnPlanet(want);
-}
-
-surface_point planet_standin::GetRandomPointAroundPos(const surface_point& hit, float min_dist,
-                                                      float max_dist, std::uint32_t& rng) const {
-    const platform::vec3 n = glm::normalize(hit.point - center);
-    const platform::vec3 t = perpendicular(n);
-    const platform::vec3 b = glm::cross(n, t);
-    const float angle = unit(rng) * 6.2831853f;
-    const float dist = min_dist + (max_dist - min_dist) * unit(rng);
-    const platform::vec3 along = t * std::cos(angle) + b * std::sin(angle);
-    return GetPosOnPlanet(hit.point + along * dist - center);
-}
 
 ship_editor_standin::ship_editor_standin() {
     auto ship = std::make_shared<SpaceshipData>();

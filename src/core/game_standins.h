@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins for the parts of the game the controller calls before they
-// exist: the ship, the surface queries of a planet body, the ship editor's
-// default designs, the base editor, the task manager, the trackers, the
-// story quests and the online store's identifiers. Each has the operations the controller uses, and nothing
+// exist: the ship, the ship editor's default designs, the base editor, the
+// task manager, the trackers, the story quests and the online store's
+// identifiers. Each has the operations the controller uses, and nothing
 // else, so the issue that builds the real part replaces its stand-in behind
 // the same calls. Main thread only.
 
@@ -19,29 +19,11 @@
 #include "universe/universe_records.h"
 
 // A point on a surface, its normal and the probed direction (the planet
-// body's surface_point, which replaces it with the stand-in).
+// body's RayHitPos, kept apart so this header needs no terrain).
 struct surface_point {
     platform::vec3 point{0.0f};
     platform::vec3 normal{0.0f, 1.0f, 0.0f};
     platform::vec3 direction{0.0f};
-};
-
-// Surface queries of a planet body, answered on its sphere (the ocean's when
-// that lies higher), until planet bodies answer them from their terrain.
-// Draws come from a generator the caller owns, not the world generator.
-struct planet_standin {
-    platform::vec3 center{0.0f};
-    float radius = 1.0f;
-
-    static planet_standin of(const PlanetData& record);
-    surface_point GetPosOnPlanet(const platform::vec3& dir) const;
-    // `sun_dir`: where the light travels; day is the side facing against it.
-    surface_point GetRandomPosOnPlanetDayTime(bool day, const platform::vec3& sun_dir,
-                                              std::uint32_t& rng) const;
-    surface_point GetRandomPosOnPlanet(std::uint32_t& rng) const;
-    // A surface point between min_dist and max_dist (along the surface) from hit.
-    surface_point GetRandomPointAroundPos(const surface_point& hit, float min_dist, float max_dist,
-                                          std::uint32_t& rng) const;
 };
 
 // The ship until flight arrives: its design, state, where it is docked and

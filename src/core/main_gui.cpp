@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/surface_finder.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
 #include "hud/sound_manager.h"
 #include "items/inventory.h"
 #include "items/item_catalogue.h"
+#include "items/item_icons.h"
+#include "items/item_screens.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -18,6 +21,8 @@
 #include "platform/time.h"
 #include "player/camera_mover.h"
 #include "player/character.h"
+#include "terrain/planet_body.h"
+#include "terrain/planet_lod.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
 #include "universe/obj_id.h"
@@ -95,6 +100,7 @@ void main_gui::StartUp() {
         m_gen_planets = g;
         if (services.universe) g->data = &services.universe->generator;
         g->shaders = services.shaders;
+        InstallPlanetBodies(*g);
         m_ready_key = g->AddPaintSystemReady(
             [this](bool move, std::vector<PlanetData>& planets) { PaintSystemReady(move, planets); });
     }
@@ -290,7 +296,7 @@ platform::routine main_gui::PlacePlayer(platform::weak<platform::object> planet)
         ActivateGameControls();
         co_return;
     }
-    const planet_standin ps = planet_standin::of(*rec);
+    const surface_finder ps = surface_finder::of(*rec);
     const surface_point hit = find_data.need_day
                                   ? ps.GetRandomPosOnPlanetDayTime(find_data.is_day, sun_direction(), m_rng)
                                   : ps.GetRandomPosOnPlanet(m_rng);
@@ -312,7 +318,7 @@ void main_gui::PlaceShip(const surface_point& hit, platform::object& planet) {
     ship_standin* ship = cur_ship.get();
     const PlanetData* rec = planet_record(&planet);
     if (!ship || !rec) return;
-    const surface_point around = planet_standin::of(*rec).GetRandomPointAroundPos(hit, 10.0f, 100.0f, m_rng);
+    const surface_point around = surface_finder::of(*rec).GetRandomPointAroundPos(hit, 10.0f, 100.0f, m_rng);
     ship->owner().set_position_and_rotation(
         around.point, platform::from_to_rotation(platform::vec3(0, 1, 0), around.normal));
     ship->cur_planet = &planet;
@@ -390,8 +396,8 @@ void main_gui::PlaceShipToPos() {
     if (gen_planets* gp = m_gen_planets.get()) {
         float best = 0.0f;
         for (const PlanetData& p : gp->planets_in_system) {
-            const planet_standin ps = planet_standin::of(p);
-            const float above = glm::distance(ship->owner().position(), ps.center) - ps.radius;
+            const surface_finder ps = surface_finder::of(p);
+            const float above = ps.HeightAbove(ship->owner().position());
             if (p.planet_obj && above < ps.radius * 0.25f && (!ship->cur_planet || above < best)) {
                 ship->cur_planet = p.planet_obj;
                 best = above;
@@ -438,18 +444,21 @@ void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) 
     DressPlanets(planets);
     ++base_building.loaded_systems;
     ++trackers.renewals;
-    if (is_move && game_save) {
-        std::string name, id;
-        if (space_map* map = m_space_map.get()) {
-            const int i = map->model().IndexOfSeed(game_save->cur_system_seed);
-            if (i >= 0) {
-                name = map->model().systems()[static_cast<size_t>(i)].info.name;
-                id = map->model().systems()[static_cast<size_t>(i)].id;
-            }
-        }
-        ShowPlaceInfo(PlaceInfoType::space_system, name, AtmosphereType::none, id);
+    ShowSystemPlaceInfo(is_move);
+    // Planet bodies build their terrain, colliders and resources around a
+    // viewer. Left to find one, they take the scene's first camera, which can
+    // be the start screen's switched-off backdrop: the character then walks
+    // off the collider cut around a point that never moves.
+    for (PlanetData& rec : planets) {
+        planet* body = rec.planet_obj ? rec.planet_obj->get<planet>() : nullptr;
+        if (!body) continue;
+        body->target = m_camera_rig;
+        if (planet_distance_lod* lod = body->lod.get()) lod->target = m_camera_rig;
     }
-    for (distance_active* d : owner_scene().find_all<distance_active>(true)) d->target = m_camera_rig;
+    // The star map's chunks measure from the map camera, not the rig.
+    const platform::object* map_root = GetRoot(RootType::space_map);
+    for (distance_active* d : owner_scene().find_all<distance_active>(true))
+        if (!map_root || !d->owner().is_descendant_of(*map_root)) d->target = m_camera_rig;
 }
 
 const PlanetData* main_gui::planet_record(const platform::object* planet) const {
@@ -471,9 +480,6 @@ platform::object* main_gui::planet_object(std::int32_t seed) const {
 
 std::string main_gui::object_id(const platform::object* o) const {
     if (const obj_id* id = o ? o->get<obj_id>() : nullptr) return id->id;
-    // Planets carry no identifier component yet: their seed gives the same
-    // identifier at every visit.
-    if (const PlanetData* rec = planet_record(o)) return GenerateID(rec->seed);
     return {};
 }
 

@@ -8,9 +8,11 @@
 // (with "ship_controls", "player_controls", "settings").
 //
 // On foot is the player session's (player/player_session.h): the controller
-// owns one and spawns and removes the character through it. Parts not built
-// yet (ship, planet surface, ship editor, base editor, tasks, trackers) are
-// reached through the stand-ins of game_standins.h. Main thread only.
+// owns one and spawns and removes the character through it. The world side
+// (planet bodies, the floating origin, the star map view) lives in
+// main_gui_world.cpp, the item screens in main_gui_items.cpp. Parts not
+// built yet (ship, ship editor, base editor, tasks, trackers) are reached
+// through the stand-ins of game_standins.h. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -45,6 +47,8 @@ class camera;
 
 class localizator;
 class inventory;
+class item_screens;
+class item_icon_atlas;
 class gen_planets;
 class settings;
 class sound_manager;
@@ -195,6 +199,22 @@ public:
     // --- handlers -----------------------------------------------------------------------
     void OpenSettings();
     void CloseSettings();
+    // Star map (main_gui_world.cpp): only the map root is active while it is open.
+    void OpenSpaceMap();
+    void SpaceMapCameraToCenter();
+    void CloseSystemInfo();
+    void CloseSpaceMap();
+    bool SpaceMapIsOpen() const { return m_map_open; }
+    // The system whose info window is open, or null.
+    const space_system* SelectedSystem() const { return m_selected_system.get(); }
+    // Item screens (main_gui_items.cpp), over the live inventory.
+    void OpenInventory();
+    void CloseInventory();
+    // The crafting list of the player inventory's first free tech cell (the
+    // suit modules a new game can make), else of its first free item cell.
+    void OpenCraftingList();
+    void OpenTechTree();
+    item_screens* ItemScreens() const { return m_item_screens.get(); }
     void SetSenetivity(float f) override;
     void OutFromShipButton();
     void BoardShipButton();
@@ -216,7 +236,7 @@ public:
     platform::object* GetCameraRig() override { return m_camera_rig.get(); }
     float GetCurShipVarpDist() override;
     std::int32_t GetCurSystemSeed() override { return game_save ? game_save->cur_system_seed : 0; }
-    void OpenSystemInfo(space_system&) override {}
+    void OpenSystemInfo(space_system& ss) override;
 
     // --- scene hooks --------------------------------------------------------------------
     void on_update(float dt) override;
@@ -246,6 +266,12 @@ private:
     void register_sources(platform::object& o);
     void unregister_sources(platform::object& o);
     void set_active(std::string_view path, bool active);
+    void InstallPlanetBodies(gen_planets& g);
+    // The system banner; `report` also tells the task manager (a warp arrives).
+    void ShowSystemPlaceInfo(bool report);
+    void draw_space_map();
+    void draw_map_hud_buttons();
+    bool ensure_item_screens();
 
     void draw_start();
     void draw_splash();
@@ -262,6 +288,9 @@ private:
 
     std::unique_ptr<core::save_file> m_save_file;
     std::unique_ptr<inventory> m_inventory;
+    std::unique_ptr<item_icon_atlas> m_icons;
+    std::unique_ptr<item_screens> m_item_screens;
+    const inventory* m_screens_for = nullptr;  // the inventory m_item_screens was made over
     platform::weak<settings> m_settings;
     platform::weak<sound_manager> m_sounds;
     platform::weak<music_manager> m_music;
@@ -279,4 +308,6 @@ private:
     std::uint32_t m_rng = 0;
     float m_saving_shown = 0.0f;  // seconds left of the save indicator
     bool m_started = false;
+    bool m_map_open = false;
+    platform::weak<space_system> m_selected_system;
 };

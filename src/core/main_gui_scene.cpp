@@ -6,6 +6,7 @@
 #include "hud/sound_manager.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "player/camera_mover.h"
@@ -58,7 +59,9 @@ main_gui& build_game_scene(platform::scene& s, const main_gui_services& services
     }
 
     platform::object& rig = s.create("camera_rig");
-    rig.add<platform::camera>().far_clip = 3'000'000.0f;
+    auto& rig_camera = rig.add<platform::camera>();
+    rig_camera.far_clip = 3'000'000.0f;
+    rig_camera.culling_mask = ~platform::layer_bit(k_map_layer);  // the map has its own camera
     rig.add<camera_mover>();
 
     platform::object& map_root = s.create("space_map");
@@ -101,6 +104,7 @@ main_gui& build_game_scene(platform::scene& s, const main_gui_services& services
     platform::object& player_controls = panel(s, "player_controls", game);
     panel(s, "interactable_root", player_controls);
     panel(s, "settings", game, false).add<settings>();
+    panel(s, "space_map", game, false);
     panel(s, "natifications", canvas).add<natification_service>();
 
     main_gui& mg = canvas.add<main_gui>();

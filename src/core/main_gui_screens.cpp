@@ -9,6 +9,7 @@
 #include "hud/hud_skin.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
+#include "items/item_screens.h"
 #include "platform/ui.h"
 #include "texts/localizator.h"
 
@@ -23,7 +24,18 @@ bool shown(const platform::object* o) {
 void main_gui::DrawUI() {
     if (!m_started || !services.texts) return;
     if (shown(panel("start"))) draw_start();
-    if (shown(panel("game"))) draw_hud();
+    if (shown(panel("game"))) {
+        // The star map covers the whole screen; the HUD of the world waits under it.
+        if (m_map_open) {
+            draw_space_map();
+        } else if (m_item_screens && m_item_screens->any_open()) {
+            // The item screens bring their own money panel and close button.
+            m_item_screens->draw();
+        } else {
+            draw_hud();
+            draw_map_hud_buttons();
+        }
+    }
     if (shown(panel("start/splash"))) draw_splash();
     if (natification_service* n = m_natif.get(); n && n->owner().active_in_hierarchy())
         n->Draw("natifications");

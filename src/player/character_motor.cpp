@@ -76,13 +76,18 @@ vec3 character_motor::solve_velocity(const vec3& velocity, const vec3& up, float
             vertical += glm::dot(slope, up);
             horizontal = slope - up * glm::dot(slope, up);
         }
-        vertical -= gravity * dt;  // keeps the feet pressed to the ground
         if (m_jump_request >= 0.0f) {
             vertical = jump_speed;
             m_jump_request = -1.0f;
             m_since_jump = 0.0f;
             ++m_jumps;
+            return horizontal + up * vertical;
         }
+        // Keeps the feet pressed to the ground, into it rather than toward
+        // the centre: a push along gravity on a slope leaves a share along
+        // the slope that friction does not quite hold, and a character at
+        // rest would creep downhill.
+        return horizontal + up * vertical - m_ground_normal * (gravity * dt);
     } else {
         vertical -= gravity * dt;
         if (vertical_drag > 0.0f) vertical *= std::max(0.0f, 1.0f - vertical_drag * dt);

@@ -1,4 +1,5 @@
 #include "terrain/planet_body.h"
+#include "terrain/plant_meshes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -701,24 +702,15 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     else
         p.clouds = &cl;
 
-    // Generated plants until plant templates exist.
-    p.m_plant_mesh = platform::mesh::make_cube(1.0f);
-    {
-        std::vector<vec3> pos(p.m_plant_mesh->positions().begin(), p.m_plant_mesh->positions().end());
-        for (vec3& v : pos) v = vec3(v.x * 0.35f, (v.y + 0.5f) * 2.2f, v.z * 0.35f);
-        p.m_plant_mesh->set_positions(std::move(pos));
-    }
-    p.m_grass_mesh = platform::mesh::make_cube(1.0f);
-    {
-        std::vector<vec3> pos(p.m_grass_mesh->positions().begin(), p.m_grass_mesh->positions().end());
-        for (vec3& v : pos) v = vec3(v.x * 0.6f, v.y * 0.6f, (v.z + 0.5f) * 0.3f);
-        p.m_grass_mesh->set_positions(std::move(pos));
-    }
+    // Generated plants until plant templates exist; their colours live in
+    // the vertices, so the materials only tint.
+    const vec3 leaves = ground.grass_base * 0.9f;
+    p.m_plant_mesh = make_tree_mesh(vec3(0.36f, 0.25f, 0.16f), leaves);
+    p.m_grass_mesh = make_grass_tuft_mesh();
     p.m_plant_material = make_material(shaders, "Velmora/Lit");
     p.m_underwater_material = make_material(shaders, "Velmora/Lit");
     p.m_grass_material = make_material(shaders, "Velmora/Lit");
-    if (p.m_plant_material) p.m_plant_material->set_color("_Color", vec4(ground.grass_base * 0.7f, 1.0f));
-    if (p.m_underwater_material) p.m_underwater_material->set_color("_Color", vec4(0.2f, 0.5f, 0.45f, 1.0f));
+    if (p.m_underwater_material) p.m_underwater_material->set_color("_Color", vec4(0.35f, 0.8f, 0.7f, 1.0f));
     if (p.m_grass_material) p.m_grass_material->set_color("_Color", vec4(ground.grass_second, 1.0f));
 
     planet_distance_lod& lod = body.add<planet_distance_lod>();

@@ -120,6 +120,8 @@ platform::object& gen_planets::CreatePlanetBody(PlanetData& record, int index) {
         for (int c = 0; c < clouds_count; ++c) rnd.rotation();
     }
     body->add<planet_body>().planet_index = index;
+    // The planet's identifier comes first in hierarchy order, before its places.
+    if (!body->get<obj_id>()) body->add<obj_id>();
     return *body;
 }
 

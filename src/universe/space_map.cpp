@@ -11,8 +11,6 @@
 
 namespace {
 
-// Objects of the map live on their own layer so world cameras can leave them out.
-constexpr int k_map_layer = 8;
 constexpr float k_pick_distance = 1000.0f;
 constexpr float k_camera_height = 3.0f;
 

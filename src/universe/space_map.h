@@ -21,6 +21,9 @@
 #include "platform/scene.h"
 #include "universe/star_map.h"
 
+// Objects of the map live on their own layer so world cameras can leave them out.
+inline constexpr int k_map_layer = 8;
+
 class space_system final : public platform::component {
 public:
     SpaceSystemInfo info;

@@ -164,6 +164,37 @@ TEST(VelmoraRun, WalkingWithWMovesThePlayerInTheSave) {
     EXPECT_LT(moved, 12.0);
 }
 
+// The HUD's world screens in the running game: the star map opens and
+// closes, the crafting list makes the suit module a new game can afford,
+// and Z writes it to disk.
+TEST(VelmoraRun, StarMapAndCraftingFromTheHudEndInTheSave) {
+    auto dir = temp_dir("craft");
+    write_text(dir / "s.txt",
+               "at 0.3 press start/privacy/accept\n"
+               "at 0.6 press start/start_game\n"
+               "at 5 press game/panel/space_map\n"
+               "at 5.5 press game/space_map/center\n"
+               "at 6 press game/space_map/close\n"
+               "at 6.5 press game/panel/inventory\n"
+               "at 7 press inventory/close\n"
+               "at 7.5 press game/panel/crafting\n"
+               "at 8 press inventory/create_item_list/window/scroll/list/0\n"
+               "at 8.5 press inventory/create_tech/window/create\n"
+               "at 9 press inventory/close\n"
+               "at 9.5 key Z\n"
+               "at 10 quit\n");
+    auto r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "s.txt").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    ASSERT_TRUE(fs::exists(dir / "save.sav")) << r.output;
+
+    auto dump = run_velmora("--dump-save " + (dir / "save.sav").string());
+    ASSERT_EQ(dump.exit_code, 0) << dump.output;
+    // The crafted spare oxygen tank, and what it cost: 3 of the 20 beryllium, 2 of the 20 steel.
+    EXPECT_NE(dump.output.find("\"oxygen_addiional\""), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("\"count\": 17"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("\"count\": 18"), std::string::npos) << dump.output;
+}
+
 TEST(VelmoraRun, MalformedScriptNamesItsLine) {
     auto dir = temp_dir("badscript");
     write_text(dir / "s.txt", "at 1 quit\nat 2 fly away\n");

@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/render.h"
 #include "platform/scene.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
@@ -56,11 +57,19 @@ private:
 
 class headless_game {
 public:
-    explicit headless_game(const std::filesystem::path& folder)
+    // `backdrop`: the app's start screen goes first, with a camera of its own
+    // that is switched off once the world is built.
+    explicit headless_game(const std::filesystem::path& folder, bool backdrop = false)
         : audio(platform::audio_device_options{true, 32}), prefs(folder / "prefs.json") {
         scene = std::make_unique<platform::scene>();
         scene->add_system(audio);
         physics = std::make_unique<platform::physics_world>(*scene);
+        if (backdrop) {
+            platform::object& root = scene->create("start_backdrop");
+            platform::object& cam = scene->create("camera", &root);
+            cam.set_position({0.0f, 0.0f, -4.2f});
+            cam.add<platform::camera>().depth = 5.0f;
+        }
         const shipped_game_data& d = shipped_game_data::get();
         main_gui_services s;
         s.texts = d.texts.texts.get();

@@ -7,11 +7,14 @@
 #include "core/save_file.h"
 #include "game_fixture.h"
 #include "hud/settings.h"
+#include "platform/physics.h"
 #include "player/camera_mover.h"
 #include "player/character.h"
+#include "player/character_motor.h"
 #include "player/planet_ground.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
+#include "terrain/planet_body.h"
 #include "universe/gen_planets.h"
 #include "universe/planet_info.h"
 
@@ -21,6 +24,9 @@ class OnFoot : public ::testing::Test {
 protected:
     temp_folder dir;
 };
+
+// How far the terrain's collider may lie from its exact surface.
+constexpr float k_ground_tolerance = 0.1f;
 
 float height_above(const character& c) {
     planet_ground& g = *c.cur_planet.get();
@@ -40,9 +46,11 @@ TEST_F(OnFoot, TheCharacterStandsWalksAndIsSavedWhereItWalked) {
     EXPECT_EQ(rig.target(), c->camera_target());
     EXPECT_TRUE(rig.locked());
 
-    // The plain sphere holds it up: it settles on the surface and stays.
+    // The terrain holds it up: it settles on the surface and stays. The
+    // collider is cut from the drawn level of detail, whose triangles lie
+    // some centimetres off the exact surface.
     g.seconds(2.0f);
-    EXPECT_NEAR(height_above(*c), 0.0f, 0.05f);
+    EXPECT_NEAR(height_above(*c), 0.0f, k_ground_tolerance);
     EXPECT_FALSE(c->fall_on_ground);
     const platform::vec3 rest = c->owner().position();
     g.seconds(1.0f);
@@ -54,7 +62,7 @@ TEST_F(OnFoot, TheCharacterStandsWalksAndIsSavedWhereItWalked) {
     g.input.inject_key("W", false);
     g.seconds(0.5f);
     EXPECT_GT(glm::distance(c->owner().position(), rest), 4.0f);
-    EXPECT_NEAR(height_above(*c), 0.0f, 0.05f);
+    EXPECT_NEAR(height_above(*c), 0.0f, k_ground_tolerance);
     EXPECT_LT(
         platform::angle(c->owner().up(), glm::normalize(c->owner().position() - c->cur_planet->center())),
         2.0f);
@@ -67,6 +75,57 @@ TEST_F(OnFoot, TheCharacterStandsWalksAndIsSavedWhereItWalked) {
     ASSERT_TRUE(r.game->player_data && r.game->player_data->position);
     EXPECT_LT(glm::distance(r.game->player_data->position->GetPos(), c->owner().position()), 0.01f);
     EXPECT_GT(glm::distance(r.game->player_data->position->GetPos(), rest), 4.0f);
+}
+
+TEST_F(OnFoot, StandsOnTheRealTerrainAndOnAPlainSphereWithoutBodies) {
+    {
+        headless_game g(dir.path());
+        ASSERT_TRUE(g.start());
+        character* c = g.mg->GetCurPlayer();
+        ASSERT_NE(c, nullptr);
+        const auto* ground = dynamic_cast<const terrain_ground*>(c->cur_planet.get());
+        ASSERT_NE(ground, nullptr);
+        EXPECT_NE(ground->body(), nullptr);
+        // The planet's resources are the session's: minerals it can mine.
+        EXPECT_TRUE(ground->body()->hooks.make_resource);
+        EXPECT_TRUE(ground->body()->hooks.add_damage);
+    }
+    // Without bodies (a terrain preset that did not load) the planets are
+    // plain spheres, which get a collider and a ground of their own.
+    std::filesystem::remove_all(dir.path() / "save.sav");
+    headless_game g(dir.path());
+    g.mg->planet_generator()->body_factory = {};
+    ASSERT_TRUE(g.start());
+    character* c = g.mg->GetCurPlayer();
+    ASSERT_NE(c, nullptr);
+    const auto* ground = dynamic_cast<const sphere_ground*>(c->cur_planet.get());
+    ASSERT_NE(ground, nullptr);
+    EXPECT_NE(ground->owner().get<platform::sphere_collider>(), nullptr);
+    g.seconds(2.0f);
+    EXPECT_NEAR(height_above(*c), 0.0f, 0.05f);
+    EXPECT_TRUE(c->motor()->grounded());
+}
+
+// The app's start screen leaves a camera behind (switched off): the planet
+// under the character still builds its terrain and collider around the
+// player's view, so walking away from the start keeps ground underfoot.
+TEST_F(OnFoot, WalksOnTheTerrainAwayFromTheStartBehindTheStartScreen) {
+    headless_game g(dir.path(), true);
+    ASSERT_TRUE(g.start());
+    character* c = g.mg->GetCurPlayer();
+    ASSERT_NE(c, nullptr);
+    g.seconds(1.0f);
+    const platform::vec3 start = c->owner().position();
+    g.input.inject_key("W", true);
+    for (int i = 0; i < 30 * 4; ++i) {
+        g.frame();
+        ASSERT_FALSE(c->fall_on_ground) << "fell through the terrain after " << i << " frames";
+    }
+    g.input.inject_key("W", false);
+    g.seconds(0.5f);
+    EXPECT_GT(glm::distance(c->owner().position(), start), 12.0f);
+    EXPECT_NEAR(height_above(*c), 0.0f, k_ground_tolerance);
+    EXPECT_TRUE(c->motor()->grounded());
 }
 
 TEST_F(OnFoot, BoardingRemovesTheCharacterAndLeavingMakesItAgain) {
@@ -97,7 +156,7 @@ TEST_F(OnFoot, BoardingRemovesTheCharacterAndLeavingMakesItAgain) {
     EXPECT_TRUE(mg.session()->controls()->owner().active_self());
     EXPECT_EQ(mg.settings_panel()->auds.size(), sources_on_foot);  // registered once, not piled up
     g.seconds(2.0f);
-    EXPECT_NEAR(height_above(*again), 0.0f, 0.05f);
+    EXPECT_NEAR(height_above(*again), 0.0f, k_ground_tolerance);
     EXPECT_LT(glm::distance(again->owner().position(), ship.owner().position()), 20.0f);
 
     // A second tap while on foot makes no second character.

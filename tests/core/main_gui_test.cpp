@@ -176,9 +176,10 @@ TEST_F(Controller, LoadedGameRestoresWhatWasSaved) {
     EXPECT_EQ(s.awalable_base_blocks.size(), 3u);
     ASSERT_NE(mg.GetCurPlayer(), nullptr);
     ASSERT_NE(mg.GetCurShipStandin(), nullptr);
-    // The body settles on the planet's collider, whose surface is as exact as
-    // a float at the planet's radius (some millimetres).
-    EXPECT_LT(glm::distance(mg.GetCurPlayer()->owner().position(), player_pos), 0.02f);
+    // The body settles on the terrain's collider, cut from the level of
+    // detail drawn at the time: it may lie some centimetres off the one the
+    // first run stood on.
+    EXPECT_LT(glm::distance(mg.GetCurPlayer()->owner().position(), player_pos), 0.1f);
     EXPECT_LT(glm::distance(mg.GetCurShipStandin()->owner().position(), ship_pos), 1e-3f);
     EXPECT_NE(mg.GetCurPlayer()->cur_planet.get(), nullptr);
     EXPECT_TRUE(mg.panel("game/player_controls")->active_self());

@@ -93,6 +93,24 @@ TEST(CharacterMotion, SteepSlopesGiveNoFooting) {
     EXPECT_LT(w.height_of(c), 1.0f);  // slid off onto the ball
 }
 
+// Real terrain is rarely level: standing still on a walkable slope the
+// character stays where it stopped instead of creeping downhill.
+TEST(CharacterMotion, StandsStillOnAGentleSlope) {
+    for (const float tilt : {10.0f, 25.0f}) {
+        player_world w;
+        platform::object& ramp = w.s.create("ramp");
+        ramp.add<platform::box_collider>(vec3(20.0f, 0.5f, 20.0f));
+        ramp.set_position({0.0f, 101.0f, 0.0f});
+        ramp.set_rotation(platform::angle_axis(tilt, platform::k_right));
+        character& c = w.spawn({0, 1, 0}, 3.0f);
+        w.seconds(2.0f);
+        ASSERT_TRUE(c.motor()->grounded()) << tilt;
+        const vec3 rest = c.owner().position();
+        w.seconds(3.0f);
+        EXPECT_LT(glm::length(c.owner().position() - rest), 0.01f) << tilt << " degrees";
+    }
+}
+
 TEST(CharacterCamera, RigFollowsTheCameraTargetLocked) {
     player_world w;
     character& c = w.spawn({0, 1, 0});
