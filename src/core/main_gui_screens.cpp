@@ -33,7 +33,6 @@ void main_gui::DrawUI() {
             m_item_screens->draw();
         } else {
             draw_hud();
-            draw_map_hud_buttons();
         }
     }
     if (shown(panel("start/splash"))) draw_splash();
@@ -89,6 +88,11 @@ void main_gui::draw_splash() {
     hud::pop_alpha();
 }
 
+float main_gui::text_button_width(std::string_view label) {
+    return ImGui::CalcTextSize(label.data(), label.data() + label.size()).x +
+           ImGui::GetStyle().FramePadding.x * 2.5f;
+}
+
 void main_gui::draw_hud() {
     const localizator& t = *services.texts;
     draw_player();
@@ -104,10 +108,10 @@ void main_gui::draw_hud() {
     hud::end_panel();
 
     if (hud::begin_panel("game/panel", {0.98f, 0.02f}, {1.0f, 0.0f}, 0.0f, hud::panel_style::clear)) {
+        draw_map_hud_buttons();
+        ImGui::SameLine();
         const std::string_view label = t.GetWorld(WorldLabel::settings);
-        const float w = ImGui::CalcTextSize(label.data(), label.data() + label.size()).x +
-                        ImGui::GetStyle().FramePadding.x * 4.0f;
-        if (hud::button("game/panel/settings", label, w)) OpenSettings();
+        if (hud::button("game/panel/settings", label, text_button_width(label))) OpenSettings();
     }
     hud::end_panel();
 

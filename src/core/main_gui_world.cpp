@@ -154,13 +154,23 @@ void main_gui::draw_space_map() {
 }
 
 void main_gui::draw_map_hud_buttons() {
+    // One row along the top, beside the settings button: the columns down the
+    // right edge belong to the on-foot touch buttons (scan, run, jump, fire).
     const localizator& t = *services.texts;
-    if (hud::begin_panel("game/panel/world", {0.98f, 0.16f}, {1.0f, 0.0f}, hud::panel_width(0.3f, 220.0f),
-                         hud::panel_style::clear)) {
-        if (hud::button("game/panel/space_map", t.GetWorld(WorldLabel::space_map))) OpenSpaceMap();
-        if (hud::button("game/panel/inventory", t.GetWorld(WorldLabel::inventory))) OpenInventory();
-        if (hud::button("game/panel/crafting", t.GetWorld(WorldLabel::crafting))) OpenCraftingList();
-        if (hud::button("game/panel/tech_tree", t.GetWorld(WorldLabel::tech_tree))) OpenTechTree();
+    const struct {
+        const char* path;
+        std::string_view label;
+        void (main_gui::*open)();
+    } buttons[] = {
+        {"game/panel/space_map", t.GetWorld(WorldLabel::space_map), &main_gui::OpenSpaceMap},
+        {"game/panel/inventory", t.GetWorld(WorldLabel::inventory), &main_gui::OpenInventory},
+        {"game/panel/crafting", t.GetWorld(WorldLabel::crafting), &main_gui::OpenCraftingList},
+        {"game/panel/tech_tree", t.GetWorld(WorldLabel::tech_tree), &main_gui::OpenTechTree},
+    };
+    bool first = true;
+    for (const auto& b : buttons) {
+        if (!first) ImGui::SameLine();
+        first = false;
+        if (hud::button(b.path, b.label, text_button_width(b.label))) (this->*b.open)();
     }
-    hud::end_panel();
 }

@@ -4,9 +4,12 @@
 // gets the system's planets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/save_file.h"
 #include "game_fixture.h"
 #include "hud/settings.h"
+#include "items/inventory.h"
 #include "platform/physics.h"
 #include "player/camera_mover.h"
 #include "player/character.h"
@@ -16,6 +19,7 @@
 #include "player/player_session.h"
 #include "terrain/planet_body.h"
 #include "universe/gen_planets.h"
+#include "universe/mineral_objects.h"
 #include "universe/planet_info.h"
 
 namespace {
@@ -126,6 +130,60 @@ TEST_F(OnFoot, WalksOnTheTerrainAwayFromTheStartBehindTheStartScreen) {
     EXPECT_GT(glm::distance(c->owner().position(), start), 12.0f);
     EXPECT_NEAR(height_above(*c), 0.0f, k_ground_tolerance);
     EXPECT_TRUE(c->motor()->grounded());
+}
+
+// Turns the character's view onto `p`: the heading, and the pitch too when
+// asked (the rig catches up over the next frames).
+void face(character& c, const platform::object& rig, const platform::vec3& p, bool pitch) {
+    const platform::vec3 l = c.owner().find("camera_yaw")->inverse_transform_direction(p - rig.position());
+    const float yaw = std::atan2(l.x, l.z) * platform::k_rad_to_deg;
+    const float up = -std::atan2(l.y, std::sqrt(l.x * l.x + l.z * l.z)) * platform::k_rad_to_deg;
+    c.Look(yaw, pitch ? up - c.pitch() : 0.0f);
+}
+
+// The session's hooks give the real planet its minerals: the player walks
+// to the nearest one over the terrain and mines it with F.
+TEST_F(OnFoot, MinesAMineralOfTheRealPlanet) {
+    headless_game g(dir.path(), true);
+    ASSERT_TRUE(g.start());
+    g.seconds(1.0f);
+    character& c = *g.mg->GetCurPlayer();
+    const platform::object& rig = *g.mg->GetCurCamera();
+    const planet& body = *dynamic_cast<const terrain_ground&>(*c.cur_planet).body();
+    platform::weak<platform::object> target;
+    PlanetResourceObject found;
+    for (const PlanetResourceObject& r : body.planet_mineral_objs) {
+        if (r.res_type != ResourseObjectType::raw || !r.obj) continue;
+        if (!target || glm::distance(r.obj->position(), c.owner().position()) <
+                           glm::distance(target->position(), c.owner().position())) {
+            target = r.obj;
+            found = r;
+        }
+    }
+    ASSERT_TRUE(target) << "no mineral on the start planet";
+    EXPECT_NE(target->get<mineral>(), nullptr);
+    const int before = g.mg->GetInventoryObj()->FindRawMaterialCount(found.raw_material, 0, false);
+
+    g.input.inject_key("W", true);
+    for (int i = 0; i < 30 * 90 && glm::distance(target->position(), c.owner().position()) > 5.0f; ++i) {
+        face(c, rig, target->position(), false);
+        g.frame();
+        ASSERT_FALSE(c.fall_on_ground) << "fell through the terrain after " << i << " frames";
+    }
+    g.input.inject_key("W", false);
+    g.seconds(0.5f);
+    ASSERT_LT(glm::distance(target->position(), c.owner().position()), 6.0f);
+    for (int i = 0; i < 4; ++i) {
+        face(c, rig, target->position() + target->up(), true);
+        g.seconds(0.5f);
+    }
+    g.input.inject_key("F", true);
+    g.seconds(6.0f);
+    g.input.inject_key("F", false);
+    g.frame();
+    EXPECT_FALSE(target) << "the mineral is still standing";
+    EXPECT_EQ(g.mg->GetInventoryObj()->FindRawMaterialCount(found.raw_material, 0, false),
+              before + found.count);
 }
 
 TEST_F(OnFoot, BoardingRemovesTheCharacterAndLeavingMakesItAgain) {
