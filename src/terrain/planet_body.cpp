@@ -159,7 +159,10 @@ void planet::Init(const PlanetData& record, const terrain_ground_look& ground, p
     planeary_fog = planet_data.size * 5e-9f;
     atmosphere_dist = planet_data.surface_heigh * 0.05f;
     if (auto* s = owner_scene().find_first<platform::sun_light>()) sun = s;
-    settings = owner_scene().find_first<platform::render_settings>();
+    // The sky and fog of the world this planet is part of, not whichever
+    // settings come first in the scene (the start screen keeps its own).
+    settings = owner().get_in_parent<platform::render_settings>();
+    if (!settings) settings = owner_scene().find_first<platform::render_settings>(false);
     plants.assign(size_t(std::max(plants_count, 0)), {});
     grass.assign(size_t(std::max(grass_count, 0)), {});
     if (!planet_data.has_water) planet_data.water_level = 0.0f;
