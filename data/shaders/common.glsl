@@ -14,12 +14,16 @@ uniform float u_time;
 
 #ifdef VERTEX
 out float v_log_z;
-// Clip position of a camera-relative point. z is rewritten only so clipping
-// matches the depth the fragment writes.
+// Clip position of a camera-relative point. Depth comes from the fragment
+// (velmora_depth), so z only has to clip: it is kept linear in the vertex,
+// with the near plane at w = 0.001 and no far plane. A log-depth z here
+// would be meaningless for corners behind the camera, and the clipper
+// interpolating it would cut away most of any large triangle that reaches
+// behind the viewer (a planet's base sphere seen from its surface).
 vec4 velmora_clip(vec3 rel) {
     vec4 clip = u_view_proj * vec4(rel, 1.0);
     v_log_z = 1.0 + clip.w;
-    clip.z = (log2(max(1e-6, v_log_z)) * u_log_depth - 1.0) * clip.w;
+    clip.z = clip.w - 0.002;
     return clip;
 }
 #endif

@@ -155,13 +155,14 @@ void planet::Init(const PlanetData& record, const terrain_ground_look& ground, p
     planet_data = record;
     look = ground;
     target = viewer;
-    if (!target) {
-        if (auto* cam = owner_scene().find_first<platform::camera>(false)) target = &cam->owner();
-    }
+    resolve_viewer();
     planeary_fog = planet_data.size * 5e-9f;
     atmosphere_dist = planet_data.surface_heigh * 0.05f;
     if (auto* s = owner_scene().find_first<platform::sun_light>()) sun = s;
-    settings = owner_scene().find_first<platform::render_settings>();
+    // The sky and fog of the world this planet is part of, not whichever
+    // settings come first in the scene (the start screen keeps its own).
+    settings = owner().get_in_parent<platform::render_settings>();
+    if (!settings) settings = owner_scene().find_first<platform::render_settings>(false);
     plants.assign(size_t(std::max(plants_count, 0)), {});
     grass.assign(size_t(std::max(grass_count, 0)), {});
     if (!planet_data.has_water) planet_data.water_level = 0.0f;
@@ -302,8 +303,20 @@ RayHitPos planet::point_on_move(const vec3& pos, const vec3& norm, float dist, b
 
 // --- per frame -------------------------------------------------------------------
 
+platform::object* planet::resolve_viewer() {
+    platform::object* v = hooks.viewer ? hooks.viewer() : nullptr;
+    // A camera picked at entry can be switched off later (the start
+    // screen's backdrop is, once the world shows): the plants and the
+    // ground would keep gathering round its frozen spot.
+    if (!v && target && target->active_in_hierarchy()) v = target.get();
+    if (!v) v = find_viewer(owner_scene());
+    if (v) target = v;
+    if (planet_distance_lod* l = lod.get(); l && v && l->target.get() != v) l->target = v;
+    return target.get();
+}
+
 void planet::on_update(float dt) {
-    platform::object* viewer = target.get();
+    platform::object* viewer = resolve_viewer();
     if (!viewer) return;
     const vec3 c = center();
     dist_to_planet = glm::length(viewer->position() - c);
@@ -388,6 +401,7 @@ void planet::PlayerOnPlanet(bool b) {
     if (platform::object* places = o.find_child("objects")) places->set_active(b);
     m_plants_routine.stop();
     m_plants_routine = start_routine(plants_routine(b));
+    m_have_last_pos = false;  // the last ground point is from another visit
     if (planet_distance_lod* l = lod.get()) l->ForceLOD(b);
     if (platform::object* base = o.find_child("planet_base"); base && m_shaders) {
         if (auto* r = base->get<platform::mesh_renderer>(); r && r->get_material()) {
@@ -447,8 +461,9 @@ void planet::UpdateResources() {
             const int n = platform::global_random().range(1, limit);
             for (int i = 0; i < n; ++i) make_resource_record();
         }
-        if (glm::length(viewer->position() - mineral_updater_last_pos) > mineral_updater_max_dist) {
-            mineral_updater_last_pos = viewer->position();
+        const vec3 local = viewer->position() - center();
+        if (glm::length(local - mineral_updater_last_pos) > mineral_updater_max_dist) {
+            mineral_updater_last_pos = local;
             if (platform::global_random().range(0, 100) > 50) make_resource_record();
         }
     }
@@ -561,10 +576,25 @@ platform::routine planet::plants_routine(bool b) {
 
 void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
     recycle_candidates = 0;
-    vec3 motion = m_have_last_pos && dt > 0.0f ? (pos_on_planet - m_last_pos) / dt : vec3(0.0f);
-    m_last_pos = pos_on_planet;
+    const vec3 local = pos_on_planet - center();
+    const vec3 step = m_have_last_pos ? local - m_last_local : vec3(0.0f);
+    m_last_local = local;
     m_have_last_pos = true;
+    vec3 motion = dt > 0.0f ? step / dt : vec3(0.0f);
     if (glm::length(motion) == 0.0f) motion = forward;
+    const float moved = glm::length(step);
+    // Where a slot that fell behind goes: ahead of the viewer, or anywhere
+    // around it after a jump past the ring (ahead, every slot would land on
+    // the same short arc).
+    RayHitPos from;
+    from.point = target ? target->position() : pos_on_planet;
+    from.normal = up;
+    auto new_place = [&](float dist, bool normal) {
+        if (!(moved > dist)) return point_on_move(pos_on_planet, up, dist, normal, motion);
+        RayHitPos h = GetRandomPointAroundPos(from, 5.0f, std::max(dist, 5.0f), true, false);
+        if (!normal) h.normal = platform::normalized(h.point - center());
+        return h;
+    };
 
     // Only slots that fell behind get a new place: a candidate costs several
     // surface points, and most slots stay put most frames.
@@ -572,7 +602,7 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
         platform::object* o = s.obj.get();
         if (!o || !(glm::length(o->position() - pos_on_planet) > grass_dist)) continue;
         ++recycle_candidates;
-        const RayHitPos c = point_on_move(pos_on_planet, up, grass_dist, true, motion);
+        const RayHitPos c = new_place(grass_dist, true);
         if (glm::length(c.normal) == 0.0f) continue;
         o->set_position_and_rotation(c.point, platform::look_rotation(c.normal));
         o->set_active(CanDraw(c.point, true));
@@ -586,7 +616,7 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
         }
         if (!(glm::length(o->position() - pos_on_planet) > float(plants_dist))) continue;
         ++recycle_candidates;
-        const RayHitPos c = point_on_move(pos_on_planet, up, float(plants_dist), false, motion);
+        const RayHitPos c = new_place(float(plants_dist), false);
         const bool deep = IsUnderwaterPoint(c.point, 5.0f);
         if (is_underwater_plant(*o) != deep) {
             owner_scene().destroy(*o);

@@ -52,6 +52,10 @@ struct PlanetResourceObject {
 };
 
 struct planet_hooks {
+    // The controller's current camera, asked every frame. Without it the
+    // planet keeps the viewer it has while that stays active, else follows
+    // find_viewer (planet_lod.h).
+    std::function<platform::object*()> viewer;
     // A plant under `parent`; `underwater` asks for an underwater kind. Sets
     // its own name (the recycling tells the kinds apart by it).
     std::function<platform::object*(platform::object& parent, bool underwater)> make_plant;
@@ -121,7 +125,7 @@ public:
     PlanetData planet_data;
     terrain_ground_look look;
     planet_hooks hooks;
-    platform::weak<platform::object> target;  // the viewer (current camera)
+    platform::weak<platform::object> target;  // the viewer (current camera); see planet_hooks::viewer
     platform::weak<platform::sun_light> sun;
     platform::weak<platform::render_settings> settings;
     bool atmosphere_is_on = false;
@@ -134,7 +138,7 @@ public:
     platform::vec4 cur_fog_color{0.0f};
     std::vector<PlanetPlantsDraw> plants, grass;
     std::vector<PlanetResourceObject> planet_mineral_objs;
-    platform::vec3 mineral_updater_last_pos{0.0f};
+    platform::vec3 mineral_updater_last_pos{0.0f};  // planet-local
     float mineral_updater_max_dist = 20.0f;
     platform::weak<MeshGenerator> mesh_generator;
     platform::weak<planet_distance_lod> lod;
@@ -166,6 +170,9 @@ public:
     // Per-frame parts, public for tests.
     void UpdateAtmosphereHarm(float dt);
     void UpdateResources();
+    // Slots that fell behind move ahead of the viewer; after a step longer
+    // than their radius (a teleport) nothing of the old ring is left to
+    // extend, so they are scattered around the viewer instead.
     void RecyclePlants(float dt, const platform::vec3& up, const platform::vec3& forward);
     // Hides the base sphere under the built terrain pieces.
     void UpdateBaseCut(const platform::vec3& up);
@@ -186,10 +193,13 @@ private:
     RayHitPos point_on_move(const platform::vec3& pos, const platform::vec3& norm, float dist, bool normal,
                             const platform::vec3& motion);
     bool is_underwater_plant(const platform::object& o) const;
+    platform::object* resolve_viewer();
     platform::routine_handle m_plants_routine, m_resource_routine;
     float m_harm_timer = 0.0f;
+    // The viewer's last ground point, planet-local: a floating-origin shift
+    // moves planet and viewer together and must not read as motion.
     bool m_have_last_pos = false;
-    platform::vec3 m_last_pos{0.0f};
+    platform::vec3 m_last_local{0.0f};
     // Generated defaults when no hooks make plants.
     std::unique_ptr<platform::mesh> m_plant_mesh, m_grass_mesh;
     std::unique_ptr<platform::material> m_plant_material, m_underwater_material, m_grass_material;

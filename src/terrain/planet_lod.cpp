@@ -3,8 +3,25 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "terrain/mesh_generator.h"
+#include "universe/coordinates_shifting.h"
 
 using platform::vec3;
+
+platform::object* find_viewer(const platform::scene& s) {
+    if (const coordinates_shifting* origin = s.find_first<coordinates_shifting>(false)) {
+        if (platform::object* rig = origin->target.get(); rig && rig->active_in_hierarchy()) return rig;
+    }
+    if (platform::camera* cam = s.find_first<platform::camera>(false)) return &cam->owner();
+    return nullptr;
+}
+
+namespace {
+
+bool usable(const platform::weak<platform::object>& o) {
+    return o && o->active_in_hierarchy();
+}
+
+}  // namespace
 
 void planet_distance_lod::Init(float /*planet_size*/) {
     colliders_root = owner().find_child("colliders");
@@ -33,7 +50,7 @@ void planet_distance_lod::FindTarget(float dt) {
     timer += dt;
     if (timer < 1.0f) return;
     timer = 0.0f;
-    if (auto* cam = owner_scene().find_first<platform::camera>(false)) target = &cam->owner();
+    if (platform::object* v = find_viewer(owner_scene())) target = v;
 }
 
 void planet_distance_lod::update_viewer_points() {
@@ -44,7 +61,7 @@ void planet_distance_lod::update_viewer_points() {
 }
 
 void planet_distance_lod::on_update(float dt) {
-    if (!target) {
+    if (!usable(target)) {
         FindTarget(dt);
         return;
     }
@@ -62,8 +79,8 @@ void planet_distance_lod::ForceLOD(bool l) {
         return;
     }
     paint_details = true;
-    if (!target) FindTarget(1.0f);
-    if (!target) return;
+    if (!usable(target)) FindTarget(1.0f);
+    if (!usable(target)) return;
     update_viewer_points();
     PlanetLODUpdate();
 }

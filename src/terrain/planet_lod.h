@@ -26,8 +26,8 @@ public:
     planet_distance_lod(const planet_distance_lod&) = delete;
     planet_distance_lod& operator=(const planet_distance_lod&) = delete;
 
-    // The viewer. Left empty, the first camera of the scene is taken,
-    // looked for once a second.
+    // The viewer; the planet body hands it its own. Left empty or gone
+    // inactive, find_viewer looks for one once a second.
     platform::weak<platform::object> target;
     bool paint_details = false;
     terrain_lod_model lod;  // the pieces; settings hold the four distances
@@ -61,6 +61,12 @@ private:
     void make_piece_object(TerrainPiece& piece);
     void update_viewer_points();
 };
+
+// The world's viewer when nobody names one: the camera rig the floating
+// origin keeps near the world origin, else the first active camera. Other
+// cameras (a start-screen backdrop, the star map's) stand still in their
+// own corner of the scene and must not pull the ground after them.
+platform::object* find_viewer(const platform::scene& s);
 
 // Marks a collision object with the ground kind of its planet.
 class ground_material final : public platform::component {

@@ -1,6 +1,7 @@
 #include "universe/map_camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render.h"
 
@@ -19,10 +20,12 @@ void map_camera::MoveToSystem(const platform::vec3& p) {
     owner().set_position(target_pos);
 }
 
-void map_camera::Zoom(float degrees) {
-    if (platform::camera* cam = owner().get<platform::camera>()) {
-        cam->fov = std::clamp(cam->fov + degrees, min_fov, max_fov);
-    }
+void map_camera::Zoom(float factor) {
+    platform::camera* cam = owner().get<platform::camera>();
+    if (!cam || !(factor > 0.0f) || !std::isfinite(factor)) return;
+    const float half = glm::radians(std::clamp(cam->fov, min_fov, max_fov)) * 0.5f;
+    const float fov = glm::degrees(2.0f * std::atan(std::tan(half) * factor));
+    cam->fov = std::clamp(fov, min_fov, max_fov);
 }
 
 void map_camera::on_update(float dt) {
@@ -45,13 +48,13 @@ void map_camera::on_update(float dt) {
         // Two fingers pinch: spreading them zooms in.
         if (touches.size() >= 2 && touches[0].active() && touches[1].active()) {
             const float d = glm::distance(touches[0].position, touches[1].position);
-            if (m_pinch > 0.0f) Zoom((m_pinch - d) * 0.1f);
+            if (m_pinch > 0.0f && d > 0.0f) Zoom(m_pinch / d);
             m_pinch = d;
             touch_delta = platform::vec3(0.0f);
         } else {
             m_pinch = 0.0f;
         }
-        if (input->wheel().y != 0.0f) Zoom(-input->wheel().y * zoom_step);
+        if (input->wheel().y != 0.0f) Zoom(std::pow(zoom_step, -input->wheel().y));
     }
 
     target_vector = dt * (touch_delta * sens);

@@ -6,18 +6,121 @@
 
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/random.h"
 #include "universe/map_camera.h"
 #include "universe/obj_id.h"
 
 namespace {
 
 constexpr float k_pick_distance = 1000.0f;
-constexpr float k_camera_height = 3.0f;
+// Low enough that a camera over a chunk centre stays within the chunks'
+// show distance (3 x chunck_size) of all eight neighbours; the wide view
+// angle then shows that whole block.
+constexpr float k_camera_height = 1.5f;
+constexpr float k_camera_fov = 152.0f;
+constexpr int k_disc_segments = 32;
 
 const platform::vec4 k_marker_colors[] = {{1.0f, 0.85f, 0.45f, 1.0f},
                                           {0.55f, 0.8f, 1.0f, 1.0f},
                                           {1.0f, 0.55f, 0.45f, 1.0f},
                                           {0.7f, 1.0f, 0.6f, 1.0f}};
+
+// A flat disc of radius 1 on the XZ plane, facing +Y: a solid core to half
+// the radius, then fading to transparent, so a marker reads as a glowing star.
+std::unique_ptr<platform::mesh> make_glow_disc() {
+    std::vector<platform::vec3> pos{{0.0f, 0.0f, 0.0f}};
+    std::vector<platform::vec4> col{{1.0f, 1.0f, 1.0f, 1.0f}};
+    for (const auto& [radius, alpha] : {std::pair{0.5f, 1.0f}, std::pair{0.62f, 0.45f}, std::pair{1.0f, 0.0f}}) {
+        for (int k = 0; k < k_disc_segments; ++k) {
+            const float a = 2.0f * 3.14159265f * static_cast<float>(k) / k_disc_segments;
+            pos.emplace_back(radius * std::cos(a), 0.0f, radius * std::sin(a));
+            col.emplace_back(1.0f, 1.0f, 1.0f, alpha);
+        }
+    }
+    // Clockwise seen from above (front faces), i.e. against increasing angle.
+    std::vector<std::uint32_t> idx;
+    const auto at = [](int ring, int k) {
+        return static_cast<std::uint32_t>(1 + ring * k_disc_segments + (k % k_disc_segments));
+    };
+    for (int k = 0; k < k_disc_segments; ++k) idx.insert(idx.end(), {0u, at(0, k + 1), at(0, k)});
+    for (int ring = 0; ring < 2; ++ring) {
+        for (int k = 0; k < k_disc_segments; ++k)
+            idx.insert(idx.end(), {at(ring, k), at(ring, k + 1), at(ring + 1, k + 1), at(ring, k),
+                                   at(ring + 1, k + 1), at(ring + 1, k)});
+    }
+    std::vector<platform::vec2> uv(pos.size(), platform::vec2(0.5f));
+    auto m = std::make_unique<platform::mesh>();
+    m->set_positions(std::move(pos));
+    m->set_colors(std::move(col));
+    m->set_uvs(std::move(uv));
+    m->set_indices(std::move(idx));
+    return m;
+}
+
+// A flat ring between radii `inner` and 1 on the XZ plane, facing +Y.
+std::unique_ptr<platform::mesh> make_ring(float inner) {
+    std::vector<platform::vec3> pos;
+    for (int k = 0; k < k_disc_segments; ++k) {
+        const float a = 2.0f * 3.14159265f * static_cast<float>(k) / k_disc_segments;
+        pos.emplace_back(inner * std::cos(a), 0.0f, inner * std::sin(a));
+        pos.emplace_back(std::cos(a), 0.0f, std::sin(a));
+    }
+    std::vector<std::uint32_t> idx;
+    for (int k = 0; k < k_disc_segments; ++k) {
+        const auto i0 = static_cast<std::uint32_t>(2 * k);
+        const auto i1 = static_cast<std::uint32_t>(2 * ((k + 1) % k_disc_segments));
+        idx.insert(idx.end(), {i0, i1, i1 + 1, i0, i1 + 1, i0 + 1});
+    }
+    std::vector<platform::vec2> uv(pos.size(), platform::vec2(0.5f));
+    auto m = std::make_unique<platform::mesh>();
+    m->set_positions(std::move(pos));
+    m->set_uvs(std::move(uv));
+    m->set_indices(std::move(idx));
+    return m;
+}
+
+// Background stars as geometry on a plane below the map: the sky's own
+// stars live in direction space and smear into streaks at the map camera's
+// wide view angle, while a plane parallel to the screen keeps every star
+// round. Lying deeper than the map, the field drifts slower when panning.
+// Drawn from a private generator: the shared one's draw order belongs to
+// the map and the systems.
+std::unique_ptr<platform::mesh> make_star_field(float half_size, int count, platform::vec3 rim) {
+    platform::xorshift_random rnd(7321);
+    constexpr int k_sides = 6;
+    std::vector<platform::vec3> pos;
+    std::vector<platform::vec4> col;
+    std::vector<std::uint32_t> idx;
+    pos.reserve(static_cast<size_t>(count) * (k_sides + 1));
+    col.reserve(pos.capacity());
+    idx.reserve(static_cast<size_t>(count) * k_sides * 3);
+    for (int n = 0; n < count; ++n) {
+        const platform::vec3 c(rnd.range(-half_size, half_size), 0.0f, rnd.range(-half_size, half_size));
+        const float b = rnd.range(0.0f, 1.0f);
+        const float radius = 0.025f + 0.05f * b * b;
+        const float tint = rnd.range(-1.0f, 1.0f);  // bluish to warm
+        const platform::vec3 core = platform::vec3(0.75f + 0.25f * b) *
+                                    platform::vec3(1.0f + 0.1f * tint, 1.0f, 1.0f - 0.15f * tint);
+        const auto base = static_cast<std::uint32_t>(pos.size());
+        pos.push_back(c);
+        col.emplace_back(core, 1.0f);
+        for (int k = 0; k < k_sides; ++k) {
+            const float a = 2.0f * 3.14159265f * static_cast<float>(k) / k_sides;
+            pos.push_back(c + platform::vec3(radius * std::cos(a), 0.0f, radius * std::sin(a)));
+            col.emplace_back(rim, 1.0f);  // fades into the sky around it
+        }
+        for (int k = 0; k < k_sides; ++k)
+            idx.insert(idx.end(), {base, base + 1 + static_cast<std::uint32_t>((k + 1) % k_sides),
+                                   base + 1 + static_cast<std::uint32_t>(k)});
+    }
+    std::vector<platform::vec2> uv(pos.size(), platform::vec2(0.5f));
+    auto m = std::make_unique<platform::mesh>();
+    m->set_positions(std::move(pos));
+    m->set_colors(std::move(col));
+    m->set_uvs(std::move(uv));
+    m->set_indices(std::move(idx));
+    return m;
+}
 
 std::int32_t clock_seed() {
     // 100-nanosecond ticks since the start of year 1.
@@ -65,7 +168,6 @@ void space_map::Init(space_map_host& host) {
     }
     m_host = &host;
     platform::scene& s = owner_scene();
-    if (platform::render_settings* rs = s.find_first<platform::render_settings>()) m_flight_sky = rs->sky;
 
     m_model = std::make_unique<star_map>(*data);
     m_model->GenMap(settings);
@@ -82,7 +184,7 @@ void space_map::Init(space_map_host& host) {
         c.near_clip = 0.05f;
         c.far_clip = 100.0f;
         c.culling_mask = platform::layer_bit(k_map_layer);
-        c.fov = 90.0f;
+        c.fov = k_camera_fov;
         cam = &o.add<map_camera>();
     }
     cam->input = input;
@@ -91,13 +193,16 @@ void space_map::Init(space_map_host& host) {
     m_camera = &cam->owner();
 
     owner().set_layer(k_map_layer);  // the route line
+    platform::object& sky = s.create("map_sky", &owner());
+    m_sky = &sky.add<platform::render_settings>();
+    m_sky->sky = map_sky;
     platform::object* systems = owner().find_child("systems");
     if (!systems) systems = &s.create("systems", &owner());
     m_systems = systems;
 
     if (shaders && !m_marker) {
-        if (const platform::shader* sh = shaders->find("Velmora/Unlit")) {
-            m_marker = platform::mesh::make_uv_sphere(1.0f, 16, 8);
+        if (const platform::shader* sh = shaders->find("Velmora/Transparent")) {
+            m_marker = make_glow_disc();
             m_marker_material = std::make_unique<platform::material>(*sh);
         }
     }
@@ -123,7 +228,7 @@ void space_map::Init(space_map_host& host) {
                 platform::object& marker = s.create("marker", &o);
                 marker.set_layer(k_map_layer);
                 marker.set_local_scale(platform::vec3(
-                    marker_radius * (0.6f + 0.1f * static_cast<float>(sys.info.planets_count))));
+                    marker_radius * (0.5f + 0.1f * static_cast<float>(sys.info.planets_count))));
                 auto& r = marker.add<platform::mesh_renderer>();
                 r.set_shared_mesh(m_marker.get());
                 auto mat = std::make_unique<platform::material>(*m_marker_material);
@@ -135,10 +240,67 @@ void space_map::Init(space_map_host& host) {
         }
     }
 
+    // The current system's ring: it moves onto that system's object at
+    // every Show, so it hides with the system's chunk.
+    platform::object& ring = s.create("current_system", &owner());
+    ring.set_layer(k_map_layer);
+    ring.set_active(false);
+    m_ring = &ring;
+    if (shaders && !m_star_mesh) {
+        if (const platform::shader* sh = shaders->find("Velmora/Unlit")) {
+            // Wide enough that the widest view from any pan position stays filled.
+            const float half = limit + 32.0f;
+            m_star_mesh = make_star_field(half, static_cast<int>(half * half * 1.6f), map_sky.ground_color);
+            platform::object& field = s.create("star_field", &owner());
+            field.set_layer(k_map_layer);
+            field.set_local_position({0.0f, -3.0f, 0.0f});
+            auto& r = field.add<platform::mesh_renderer>();
+            r.set_shared_mesh(m_star_mesh.get());
+            r.set_material(std::make_unique<platform::material>(*sh));
+        }
+    }
+    if (shaders && !m_ring_mesh) {
+        if (const platform::shader* sh = shaders->find("Velmora/Unlit")) {
+            m_ring_mesh = make_ring(0.78f);
+            auto& r = ring.add<platform::mesh_renderer>();
+            r.set_shared_mesh(m_ring_mesh.get());
+            auto mat = std::make_unique<platform::material>(*sh);
+            mat->set_color("_Color", platform::vec4(0.55f, 1.0f, 0.95f, 1.0f));
+            r.set_material(std::move(mat));
+        }
+    }
+
     auto& line = owner().add<platform::line_renderer>();
     line.world_space = false;
-    line.start_width = line.end_width = 0.03f;
-    line.start_color = line.end_color = platform::vec4(1.0f, 0.9f, 0.2f, 1.0f);
+    line.start_width = line.end_width = route_width;
+    line.start_color = line.end_color = platform::vec4(1.0f, 0.82f, 0.25f, 0.9f);
+}
+
+platform::sky_settings space_map::default_map_sky() {
+    platform::sky_settings sky;
+    // One colour: the map camera looks straight down, and a gradient would
+    // only draw rings around the screen centre.
+    sky.zenith_color = sky.horizon_color = sky.ground_color = {0.012f, 0.016f, 0.04f};
+    sky.sun_size = 0.0f;
+    sky.star_density = 0.0f;  // the map draws its own star field
+    return sky;
+}
+
+void space_map::MarkCurrentSystem() {
+    platform::object* ring = m_ring.get();
+    if (!ring) return;
+    const int i = m_model && m_host ? m_model->IndexOfSeed(m_host->GetCurSystemSeed()) : -1;
+    space_system* ss = SystemObject(i);
+    if (!ss) {
+        ring->set_parent(&owner(), false);
+        ring->set_active(false);
+        return;
+    }
+    ring->set_parent(&ss->owner(), false);
+    // Just above the map plane so the ring is drawn over the marker's glow.
+    ring->set_local_position({0.0f, 0.01f, 0.0f});
+    ring->set_local_scale(platform::vec3(marker_radius * 1.3f));
+    ring->set_active(true);
 }
 
 std::optional<TargetFindResylt> space_map::FindAnySystem() {
@@ -176,10 +338,26 @@ void space_map::SetSpacePath(const std::optional<std::vector<std::string>>& path
 
 void space_map::Show(bool visible) {
     owner().set_active(visible);
-    platform::render_settings* rs = owner_scene().find_first<platform::render_settings>();
-    if (!rs) return;
-    if (!m_flight_sky) m_flight_sky = rs->sky;
-    rs->sky = visible ? map_sky : *m_flight_sky;
+    platform::render_settings* own = m_sky.get();
+    if (!visible) {
+        for (const auto& w : m_muted_skies)
+            if (platform::render_settings* rs = w.get()) rs->set_enabled(true);
+        m_muted_skies.clear();
+        return;
+    }
+    if (own) {
+        own->sky = map_sky;
+        own->fog = platform::fog_settings{};  // a planet's fog never reaches the map
+        own->set_enabled(true);
+    }
+    // The renderer takes the first enabled settings in scene order, which
+    // could be the world's (with its fog) if its object comes first.
+    for (platform::render_settings* rs : owner_scene().find_all<platform::render_settings>(true)) {
+        if (rs == own || !rs->enabled()) continue;
+        rs->set_enabled(false);
+        m_muted_skies.emplace_back(rs);
+    }
+    MarkCurrentSystem();
 }
 
 space_system* space_map::SystemObject(int index) const {

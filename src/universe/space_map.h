@@ -4,9 +4,13 @@
 // system under a tap, draws a task route and swaps the sky while shown.
 // The model answers every search; this component only adds the view.
 //
-// Layout: map object / "systems" / "Chunk_<i>" / "root" / system objects.
+// Layout: map object / "systems" / "Chunk_<i>" / "root" / system objects;
+// the map object also holds "map_sky" (its own render settings) and the
+// ring that marks the current system. Markers are flat discs on the map
+// plane: the camera looks straight down, so they stay round at any view
+// angle, where spheres would stretch toward the screen edges.
 // Ownership: the scene owns the objects; the component owns the model and
-// the marker mesh. Main thread only.
+// the marker meshes. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -56,11 +60,13 @@ class space_map final : public platform::component {
 public:
     star_map_settings settings;
     const gen_planets_data* data = nullptr;
-    platform::sky_settings map_sky;
+    // Deep space: a flat blue-black, no sun; the stars are the map's own field.
+    platform::sky_settings map_sky = default_map_sky();
     // Markers are drawn only with shaders (headless runs go without).
     const platform::shader_registry* shaders = nullptr;
     const platform::input_state* input = nullptr;
-    float marker_radius = 0.25f;
+    float marker_radius = 0.25f;  // picking radius; the drawn disc scales with the planet count
+    float route_width = 0.07f;
 
     // Builds the model and the map's objects once.
     void Init(space_map_host& host);
@@ -79,12 +85,18 @@ public:
     // Draws a route, or clears it for none.
     void SetSpacePath(const std::optional<std::vector<std::string>>& path);
 
-    // The map object's visibility; the sky follows (map sky while shown).
+    // The map object's visibility; the sky follows. While shown, the map's
+    // own settings (map_sky, no fog) are the scene's only enabled ones: the
+    // others are disabled, never rewritten, and enabled again on hide, so the
+    // world's sky and fog come back as they are then, whatever was set
+    // while the map was open. Showing also rings the current system.
     void Show(bool visible);
 
     space_system* SystemObject(int index) const;
     platform::object* Chunk(int index) const;
     map_camera* Camera() const;
+    // The ring around the current system (inactive when that is not on the map).
+    platform::object* CurrentSystemRing() const { return m_ring.get(); }
 
     // The system under a screen point (pixels from the top-left), or null.
     space_system* Pick(const platform::vec2& pixel, platform::ivec2 screen) const;
@@ -98,9 +110,16 @@ private:
     platform::weak<platform::object> m_systems;
     std::vector<platform::weak<platform::object>> m_chunks;
     std::vector<platform::weak<space_system>> m_system_objects;
-    std::optional<platform::sky_settings> m_flight_sky;
+    platform::weak<platform::render_settings> m_sky;
+    std::vector<platform::weak<platform::render_settings>> m_muted_skies;
+    platform::weak<platform::object> m_ring;
     std::unique_ptr<platform::mesh> m_marker;
+    std::unique_ptr<platform::mesh> m_ring_mesh;
+    std::unique_ptr<platform::mesh> m_star_mesh;
     std::unique_ptr<platform::material> m_marker_material;
+
+    static platform::sky_settings default_map_sky();
+    void MarkCurrentSystem();
 };
 
 // Whether the info window offers a direct warp: a warp engine and a map

@@ -230,3 +230,51 @@ TEST(render_window, planet_scale_depth_has_no_fighting) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// Standing on a big planet, the ground's coarse triangles reach behind the
+// viewer; clipping them must keep the part in front, not cut it away.
+TEST(render_window, ground_triangles_reaching_behind_the_camera_still_cover_the_view) {
+    auto w = open_small_window();
+    if (!w) GTEST_SKIP() << "no display: neither $DISPLAY nor SDL's offscreen driver could open a GL window";
+    auto r = make_gl_renderer(*w);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->load_shaders().empty());
+
+    scene s;
+    object& cam = s.create("camera");
+    cam.set_position(vec3(0.0f, 1.8f, 0.0f));
+    auto& c = cam.add<camera>();
+    c.clear = camera_clear::color;
+    c.clear_color = vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    c.near_clip = 0.1f;
+
+    // One quad 20 km across with the camera near its middle.
+    object& ground = s.create("ground");
+    auto m = std::make_unique<mesh>();
+    const float h = 10000.0f;
+    m->set_positions({{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}});
+    ASSERT_TRUE(m->set_indices({0, 1, 2, 0, 2, 3}));
+    m->recalculate_normals();
+    auto& mr = ground.add<mesh_renderer>();
+    mr.set_mesh(std::move(m));
+    auto mat = std::make_unique<material>(*r->shaders().find("Velmora/Unlit"));
+    mat->set_color("_Color", vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    mr.set_material(std::move(mat));
+
+    s.step(1.0f / 30.0f);
+    r->render(s);
+    image shot;
+    ASSERT_TRUE(r->capture(shot));
+    // Everything below the horizon (the lower half of the frame) is ground.
+    int ground_pixels = 0, lower = 0;
+    for (int y = shot.height / 2 + 4; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x, ++lower)
+            if (is(shot.pixel(x, y), 0, 255, 0)) ++ground_pixels;
+    EXPECT_GT(ground_pixels, lower * 95 / 100);
+}
+
+}  // namespace
+}  // namespace platform

@@ -147,6 +147,16 @@ TEST_F(StarMapView, WheelZoomsByViewAngleNotHeight) {
     }
     EXPECT_EQ(c->fov, cam->max_fov);
     EXPECT_EQ(cam->owner().position().y, height);
+
+    // Spreading two fingers zooms in; the height still holds.
+    input.inject_touch(0, platform::touch_phase::began, 0.45f, 0.5f);
+    input.inject_touch(1, platform::touch_phase::began, 0.55f, 0.5f);
+    frame();
+    input.inject_touch(0, platform::touch_phase::moved, 0.35f, 0.5f);
+    input.inject_touch(1, platform::touch_phase::moved, 0.65f, 0.5f);
+    frame();
+    EXPECT_LT(c->fov, cam->max_fov);
+    EXPECT_EQ(cam->owner().position().y, height);
 }
 
 TEST_F(StarMapView, TapOnASystemOpensItsInfo) {
@@ -192,14 +202,62 @@ TEST_F(StarMapView, RouteLineFollowsTheIdentifiers) {
     EXPECT_TRUE(line->points.empty());
 }
 
-TEST_F(StarMapView, SkyFollowsTheMap) {
+TEST_F(StarMapView, MapSkyIsTheOneDrawnWhileShownAndTheWorldsComesBackUntouched) {
+    // The world's settings come first in the scene and carry a planet's fog,
+    // so the renderer would pick them unless the map takes over.
+    rs->fog.enabled = true;
+    rs->fog.density = 0.2f;
+    map->Init(*this);
+    auto gfx = platform::make_null_renderer({800, 600});
+    map->Show(true);
+    gfx->render(scene);
+    EXPECT_EQ(gfx->last_frame().sky.star_density, 0.5f);
+    EXPECT_FALSE(gfx->last_frame().fog.enabled);
+    EXPECT_TRUE(map->owner().active_self());
+
+    // Whatever the world sets meanwhile is what it shows after the map.
+    rs->sky.star_density = 0.25f;
+    map->Show(false);
+    gfx->render(scene);
+    EXPECT_FALSE(map->owner().active_self());
+    EXPECT_TRUE(rs->enabled());
+    EXPECT_EQ(gfx->last_frame().sky.star_density, 0.25f);
+    EXPECT_TRUE(gfx->last_frame().fog.enabled);
+    EXPECT_EQ(rs->fog.density, 0.2f);
+}
+
+TEST_F(StarMapView, ShowingTheMapRingsTheCurrentSystem) {
     map->Init(*this);
     map->Show(true);
-    EXPECT_EQ(rs->sky.star_density, 0.5f);
-    EXPECT_TRUE(map->owner().active_self());
-    map->Show(false);
-    EXPECT_EQ(rs->sky.star_density, 0.0f);
-    EXPECT_FALSE(map->owner().active_self());
+    const platform::object* ring = map->CurrentSystemRing();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->active_in_hierarchy());
+    const platform::vec3 at = map->model().systems()[0].position;
+    EXPECT_NEAR(ring->position().x, at.x, 1e-5f);
+    EXPECT_NEAR(ring->position().z, at.z, 1e-5f);
+    // It belongs to the system, so it hides with the system's chunk.
+    EXPECT_TRUE(ring->is_descendant_of(map->SystemObject(0)->owner()));
+}
+
+TEST_F(StarMapView, DefaultViewShowsTheWholeBlockAroundAChunk) {
+    map->Init(*this);
+    map_camera* cam = map->Camera();
+    const platform::camera* c = cam->owner().get<platform::camera>();
+    cam->MoveToSystem(map->model().chunks()[12].position);  // the middle chunk
+    frame();
+    int shown = 0;
+    for (int i = 0; i < 25; ++i) {
+        if (!map->Chunk(i)->find_child("root")->active_self()) continue;
+        ++shown;
+        for (const int index : map->model().chunks()[static_cast<size_t>(i)].systems) {
+            const platform::vec3 p = c->world_to_screen_point(
+                platform::dvec3(map->model().systems()[static_cast<size_t>(index)].position), {1280, 720});
+            EXPECT_GT(p.z, 0.0f);
+            EXPECT_TRUE(p.x >= 0.0f && p.x <= 1280.0f && p.y >= 0.0f && p.y <= 720.0f)
+                << "system " << index << " of chunk " << i << " is off screen";
+        }
+    }
+    EXPECT_EQ(shown, 9);  // the chunk and its eight neighbours
 }
 
 TEST(DirectWarp, EqualityIsAllowedUnlikeARouteHop) {

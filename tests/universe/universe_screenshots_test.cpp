@@ -93,9 +93,6 @@ TEST_F(Shots, StartSystemFromOrbitAndTheStarMap) {
     map.data = &shipped_universe().generator;
     map.shaders = &v.gfx->shaders();
     map.input = &input;
-    map.map_sky.gradient_strength = 0.0f;
-    map.map_sky.star_density = 0.03f;
-    map.map_sky.sun_size = 0.0f;
     map.Init(*this);
     map.Show(false);
     const auto entry = ChooseEntrySystem(map.model(), std::nullopt, 0);
