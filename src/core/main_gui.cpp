@@ -21,8 +21,6 @@
 #include "platform/time.h"
 #include "player/camera_mover.h"
 #include "player/character.h"
-#include "terrain/planet_body.h"
-#include "terrain/planet_lod.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
 #include "universe/obj_id.h"
@@ -445,16 +443,6 @@ void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) 
     ++base_building.loaded_systems;
     ++trackers.renewals;
     ShowSystemPlaceInfo(is_move);
-    // Planet bodies build their terrain, colliders and resources around a
-    // viewer. Left to find one, they take the scene's first camera, which can
-    // be the start screen's switched-off backdrop: the character then walks
-    // off the collider cut around a point that never moves.
-    for (PlanetData& rec : planets) {
-        planet* body = rec.planet_obj ? rec.planet_obj->get<planet>() : nullptr;
-        if (!body) continue;
-        body->target = m_camera_rig;
-        if (planet_distance_lod* lod = body->lod.get()) lod->target = m_camera_rig;
-    }
     // The star map's chunks measure from the map camera, not the rig.
     const platform::object* map_root = GetRoot(RootType::space_map);
     for (distance_active* d : owner_scene().find_all<distance_active>(true))

@@ -21,8 +21,15 @@ void main_gui::InstallPlanetBodies(gen_planets& g) {
     // shipped shaders itself, so the bodies (and their surface queries) are
     // the same as in a window. A preset that does not load leaves plain
     // spheres: the game still runs, on flat ground.
+    // The bodies build their ground, colliders and resources round the
+    // world's camera rig (never the start screen's backdrop camera).
+    planet_hooks hooks;
+    hooks.viewer = [self = platform::weak<main_gui>(this)]() -> platform::object* {
+        const main_gui* mg = self.get();
+        return mg ? mg->m_camera_rig.get() : nullptr;
+    };
     std::string error;
-    if (!install_planet_bodies(g, services.shaders, {}, &error))
+    if (!install_planet_bodies(g, services.shaders, std::move(hooks), &error))
         platform::log_error(platform::cat("planet bodies unavailable, planets are plain spheres:\n", error));
 }
 
