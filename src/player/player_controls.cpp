@@ -37,7 +37,8 @@ void player_controls::Layout(vec2 screen) {
     run.region = {{shoot.region.min.x - gap - b, jump.region.min.y - gap - b},
                   {shoot.region.min.x - gap, jump.region.min.y - gap}};
     interact.region = {{br.x - b * 1.3f, shoot.region.min.y - gap - b}, {br.x, shoot.region.min.y - gap}};
-    scan.region = {{br.x - b, gap + 90.0f * u}, {br.x, gap + 90.0f * u + b}};
+    const float below_top_row = gap + 120.0f * u;  // clear of the HUD's row of screen buttons
+    scan.region = {{br.x - b, below_top_row}, {br.x, below_top_row + b}};
 }
 
 void player_controls::on_disable() {
