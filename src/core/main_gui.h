@@ -270,7 +270,7 @@ private:
     // The system banner; `report` also tells the task manager (a warp arrives).
     void ShowSystemPlaceInfo(bool report);
     void draw_space_map();
-    void draw_map_hud_buttons();  // inside the top-right panel, in its row
+    void draw_map_hud_buttons(bool in_a_row);  // inside the HUD's screen-button panel
     static float text_button_width(std::string_view label);
     bool ensure_item_screens();
 

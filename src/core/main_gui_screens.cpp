@@ -107,17 +107,26 @@ void main_gui::draw_hud() {
     }
     hud::end_panel();
 
-    if (hud::begin_panel("game/panel", {0.98f, 0.02f}, {1.0f, 0.0f}, 0.0f, hud::panel_style::clear)) {
-        draw_map_hud_buttons();
-        ImGui::SameLine();
+    // A phone held upright has no room for a row of screen buttons along the
+    // top: they stack down the left edge under the money panel instead, and
+    // the bottom button moves left of the touch buttons' columns.
+    const platform::vec2 screen = platform::ui::screen_size();
+    const bool portrait = screen.x < screen.y;
+    const platform::vec2 menu_anchor = portrait ? platform::vec2(0.02f, money_top + 0.1f) : platform::vec2(0.98f, 0.02f);
+    const platform::vec2 menu_pivot = portrait ? platform::vec2(0.0f, 0.0f) : platform::vec2(1.0f, 0.0f);
+    if (hud::begin_panel("game/panel", menu_anchor, menu_pivot, 0.0f, hud::panel_style::clear)) {
+        draw_map_hud_buttons(!portrait);
+        if (!portrait) ImGui::SameLine();
         const std::string_view label = t.GetWorld(WorldLabel::settings);
         if (hud::button("game/panel/settings", label, text_button_width(label))) OpenSettings();
     }
     hud::end_panel();
 
-    const float bottom_w = hud::panel_width(0.6f, 320.0f);
+    const float bottom_w = portrait ? screen.x * 0.38f : hud::panel_width(0.6f, 320.0f);
+    const platform::vec2 bottom_anchor = portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
+    const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
     if (shown(panel("game/player_controls"))) {
-        if (hud::begin_panel("game/player_controls", {0.5f, 0.96f}, {0.5f, 1.0f}, bottom_w,
+        if (hud::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
                              hud::panel_style::clear)) {
             if (hud::button("game/player_controls/interactable_root/interact",
                             t.GetWorld(WorldLabel::board_ship), 0.0f, hud::tone::accent))
@@ -126,7 +135,7 @@ void main_gui::draw_hud() {
         hud::end_panel();
     }
     if (shown(panel("game/ship_controls"))) {
-        if (hud::begin_panel("game/ship_controls", {0.5f, 0.96f}, {0.5f, 1.0f}, bottom_w,
+        if (hud::begin_panel("game/ship_controls", bottom_anchor, bottom_pivot, bottom_w,
                              hud::panel_style::clear)) {
             if (hud::button("game/ship_controls/panel/out", t.GetWorld(WorldLabel::leave_ship), 0.0f,
                             hud::tone::accent))

@@ -160,7 +160,7 @@ void main_gui::draw_space_map() {
     }
 }
 
-void main_gui::draw_map_hud_buttons() {
+void main_gui::draw_map_hud_buttons(bool in_a_row) {
     // One row along the top, beside the settings button: the columns down the
     // right edge belong to the on-foot touch buttons (scan, run, jump, fire).
     const localizator& t = *services.texts;
@@ -176,7 +176,7 @@ void main_gui::draw_map_hud_buttons() {
     };
     bool first = true;
     for (const auto& b : buttons) {
-        if (!first) ImGui::SameLine();
+        if (!first && in_a_row) ImGui::SameLine();
         first = false;
         if (hud::button(b.path, b.label, text_button_width(b.label))) (this->*b.open)();
     }

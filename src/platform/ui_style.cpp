@@ -30,9 +30,11 @@ constexpr ImWchar k_glyph_ranges[] = {
 }  // namespace
 
 float font_size_for(glm::ivec2 screen, float text_scale) {
-    // About 29 lines of text fit the screen's height: readable at arm's
-    // length on a phone, still compact in a desktop window.
-    const float automatic = std::clamp(std::round(static_cast<float>(screen.y) * 0.034f), 13.0f, 72.0f);
+    // About 29 lines of text fit the screen's short side: readable at arm's
+    // length on a phone, still compact in a desktop window, and a phone held
+    // upright gets the same size as held sideways.
+    const float short_side = static_cast<float>(std::min(screen.x, screen.y));
+    const float automatic = std::clamp(std::round(short_side * 0.034f), 13.0f, 72.0f);
     return std::max(8.0f, std::round(automatic * std::clamp(text_scale, 0.5f, 3.0f)));
 }
 

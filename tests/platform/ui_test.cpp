@@ -70,6 +70,15 @@ TEST_F(Ui, HeadlessFramesRunWithFontsForLatinAndCyrillic) {
     EXPECT_GT(ImGui::GetStyle().TouchExtraPadding.x, 0.0f);  // hit areas wider than drawn
 }
 
+TEST_F(Ui, APhoneUprightAndSidewaysGetTheSameTextSize) {
+    ui::set_screen_size({960, 540});
+    frame();
+    const float sideways = ui::font_size();
+    ui::set_screen_size({540, 960});
+    frame();
+    EXPECT_FLOAT_EQ(ui::font_size(), sideways);
+}
+
 TEST_F(Ui, TextGrowsWithTheScreenHeight) {
     const float small = ui::font_size();
     ui::set_screen_size({2400, 1080});
