@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shot_window.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -53,19 +55,12 @@ private:
 };
 
 TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
-    platform::window_config cfg;
-    cfg.title = "velmora player shot";
-    cfg.width = 1280;
-    cfg.height = 720;
-    cfg.hidden = true;
-    cfg.vsync = false;
-    cfg.allow_offscreen = true;
     std::string error;
-    auto w = platform::window::open(cfg, &error);
-    if (!w) GTEST_SKIP() << "no display: " << error;
-    auto r = platform::make_gl_renderer(*w, &error);
-    ASSERT_TRUE(r) << error;
-    ASSERT_TRUE(r->load_shaders().empty());
+    auto shots = test_shots::open_shot_window("velmora player shot", 1280, 720, error);
+    if (!shots.window) GTEST_SKIP() << "no display: " << error;
+    ASSERT_TRUE(shots.renderer) << error;
+    platform::window* w = shots.window.get();
+    platform::renderer* r = shots.renderer.get();
     ASSERT_TRUE(platform::ui::init(*w));
     struct ui_guard {
         ~ui_guard() { platform::ui::shutdown(); }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shot_window.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,12 +19,10 @@
 
 using platform::vec3;
 
-namespace {
+using test_shots::shot_dir;
+using test_shots::lit_share;
 
-std::filesystem::path shot_dir() {
-    const char* d = std::getenv("VELMORA_SHOT_DIR");
-    return d ? std::filesystem::path(d) : std::filesystem::current_path();
-}
+namespace {
 
 struct view_case {
     const char* file;
@@ -31,31 +31,13 @@ struct view_case {
     vec3 look_offset;  // where the camera looks, relative to the ground point (world units)
 };
 
-// Share of pixels that are neither near-black nor the clear colour.
-double lit_share(const platform::image& img) {
-    long lit = 0;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* p = img.pixel(x, y);
-            lit += (p[0] + p[1] + p[2]) > 60;
-        }
-    return double(lit) / (double(img.width) * img.height);
-}
-
 TEST(PlanetScreenshots, OrbitHighAndGround) {
-    platform::window_config cfg;
-    cfg.title = "velmora planet shots";
-    cfg.width = 960;
-    cfg.height = 540;
-    cfg.hidden = true;
-    cfg.vsync = false;
-    cfg.allow_offscreen = true;
     std::string error;
-    auto w = platform::window::open(cfg, &error);
-    if (!w) GTEST_SKIP() << "no display: " << error;
-    auto r = platform::make_gl_renderer(*w, &error);
-    ASSERT_TRUE(r) << error;
-    ASSERT_TRUE(r->load_shaders().empty());
+    auto shots = test_shots::open_shot_window("velmora planet shots", 960, 540, error);
+    if (!shots.window) GTEST_SKIP() << "no display: " << error;
+    ASSERT_TRUE(shots.renderer) << error;
+    platform::window* w = shots.window.get();
+    platform::renderer* r = shots.renderer.get();
 
     const terrain_presets presets = load_terrain_presets(terrain_presets_file());
     ASSERT_TRUE(presets.ok());

@@ -5,6 +5,8 @@
 // an empty or black frame.
 #include <gtest/gtest.h>
 
+#include "shot_window.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -19,37 +21,18 @@
 
 using platform::vec3;
 
+using test_shots::shot_dir;
+using test_shots::lit_share;
+
 namespace {
 
-std::filesystem::path shot_dir() {
-    const char* d = std::getenv("VELMORA_SHOT_DIR");
-    return d ? std::filesystem::path(d) : std::filesystem::current_path();
-}
-
-double lit_share(const platform::image& img) {
-    long lit = 0;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* p = img.pixel(x, y);
-            lit += (p[0] + p[1] + p[2]) > 60;
-        }
-    return double(lit) / (double(img.width) * img.height);
-}
-
 TEST(SystemScreenshots, StartSystemWithRealBodies) {
-    platform::window_config cfg;
-    cfg.title = "velmora system shots";
-    cfg.width = 960;
-    cfg.height = 540;
-    cfg.hidden = true;
-    cfg.vsync = false;
-    cfg.allow_offscreen = true;
     std::string error;
-    auto w = platform::window::open(cfg, &error);
-    if (!w) GTEST_SKIP() << "no display: " << error;
-    auto r = platform::make_gl_renderer(*w, &error);
-    ASSERT_TRUE(r) << error;
-    ASSERT_TRUE(r->load_shaders().empty());
+    auto shots = test_shots::open_shot_window("velmora system shots", 960, 540, error);
+    if (!shots.window) GTEST_SKIP() << "no display: " << error;
+    ASSERT_TRUE(shots.renderer) << error;
+    platform::window* w = shots.window.get();
+    platform::renderer* r = shots.renderer.get();
 
     const universe_data data = load_universe_data(universe_data_folder());
     star_map map(data.generator);
