@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shot_window.h"
+
 #include <cstdlib>
 
 #include "platform/image.h"
@@ -12,19 +14,6 @@
 
 namespace platform {
 namespace {
-
-std::unique_ptr<window> open_small_window() {
-    window_config cfg;
-    cfg.title = "velmora render test";
-    cfg.width = 320;
-    cfg.height = 240;
-    cfg.hidden = true;
-    cfg.vsync = false;
-    cfg.resizable = false;
-    cfg.allow_offscreen = true;
-    std::string error;
-    return window::open(cfg, &error);
-}
 
 struct colour_stats {
     int red = 0, green = 0, blue = 0;  // marker-coloured pixels
@@ -67,11 +56,12 @@ float luminance(const image& img, int x, int y) {
 
 TEST(render_window, lit_sphere_screenshot_shows_light_orientation_and_depth) {
     log_capture logs;
-    auto w = open_small_window();
-    if (!w) GTEST_SKIP() << "no display: neither $DISPLAY nor SDL's offscreen driver could open a GL window";
-    auto r = make_gl_renderer(*w);
-    ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(r->load_shaders().empty());
+    std::string open_error;
+    auto shots = test_shots::open_shot_window("velmora render test", 320, 240, open_error);
+    if (!shots.window) GTEST_SKIP() << "no display: " << open_error;
+    ASSERT_TRUE(shots.renderer) << open_error;
+    window* w = shots.window.get();
+    renderer* r = shots.renderer.get();
 
     scene s;
     const smoke_scene smoke = build_smoke_scene(s, r->shaders());
@@ -115,11 +105,11 @@ TEST(render_window, lit_sphere_screenshot_shows_light_orientation_and_depth) {
 }
 
 TEST(render_window, camera_into_render_texture_then_sampled_on_screen) {
-    auto w = open_small_window();
-    if (!w) GTEST_SKIP() << "no display: neither $DISPLAY nor SDL's offscreen driver could open a GL window";
-    auto r = make_gl_renderer(*w);
-    ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(r->load_shaders().empty());
+    std::string open_error;
+    auto shots = test_shots::open_shot_window("velmora render test", 320, 240, open_error);
+    if (!shots.window) GTEST_SKIP() << "no display: " << open_error;
+    ASSERT_TRUE(shots.renderer) << open_error;
+    renderer* r = shots.renderer.get();
     log_capture logs;
 
     scene s;
@@ -161,11 +151,11 @@ TEST(render_window, camera_into_render_texture_then_sampled_on_screen) {
 // only with logarithmic depth. The whole scene sits a million units from the
 // origin, so float world positions alone would shake it apart.
 TEST(render_window, planet_scale_depth_has_no_fighting) {
-    auto w = open_small_window();
-    if (!w) GTEST_SKIP() << "no display: neither $DISPLAY nor SDL's offscreen driver could open a GL window";
-    auto r = make_gl_renderer(*w);
-    ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(r->load_shaders().empty());
+    std::string open_error;
+    auto shots = test_shots::open_shot_window("velmora render test", 320, 240, open_error);
+    if (!shots.window) GTEST_SKIP() << "no display: " << open_error;
+    ASSERT_TRUE(shots.renderer) << open_error;
+    renderer* r = shots.renderer.get();
     log_capture logs;
     const shader* unlit = r->shaders().find("Velmora/Unlit");
 
@@ -237,11 +227,11 @@ namespace {
 // Standing on a big planet, the ground's coarse triangles reach behind the
 // viewer; clipping them must keep the part in front, not cut it away.
 TEST(render_window, ground_triangles_reaching_behind_the_camera_still_cover_the_view) {
-    auto w = open_small_window();
-    if (!w) GTEST_SKIP() << "no display: neither $DISPLAY nor SDL's offscreen driver could open a GL window";
-    auto r = make_gl_renderer(*w);
-    ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(r->load_shaders().empty());
+    std::string open_error;
+    auto shots = test_shots::open_shot_window("velmora render test", 320, 240, open_error);
+    if (!shots.window) GTEST_SKIP() << "no display: " << open_error;
+    ASSERT_TRUE(shots.renderer) << open_error;
+    renderer* r = shots.renderer.get();
 
     scene s;
     object& cam = s.create("camera");
