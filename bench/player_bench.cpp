@@ -63,7 +63,8 @@ struct on_foot_world {
         record.atmosphere_type = AtmosphereType::normal;
         record.minerals = {RawMaterialType::iron, RawMaterialType::carbon};
         platform::global_random().set_seed(7);
-        body = &create_planet_body(s, record, *presets.shape_for("shape_hills", record.atmosphere_type, record.seed),
+        body = &create_planet_body(s, record,
+                                   *presets.shape_for("shape_hills", record.atmosphere_type, record.seed),
                                    *presets.ground_for(record.atmosphere_type, record.seed), shaders);
         body->target = &rig;
         auto& ground = body->owner().add<terrain_ground>();
@@ -79,7 +80,8 @@ struct on_foot_world {
         session->HookPlanet(*body);
         // A dry spot: search a few directions for ground above the water.
         vec3 dir = platform::normalized(vec3(0.3f, 0.8f, 0.2f));
-        for (int i = 0; i < 50 && body->IsUnderwaterPoint(body->center() + body->GetPosOnSphere(dir), 0.0f); ++i)
+        for (int i = 0; i < 50 && body->IsUnderwaterPoint(body->center() + body->GetPosOnSphere(dir), 0.0f);
+             ++i)
             dir = platform::normalized(dir + vec3(0.07f, 0.0f, -0.05f));
         const vec3 at = body->center() + body->GetPosOnSphere(dir) + dir * 1.0f;
         c = session->SpawnCharacter(at, platform::from_to_rotation(platform::k_up, dir), &ground);

@@ -10,11 +10,11 @@ namespace app {
 struct options {
     bool help = false;
     bool headless = false;
-    std::optional<long> frames;       // stop after this many frames
-    std::string data_dir;             // empty: the platform's persistent folder
-    std::string screenshot;           // PNG of the last frame
-    std::string script;               // timed input script
-    std::string dump_save;            // print a save file as JSON and exit
+    std::optional<long> frames;  // stop after this many frames
+    std::string data_dir;        // empty: the platform's persistent folder
+    std::string screenshot;      // PNG of the last frame
+    std::string script;          // timed input script
+    std::string dump_save;       // print a save file as JSON and exit
     int window_width = 1280;
     int window_height = 720;
 };

@@ -112,7 +112,8 @@ void main_gui::draw_hud() {
     // the bottom button moves left of the touch buttons' columns.
     const platform::vec2 screen = platform::ui::screen_size();
     const bool portrait = screen.x < screen.y;
-    const platform::vec2 menu_anchor = portrait ? platform::vec2(0.02f, money_top + 0.1f) : platform::vec2(0.98f, 0.02f);
+    const platform::vec2 menu_anchor =
+        portrait ? platform::vec2(0.02f, money_top + 0.1f) : platform::vec2(0.98f, 0.02f);
     const platform::vec2 menu_pivot = portrait ? platform::vec2(0.0f, 0.0f) : platform::vec2(1.0f, 0.0f);
     if (hud::begin_panel("game/panel", menu_anchor, menu_pivot, 0.0f, hud::panel_style::clear)) {
         draw_map_hud_buttons(!portrait);
@@ -123,7 +124,8 @@ void main_gui::draw_hud() {
     hud::end_panel();
 
     const float bottom_w = portrait ? screen.x * 0.38f : hud::panel_width(0.6f, 320.0f);
-    const platform::vec2 bottom_anchor = portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
+    const platform::vec2 bottom_anchor =
+        portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
     if (shown(panel("game/player_controls"))) {
         if (hud::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,

@@ -114,17 +114,17 @@ void main_gui::draw_space_map() {
     if (!map) return;
 
     const int cur = game_save ? map->model().IndexOfSeed(game_save->cur_system_seed) : -1;
-    if (hud::begin_panel("game/space_map/buttons", {0.98f, 0.02f}, {1.0f, 0.0f}, hud::panel_width(0.3f, 220.0f),
-                         hud::panel_style::clear)) {
+    if (hud::begin_panel("game/space_map/buttons", {0.98f, 0.02f}, {1.0f, 0.0f},
+                         hud::panel_width(0.3f, 220.0f), hud::panel_style::clear)) {
         if (hud::button("game/space_map/close", t.GetWorld(WorldLabel::close))) {
             hud::end_panel();
             CloseSpaceMap();
             return;
         }
         // The current system's name; a tap brings the camera back over it.
-        if (cur >= 0 && hud::button("game/space_map/center",
-                                    map->model().systems()[static_cast<size_t>(cur)].info.name, 0.0f,
-                                    hud::tone::accent)) {
+        if (cur >= 0 &&
+            hud::button("game/space_map/center", map->model().systems()[static_cast<size_t>(cur)].info.name,
+                        0.0f, hud::tone::accent)) {
             PlaySound(item_sound::button_click);
             SpaceMapCameraToCenter();
         }
@@ -136,9 +136,9 @@ void main_gui::draw_space_map() {
     const auto& systems = map->model().systems();
     const bool has_varp =
         m_inventory && m_inventory->GetSpaceshipTech(SpaceshipTechType::varp_engine) != nullptr;
-    const system_info_view view = MakeSystemInfoView(systems[static_cast<size_t>(cur)],
-                                                     systems[static_cast<size_t>(picked->index)], has_varp,
-                                                     GetCurShipVarpDist());
+    const system_info_view view =
+        MakeSystemInfoView(systems[static_cast<size_t>(cur)], systems[static_cast<size_t>(picked->index)],
+                           has_varp, GetCurShipVarpDist());
     system_info_texts texts;
     texts.planets = t.GetWorld(WorldLabel::planets);
     texts.distance = t.GetWorld(WorldLabel::distance);

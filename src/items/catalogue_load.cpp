@@ -18,9 +18,9 @@ using platform::json::kind;
 using platform::json::value;
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(icon_shape::count)> k_shape_names = {
-    "ore",    "crystal", "gas",    "liquid", "powder", "ingot",  "plate",    "pane",   "magnet", "coil",
-    "gear",   "chip",    "lens",   "orb",    "canister", "battery", "shield", "module", "boots",  "tank",
-    "gun",    "engine",  "dish",   "spiral", "portal", "wrench", "map",      "letter",
+    "ore",  "crystal", "gas",  "liquid", "powder",   "ingot",   "plate",  "pane",   "magnet", "coil",
+    "gear", "chip",    "lens", "orb",    "canister", "battery", "shield", "module", "boots",  "tank",
+    "gun",  "engine",  "dish", "spiral", "portal",   "wrench",  "map",    "letter",
 };
 
 // Where each record came from, for the cross-record checks: the line of
@@ -173,7 +173,8 @@ public:
             sub.finish();
             if (!sub.good()) m_good = false;
             if (has_material && !seen.insert(ing->material).second) {
-                fail(item, field, platform::cat("material '", save_enum_name(ing->material), "' listed twice"));
+                fail(item, field,
+                     platform::cat("material '", save_enum_name(ing->material), "' listed twice"));
             }
             out.push_back(std::move(ing));
         }
@@ -248,9 +249,9 @@ enum array_id : int {
     a_count
 };
 constexpr std::array<std::string_view, a_count> k_array_names = {
-    "raw_materials_datas",      "player_techs_datas",        "spaceship_techs_datas",  "tool_techs_datas",
-    "vehicle_techs_datas",      "active_items_datas",        "blueprints_raw_material", "blueprints_spaceship_tech",
-    "blueprints_player_tech",   "blueprints_tool_tech",      "blueprints_vehicle_tech",
+    "raw_materials_datas",    "player_techs_datas",   "spaceship_techs_datas",   "tool_techs_datas",
+    "vehicle_techs_datas",    "active_items_datas",   "blueprints_raw_material", "blueprints_spaceship_tech",
+    "blueprints_player_tech", "blueprints_tool_tech", "blueprints_vehicle_tech",
 };
 
 template <class E>
@@ -287,7 +288,8 @@ void read_blueprint(record_reader& r, array_id a, E Bp::*target, std::string_vie
     out.push_back(std::move(bp));
 }
 
-void read_record(loader& l, array_id a, const value& obj, std::size_t index, item_catalogue& c, origin& where) {
+void read_record(loader& l, array_id a, const value& obj, std::size_t index, item_catalogue& c,
+                 origin& where) {
     record_reader r(l, obj, platform::cat(k_array_names[a], "[", index, "]"));
     auto note = [&] { where.lines[a].push_back(r.line()); };
     switch (a) {
@@ -360,20 +362,24 @@ void read_record(loader& l, array_id a, const value& obj, std::size_t index, ite
             break;
         }
         case a_bp_raw:
-            read_blueprint(r, a, &BlueprintRawMaterial::target_item, "target_item", c.blueprints_raw_material, where);
-            break;
-        case a_bp_ship:
-            read_blueprint(r, a, &BlueprintSpaceshipTech::target_tech, "target_tech", c.blueprints_spaceship_tech,
+            read_blueprint(r, a, &BlueprintRawMaterial::target_item, "target_item", c.blueprints_raw_material,
                            where);
             break;
+        case a_bp_ship:
+            read_blueprint(r, a, &BlueprintSpaceshipTech::target_tech, "target_tech",
+                           c.blueprints_spaceship_tech, where);
+            break;
         case a_bp_player:
-            read_blueprint(r, a, &BlueprintPlayerTech::target_tech, "target_tech", c.blueprints_player_tech, where);
+            read_blueprint(r, a, &BlueprintPlayerTech::target_tech, "target_tech", c.blueprints_player_tech,
+                           where);
             break;
         case a_bp_tool:
-            read_blueprint(r, a, &BlueprintToolTech::target_tech, "target_tech", c.blueprints_tool_tech, where);
+            read_blueprint(r, a, &BlueprintToolTech::target_tech, "target_tech", c.blueprints_tool_tech,
+                           where);
             break;
         case a_bp_vehicle:
-            read_blueprint(r, a, &BlueprintVehicleTech::target_tech, "target_tech", c.blueprints_vehicle_tech, where);
+            read_blueprint(r, a, &BlueprintVehicleTech::target_tech, "target_tech", c.blueprints_vehicle_tech,
+                           where);
             break;
         case a_count:
             break;
@@ -388,7 +394,8 @@ public:
         : m_file(file), m_where(where), m_out(out) {}
 
     // A problem of record `index` of array `a`.
-    void record(array_id a, std::size_t index, std::string_view id, std::string_view field, std::string_view what) {
+    void record(array_id a, std::size_t index, std::string_view id, std::string_view field,
+                std::string_view what) {
         int line = 0;
         if (m_where && index < m_where->lines[a].size()) line = m_where->lines[a][index];
         const std::string where = line > 0 ? platform::cat(m_file, ":", line) : m_file;
@@ -423,7 +430,8 @@ public:
         for (std::size_t i = 0; i < records.size(); ++i) {
             const Record& r = records[i];
             if (r.fuel_per_second > 0 && !(r.procent_per_fuel > 0)) {
-                record(a, i, record_id(a, r.*key), "procent_per_fuel", "must be above 0 for a tech that burns fuel");
+                record(a, i, record_id(a, r.*key), "procent_per_fuel",
+                       "must be above 0 for a tech that burns fuel");
             }
         }
     }
@@ -436,7 +444,8 @@ public:
             const E t = bp.*target;
             const std::string id = record_id(a, t);
             if (!seen.insert(t).second) {
-                record(a, i, id, "", "a second blueprint for the same target (a blueprint is known by its target)");
+                record(a, i, id, "",
+                       "a second blueprint for the same target (a blueprint is known by its target)");
             }
             if (bp.ingredients.empty()) record(a, i, id, "ingredients", "empty");
             std::set<RawMaterialType> mats;
@@ -475,7 +484,8 @@ std::vector<std::string> check(const item_catalogue& c, std::string_view file, c
     for (std::size_t i = 0; i < c.spaceship_techs_datas.size(); ++i) {
         const auto& d = c.spaceship_techs_datas[i];
         if (d.tech_type == SpaceshipTechType::varp_engine && !(d.count > 0)) {
-            k.record(a_ship, i, record_id(a_ship, d.tech_type), "count", "the warp engine needs a range above 0");
+            k.record(a_ship, i, record_id(a_ship, d.tech_type), "count",
+                     "the warp engine needs a range above 0");
         }
     }
 
@@ -490,10 +500,12 @@ std::vector<std::string> check(const item_catalogue& c, std::string_view file, c
     std::map<std::tuple<int, std::uint32_t, std::uint32_t>, std::string> icons;
     auto icon_of = [&](array_id a, std::size_t index, std::string id, const item_icon& ico) {
         const auto [it, fresh] = icons.emplace(std::tuple{int(ico.shape), ico.color, ico.accent}, id);
-        if (!fresh && it->second != id) k.record(a, index, id, "ico", platform::cat("same icon as '", it->second, "'"));
+        if (!fresh && it->second != id)
+            k.record(a, index, id, "ico", platform::cat("same icon as '", it->second, "'"));
     };
     auto icons_of = [&](array_id a, const auto& records, auto key) {
-        for (std::size_t i = 0; i < records.size(); ++i) icon_of(a, i, record_id(a, records[i].*key), records[i].ico);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            icon_of(a, i, record_id(a, records[i].*key), records[i].ico);
     };
     icons_of(a_raw, c.raw_materials_datas, &RawMaterialData::material_type);
     icons_of(a_player, c.player_techs_datas, &PlayerTechData::tech_type);
@@ -535,7 +547,8 @@ catalogue_load_result parse_catalogue(std::string_view text, std::string_view fi
         }
     }
     if (parsed.root.type != kind::object) {
-        if (parsed.errors.empty()) result.errors.push_back(platform::cat(file, ": the file must hold one JSON object"));
+        if (parsed.errors.empty())
+            result.errors.push_back(platform::cat(file, ": the file must hold one JSON object"));
         return result;
     }
     if (!parsed.errors.empty()) return result;
@@ -566,7 +579,8 @@ catalogue_load_result parse_catalogue(std::string_view text, std::string_view fi
         }
     }
     for (std::size_t a = 0; a < present.size(); ++a) {
-        if (!present[a]) result.errors.push_back(platform::cat(file, ": table '", k_array_names[a], "' missing"));
+        if (!present[a])
+            result.errors.push_back(platform::cat(file, ": table '", k_array_names[a], "' missing"));
     }
     for (std::string& e : check(result.catalogue, file, &where)) result.errors.push_back(std::move(e));
     return result;

@@ -161,7 +161,8 @@ std::int32_t inventory::FindRawMaterialCount(RawMaterialType type, std::int32_t 
                 needed = 0;
             }
         }
-        std::erase_if(inv->inventory, [&](const std::shared_ptr<Item>& rec) { return matches(rec) && rec->count <= 0; });
+        std::erase_if(inv->inventory,
+                      [&](const std::shared_ptr<Item>& rec) { return matches(rec) && rec->count <= 0; });
     }
     return held;
 }
@@ -169,7 +170,8 @@ std::int32_t inventory::FindRawMaterialCount(RawMaterialType type, std::int32_t 
 bool inventory::FindIngridients(std::span<const std::shared_ptr<Ingredient>> ings, std::int32_t multily,
                                 bool consume) {
     auto need = [multily](const Ingredient& ing) {
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(multily) * ing.count, 0, INT32_MAX));
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t(multily) * ing.count, 0, INT32_MAX));
     };
     for (const auto& ing : ings) {
         if (ing && FindRawMaterialCount(ing->material, 0, false) < need(*ing)) return false;
@@ -184,8 +186,8 @@ bool inventory::FindIngridients(std::span<const std::shared_ptr<Ingredient>> ing
 
 float inventory::CalcFuelForTech(RawMaterialType fuel, float procent_per_fuel, float energy) {
     if (!(procent_per_fuel > 0)) {
-        platform::log_error(platform::cat("CalcFuelForTech: procent_per_fuel ", procent_per_fuel, " for fuel ",
-                                          save_enum_name(fuel)));
+        platform::log_error(platform::cat("CalcFuelForTech: procent_per_fuel ", procent_per_fuel,
+                                          " for fuel ", save_enum_name(fuel)));
         return 0.0f;
     }
     // A full tank takes nothing (a save may hold more than 100 from older
@@ -203,7 +205,8 @@ float inventory::CalcFuelForTech(RawMaterialType fuel, float procent_per_fuel, f
         return missing;
     }
     FindRawMaterialCount(fuel, held, true);
-    const float gained = static_cast<float>(platform::round_half_even(static_cast<float>(held) * procent_per_fuel));
+    const float gained =
+        static_cast<float>(platform::round_half_even(static_cast<float>(held) * procent_per_fuel));
     // The last unit may hold more than the tank has room for; the rest is lost.
     return std::min(gained, missing);
 }
@@ -215,7 +218,8 @@ void inventory::FullTechFuel(Item& tech) {
     t.energy = std::min(100.0f, t.energy + CalcFuelForTech(props->fuel, props->procent_per_fuel, t.energy));
 }
 
-std::vector<std::shared_ptr<Blueprint>> inventory::OpenEmptyInventoryCell(std::int32_t cell, CellType cell_type,
+std::vector<std::shared_ptr<Blueprint>> inventory::OpenEmptyInventoryCell(std::int32_t cell,
+                                                                          CellType cell_type,
                                                                           InventoryType inventory_type) {
     std::vector<std::shared_ptr<Blueprint>> out;
     if (cell_type == CellType::item) {
@@ -255,7 +259,8 @@ bool inventory::CreateItemButton(InventoryData& inv, const Blueprint& bp) {
     }
     const std::shared_ptr<Item> target = bp.target ? bp.target : make_blueprint_target(bp);
     // Room first, so a full inventory never eats the ingredients.
-    if (!FindSimularItem(inv.inventory, *target) && std::int64_t(inv.inventory.size()) >= inv.max_inventory_cells) {
+    if (!FindSimularItem(inv.inventory, *target) &&
+        std::int64_t(inv.inventory.size()) >= inv.max_inventory_cells) {
         m_host.SetAlert(AlertType::inventory_if_full);
         return false;
     }

@@ -10,7 +10,8 @@ namespace {
 using item_list = std::vector<std::shared_ptr<Item>>;
 
 item_list::iterator find_record(item_list& list, const Item& item) {
-    return std::find_if(list.begin(), list.end(), [&](const std::shared_ptr<Item>& p) { return p.get() == &item; });
+    return std::find_if(list.begin(), list.end(),
+                        [&](const std::shared_ptr<Item>& p) { return p.get() == &item; });
 }
 
 bool is_tech(const Item& item) {
@@ -33,14 +34,16 @@ template <class T, class E>
 T* first_tech(const InventoryData* inv, save_kind kind, E type) {
     if (!inv) return nullptr;
     for (const auto& rec : inv->techs) {
-        if (rec && rec->kind() == kind && static_cast<T&>(*rec).tech_type == type) return static_cast<T*>(rec.get());
+        if (rec && rec->kind() == kind && static_cast<T&>(*rec).tech_type == type)
+            return static_cast<T*>(rec.get());
     }
     return nullptr;
 }
 
 }  // namespace
 
-inventory::inventory(GameSave& save, const item_catalogue& catalogue, item_host& host, const localizator* texts)
+inventory::inventory(GameSave& save, const item_catalogue& catalogue, item_host& host,
+                     const localizator* texts)
     : m_save(save), m_catalogue(catalogue), m_host(host), m_texts(texts) {}
 
 std::string inventory::name_of(item_ref ref) const {
@@ -58,7 +61,8 @@ InventoryData* inventory::GetInventory(InventoryType type) const {
 
 // --- items -------------------------------------------------------------------
 
-bool inventory::AddItemToInvenory(InventoryData& data, const Item& item, std::int32_t count, std::int32_t cell_addres) {
+bool inventory::AddItemToInvenory(InventoryData& data, const Item& item, std::int32_t count,
+                                  std::int32_t cell_addres) {
     if (count <= 0) {
         platform::log_warning(platform::cat("AddItemToInvenory: count ", count, " ignored"));
         return false;
@@ -73,9 +77,10 @@ bool inventory::AddItemToInvenory(InventoryData& data, const Item& item, std::in
     }
     // A chosen cell must still be free and inside the grid; a stale one (the
     // list changed since the cell was tapped) falls back to the first free.
-    const bool cell_ok = cell_addres >= 0 && cell_addres < data.max_inventory_cells &&
-                         std::none_of(data.inventory.begin(), data.inventory.end(),
-                                      [&](const std::shared_ptr<Item>& p) { return p && p->addres == cell_addres; });
+    const bool cell_ok =
+        cell_addres >= 0 && cell_addres < data.max_inventory_cells &&
+        std::none_of(data.inventory.begin(), data.inventory.end(),
+                     [&](const std::shared_ptr<Item>& p) { return p && p->addres == cell_addres; });
     if (!cell_ok) cell_addres = FindEmptyCell(data.inventory, data.max_inventory_cells);
     if (cell_addres < 0) {
         // Records sit outside the grid (a damaged save): no cell is left.
@@ -253,7 +258,8 @@ std::vector<PlayerTech*> inventory::GetPlayerTechs(PlayerTechType type) const {
     std::vector<PlayerTech*> out;
     if (const InventoryData* player = GetInventory(InventoryType::player)) {
         for (const auto& rec : player->techs) {
-            if (rec && rec->kind() == save_kind::PlayerTech && static_cast<PlayerTech&>(*rec).tech_type == type) {
+            if (rec && rec->kind() == save_kind::PlayerTech &&
+                static_cast<PlayerTech&>(*rec).tech_type == type) {
                 out.push_back(static_cast<PlayerTech*>(rec.get()));
             }
         }

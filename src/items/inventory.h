@@ -23,7 +23,8 @@ enum class CellType : std::int32_t { item = 0, tech = 1 };
 class inventory {
 public:
     // `texts` may be null (banners and notices then carry empty names).
-    inventory(GameSave& save, const item_catalogue& catalogue, item_host& host, const localizator* texts = nullptr);
+    inventory(GameSave& save, const item_catalogue& catalogue, item_host& host,
+              const localizator* texts = nullptr);
 
     GameSave& save() const { return m_save; }
     const item_catalogue& catalogue() const { return m_catalogue; }
@@ -37,7 +38,8 @@ public:
     // Joins a similar stack (no cell needed, even in a full list), else
     // appends a clone with `count` at `cell_addres` (-1: first free cell).
     // A full list raises inventory_if_full and returns false.
-    bool AddItemToInvenory(InventoryData& data, const Item& item, std::int32_t count, std::int32_t cell_addres = -1);
+    bool AddItemToInvenory(InventoryData& data, const Item& item, std::int32_t count,
+                           std::int32_t cell_addres = -1);
     // A gain from the world (mining, gathering, rewards). When no inventory
     // can take it, inventory_if_full is raised and false returned: the caller
     // keeps the material where it came from.
@@ -76,7 +78,9 @@ public:
     float GetShipVarpDist() const;
     PlayerTech* GetPlayerTech(PlayerTechType type) const;
     std::vector<PlayerTech*> GetPlayerTechs(PlayerTechType type) const;
-    PlayerTech* GetAtmosphereProtectionTech() const { return GetPlayerTech(PlayerTechType::atmosphere_protection); }
+    PlayerTech* GetAtmosphereProtectionTech() const {
+        return GetPlayerTech(PlayerTechType::atmosphere_protection);
+    }
     float GetAdditionalTechCount(PlayerTechType type) const;
     float GetAdditionalAtmosphereProtetion(AtmosphereType atmosphere) const;
 
@@ -90,7 +94,8 @@ public:
     // `c` (inventories in order, each list last record first) or returns -1
     // and takes nothing when the sum is short.
     std::int32_t FindRawMaterialCount(RawMaterialType type, std::int32_t c, bool consume);
-    bool FindIngridients(std::span<const std::shared_ptr<Ingredient>> ings, std::int32_t multily, bool consume);
+    bool FindIngridients(std::span<const std::shared_ptr<Ingredient>> ings, std::int32_t multily,
+                         bool consume);
     // Burns fuel for a tech at `energy`; returns the energy gained, never past 100.
     float CalcFuelForTech(RawMaterialType fuel, float procent_per_fuel, float energy);
     // Refuels a tech record from its catalogue entry; plays power_up.

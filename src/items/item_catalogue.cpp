@@ -46,8 +46,9 @@ std::shared_ptr<Blueprint> copy_blueprint(const Blueprint& bp) {
 std::optional<item_ref> item_ref_of(const Item& item) {
     switch (item.kind()) {
         case save_kind::Raw_material:
-            return item_ref{item_kind::raw_material,
-                            static_cast<std::int32_t>(static_cast<const Raw_material&>(item).raw_material_type)};
+            return item_ref{
+                item_kind::raw_material,
+                static_cast<std::int32_t>(static_cast<const Raw_material&>(item).raw_material_type)};
         case save_kind::ActiveItem:
             return item_ref{item_kind::active_item,
                             static_cast<std::int32_t>(static_cast<const ActiveItem&>(item).active_item_type)};
@@ -222,20 +223,24 @@ std::shared_ptr<const Blueprint> item_catalogue::find_blueprint(const Blueprint&
 std::optional<item_ref> blueprint_target(const Blueprint& bp) {
     switch (bp.kind()) {
         case save_kind::BlueprintRawMaterial:
-            return item_ref{item_kind::raw_material,
-                            static_cast<std::int32_t>(static_cast<const BlueprintRawMaterial&>(bp).target_item)};
+            return item_ref{
+                item_kind::raw_material,
+                static_cast<std::int32_t>(static_cast<const BlueprintRawMaterial&>(bp).target_item)};
         case save_kind::BlueprintPlayerTech:
-            return item_ref{item_kind::player_tech,
-                            static_cast<std::int32_t>(static_cast<const BlueprintPlayerTech&>(bp).target_tech)};
+            return item_ref{
+                item_kind::player_tech,
+                static_cast<std::int32_t>(static_cast<const BlueprintPlayerTech&>(bp).target_tech)};
         case save_kind::BlueprintSpaceshipTech:
-            return item_ref{item_kind::ship_tech,
-                            static_cast<std::int32_t>(static_cast<const BlueprintSpaceshipTech&>(bp).target_tech)};
+            return item_ref{
+                item_kind::ship_tech,
+                static_cast<std::int32_t>(static_cast<const BlueprintSpaceshipTech&>(bp).target_tech)};
         case save_kind::BlueprintToolTech:
             return item_ref{item_kind::tool_tech,
                             static_cast<std::int32_t>(static_cast<const BlueprintToolTech&>(bp).target_tech)};
         case save_kind::BlueprintVehicleTech:
-            return item_ref{item_kind::vehicle_tech,
-                            static_cast<std::int32_t>(static_cast<const BlueprintVehicleTech&>(bp).target_tech)};
+            return item_ref{
+                item_kind::vehicle_tech,
+                static_cast<std::int32_t>(static_cast<const BlueprintVehicleTech&>(bp).target_tech)};
         default:
             return std::nullopt;
     }

@@ -117,7 +117,15 @@ struct ActiveItemData {
 };
 
 // The kind of an item record, decided by its class.
-enum class item_kind : std::uint8_t { raw_material, active_item, player_tech, ship_tech, tool_tech, vehicle_tech, count };
+enum class item_kind : std::uint8_t {
+    raw_material,
+    active_item,
+    player_tech,
+    ship_tech,
+    tool_tech,
+    vehicle_tech,
+    count
+};
 
 // An item type across kinds: the key of icons, names and prices.
 struct item_ref {

@@ -16,7 +16,9 @@ using platform::vec4;
 
 // --- signed distances in icon space: x right, y up, the icon spans -1..1 ---
 
-float circle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
+float circle(vec2 p, vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
 
 float box(vec2 p, vec2 c, vec2 half, float round = 0.0f) {
     const vec2 d = glm::abs(p - c) - half + vec2(round);
@@ -29,7 +31,9 @@ float segment(vec2 p, vec2 a, vec2 b, float r) {
     return glm::length(pa - ba * h) - r;
 }
 
-float ring(vec2 p, vec2 c, float r, float w) { return std::abs(glm::length(p - c) - r) - w; }
+float ring(vec2 p, vec2 c, float r, float w) {
+    return std::abs(glm::length(p - c) - r) - w;
+}
 
 float polygon(vec2 p, std::initializer_list<vec2> pts) {
     const std::vector<vec2> v(pts);
@@ -40,14 +44,18 @@ float polygon(vec2 p, std::initializer_list<vec2> pts) {
         const vec2 w = p - v[i];
         const vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
 }
 
-float unite(float a, float b) { return std::min(a, b); }
-float cut(float a, float b) { return std::max(a, -b); }
+float unite(float a, float b) {
+    return std::min(a, b);
+}
+float cut(float a, float b) {
+    return std::max(a, -b);
+}
 
 vec2 rotate(vec2 p, float angle) {
     const float c = std::cos(angle), s = std::sin(angle);
@@ -75,8 +83,13 @@ shape_fn shape_of(icon_shape s) {
     switch (s) {
         case icon_shape::ore:
             return {[](vec2 p) {
-                        return polygon(p, {{-0.75f, -0.45f}, {-0.55f, 0.35f}, {-0.1f, 0.7f}, {0.5f, 0.55f},
-                                           {0.8f, -0.05f}, {0.45f, -0.7f}, {-0.35f, -0.75f}});
+                        return polygon(p, {{-0.75f, -0.45f},
+                                           {-0.55f, 0.35f},
+                                           {-0.1f, 0.7f},
+                                           {0.5f, 0.55f},
+                                           {0.8f, -0.05f},
+                                           {0.45f, -0.7f},
+                                           {-0.35f, -0.75f}});
                     },
                     [](vec2 p) {
                         return unite(segment(p, {-0.45f, 0.1f}, {0.05f, 0.35f}, 0.07f),
@@ -85,41 +98,56 @@ shape_fn shape_of(icon_shape s) {
                     }};
         case icon_shape::crystal:
             return {[](vec2 p) {
-                        return polygon(p, {{0.0f, 0.9f}, {0.45f, 0.45f}, {0.45f, -0.45f}, {0.0f, -0.9f},
-                                           {-0.45f, -0.45f}, {-0.45f, 0.45f}});
-                    },
-                    [](vec2 p) { return polygon(p, {{0.0f, 0.8f}, {0.3f, 0.4f}, {0.0f, -0.2f}, {-0.15f, 0.4f}}); }};
-        case icon_shape::gas:
-            return {[](vec2 p) {
-                        return unite(circle(p, {-0.3f, -0.25f}, 0.45f),
-                                     unite(circle(p, {0.35f, -0.1f}, 0.38f), circle(p, {0.05f, 0.45f}, 0.33f)));
+                        return polygon(p, {{0.0f, 0.9f},
+                                           {0.45f, 0.45f},
+                                           {0.45f, -0.45f},
+                                           {0.0f, -0.9f},
+                                           {-0.45f, -0.45f},
+                                           {-0.45f, 0.45f}});
                     },
                     [](vec2 p) {
-                        return unite(circle(p, {-0.45f, -0.05f}, 0.1f),
-                                     unite(circle(p, {0.22f, 0.08f}, 0.08f), circle(p, {-0.05f, 0.58f}, 0.07f)));
+                        return polygon(p, {{0.0f, 0.8f}, {0.3f, 0.4f}, {0.0f, -0.2f}, {-0.15f, 0.4f}});
                     }};
+        case icon_shape::gas:
+            return {
+                [](vec2 p) {
+                    return unite(circle(p, {-0.3f, -0.25f}, 0.45f),
+                                 unite(circle(p, {0.35f, -0.1f}, 0.38f), circle(p, {0.05f, 0.45f}, 0.33f)));
+                },
+                [](vec2 p) {
+                    return unite(circle(p, {-0.45f, -0.05f}, 0.1f),
+                                 unite(circle(p, {0.22f, 0.08f}, 0.08f), circle(p, {-0.05f, 0.58f}, 0.07f)));
+                }};
         case icon_shape::liquid:
             return {[](vec2 p) {
                         return unite(circle(p, {0.0f, -0.3f}, 0.52f),
                                      polygon(p, {{0.0f, 0.9f}, {0.47f, -0.1f}, {-0.47f, -0.1f}}));
                     },
-                    [](vec2 p) { return segment(p, {-0.25f, -0.15f}, {-0.2f, -0.45f}, 0.08f); }};
-        case icon_shape::powder:
-            return {[](vec2 p) { return std::max(circle(p, {0.0f, -0.75f}, 0.95f), -0.7f - p.y); },
                     [](vec2 p) {
-                        return unite(circle(p, {-0.4f, -0.45f}, 0.08f),
-                                     unite(circle(p, {0.1f, -0.1f}, 0.08f),
-                                           unite(circle(p, {0.45f, -0.5f}, 0.08f), circle(p, {-0.1f, -0.55f}, 0.07f))));
+                        return segment(p, {-0.25f, -0.15f}, {-0.2f, -0.45f}, 0.08f);
                     }};
-        case icon_shape::ingot:
+        case icon_shape::powder:
             return {[](vec2 p) {
-                        return polygon(p, {{-0.85f, -0.45f}, {0.85f, -0.45f}, {0.55f, 0.35f}, {-0.55f, 0.35f}});
+                        return std::max(circle(p, {0.0f, -0.75f}, 0.95f), -0.7f - p.y);
                     },
                     [](vec2 p) {
-                        return polygon(p, {{-0.55f, 0.35f}, {0.55f, 0.35f}, {0.45f, 0.1f}, {-0.45f, 0.1f}});
+                        return unite(
+                            circle(p, {-0.4f, -0.45f}, 0.08f),
+                            unite(circle(p, {0.1f, -0.1f}, 0.08f), unite(circle(p, {0.45f, -0.5f}, 0.08f),
+                                                                         circle(p, {-0.1f, -0.55f}, 0.07f))));
                     }};
+        case icon_shape::ingot:
+            return {
+                [](vec2 p) {
+                    return polygon(p, {{-0.85f, -0.45f}, {0.85f, -0.45f}, {0.55f, 0.35f}, {-0.55f, 0.35f}});
+                },
+                [](vec2 p) {
+                    return polygon(p, {{-0.55f, 0.35f}, {0.55f, 0.35f}, {0.45f, 0.1f}, {-0.45f, 0.1f}});
+                }};
         case icon_shape::plate:
-            return {[](vec2 p) { return box(p, {0.0f, 0.0f}, {0.75f, 0.6f}, 0.12f); },
+            return {[](vec2 p) {
+                        return box(p, {0.0f, 0.0f}, {0.75f, 0.6f}, 0.12f);
+                    },
                     [](vec2 p) {
                         float d = 1e9f;
                         for (float x : {-0.5f, 0.5f})
@@ -141,7 +169,8 @@ shape_fn shape_of(icon_shape s) {
                                                 box(p, {0.55f, 0.3f}, {0.2f, 0.35f})));
                     },
                     [](vec2 p) {
-                        return unite(box(p, {-0.55f, 0.55f}, {0.2f, 0.12f}), box(p, {0.55f, 0.55f}, {0.2f, 0.12f}));
+                        return unite(box(p, {-0.55f, 0.55f}, {0.2f, 0.12f}),
+                                     box(p, {0.55f, 0.55f}, {0.2f, 0.12f}));
                     }};
         case icon_shape::coil:
             return {[](vec2 p) {
@@ -159,11 +188,14 @@ shape_fn shape_of(icon_shape s) {
             return {[](vec2 p) {
                         float d = circle(p, {0.0f, 0.0f}, 0.6f);
                         for (int i = 0; i < 8; ++i) {
-                            d = unite(d, box(rotate(p, float(i) * 0.785398f), {0.0f, 0.7f}, {0.13f, 0.2f}, 0.03f));
+                            d = unite(
+                                d, box(rotate(p, float(i) * 0.785398f), {0.0f, 0.7f}, {0.13f, 0.2f}, 0.03f));
                         }
                         return cut(d, circle(p, {0.0f, 0.0f}, 0.22f));
                     },
-                    [](vec2 p) { return ring(p, {0.0f, 0.0f}, 0.33f, 0.06f); }};
+                    [](vec2 p) {
+                        return ring(p, {0.0f, 0.0f}, 0.33f, 0.06f);
+                    }};
         case icon_shape::chip:
             return {[](vec2 p) {
                         float d = box(p, {0.0f, 0.0f}, {0.55f, 0.55f}, 0.06f);
@@ -173,12 +205,18 @@ shape_fn shape_of(icon_shape s) {
                         }
                         return d;
                     },
-                    [](vec2 p) { return box(p, {0.0f, 0.0f}, {0.25f, 0.25f}, 0.04f); }};
+                    [](vec2 p) {
+                        return box(p, {0.0f, 0.0f}, {0.25f, 0.25f}, 0.04f);
+                    }};
         case icon_shape::lens:
-            return {[](vec2 p) { return ring(p, {0.0f, 0.0f}, 0.55f, 0.22f); },
+            return {[](vec2 p) {
+                        return ring(p, {0.0f, 0.0f}, 0.55f, 0.22f);
+                    },
                     [](vec2 p) { return arc(p, 0.55f, 0.07f, 1.9f, 2.9f); }};
         case icon_shape::orb:
-            return {[](vec2 p) { return circle(p, {0.0f, 0.0f}, 0.55f); },
+            return {[](vec2 p) {
+                        return circle(p, {0.0f, 0.0f}, 0.55f);
+                    },
                     [](vec2 p) {
                         return unite(ring(p, {0.0f, 0.0f}, 0.78f, 0.05f), circle(p, {-0.2f, 0.2f}, 0.14f));
                     }};
@@ -187,34 +225,51 @@ shape_fn shape_of(icon_shape s) {
                         return unite(box(p, {0.0f, -0.1f}, {0.5f, 0.7f}, 0.12f),
                                      box(p, {0.25f, 0.68f}, {0.15f, 0.15f}, 0.04f));
                     },
-                    [](vec2 p) { return box(p, {0.0f, -0.1f}, {0.5f, 0.12f}); }};
+                    [](vec2 p) {
+                        return box(p, {0.0f, -0.1f}, {0.5f, 0.12f});
+                    }};
         case icon_shape::battery:
             return {[](vec2 p) {
                         return unite(box(p, {0.0f, -0.1f}, {0.42f, 0.7f}, 0.1f),
                                      box(p, {0.0f, 0.68f}, {0.18f, 0.1f}, 0.03f));
                     },
                     [](vec2 p) {
-                        return polygon(p, {{0.1f, 0.45f}, {-0.22f, -0.05f}, {0.02f, -0.05f}, {-0.1f, -0.6f},
-                                           {0.22f, 0.0f}, {-0.02f, 0.0f}});
+                        return polygon(p, {{0.1f, 0.45f},
+                                           {-0.22f, -0.05f},
+                                           {0.02f, -0.05f},
+                                           {-0.1f, -0.6f},
+                                           {0.22f, 0.0f},
+                                           {-0.02f, 0.0f}});
                     }};
         case icon_shape::shield:
             return {[](vec2 p) {
-                        return polygon(p, {{-0.7f, 0.75f}, {0.7f, 0.75f}, {0.65f, 0.0f}, {0.0f, -0.85f},
-                                           {-0.65f, 0.0f}});
+                        return polygon(
+                            p,
+                            {{-0.7f, 0.75f}, {0.7f, 0.75f}, {0.65f, 0.0f}, {0.0f, -0.85f}, {-0.65f, 0.0f}});
                     },
                     [](vec2 p) {
-                        return polygon(p, {{-0.35f, 0.4f}, {0.0f, 0.1f}, {0.35f, 0.4f}, {0.35f, 0.15f},
-                                           {0.0f, -0.2f}, {-0.35f, 0.15f}});
+                        return polygon(p, {{-0.35f, 0.4f},
+                                           {0.0f, 0.1f},
+                                           {0.35f, 0.4f},
+                                           {0.35f, 0.15f},
+                                           {0.0f, -0.2f},
+                                           {-0.35f, 0.15f}});
                     }};
         case icon_shape::module:
-            return {[](vec2 p) { return box(p, {0.0f, 0.0f}, {0.7f, 0.5f}, 0.2f); },
+            return {[](vec2 p) {
+                        return box(p, {0.0f, 0.0f}, {0.7f, 0.5f}, 0.2f);
+                    },
                     [](vec2 p) {
                         return unite(circle(p, {-0.35f, 0.0f}, 0.18f), box(p, {0.3f, 0.0f}, {0.22f, 0.07f}));
                     }};
         case icon_shape::boots:
             return {[](vec2 p) {
-                        return polygon(p, {{-0.5f, 0.75f}, {0.05f, 0.75f}, {0.1f, -0.2f}, {0.75f, -0.35f},
-                                           {0.75f, -0.7f}, {-0.5f, -0.7f}});
+                        return polygon(p, {{-0.5f, 0.75f},
+                                           {0.05f, 0.75f},
+                                           {0.1f, -0.2f},
+                                           {0.75f, -0.35f},
+                                           {0.75f, -0.7f},
+                                           {-0.5f, -0.7f}});
                     },
                     [](vec2 p) {
                         return unite(polygon(p, {{-0.85f, 0.45f}, {-0.5f, 0.5f}, {-0.5f, 0.15f}}),
@@ -225,56 +280,82 @@ shape_fn shape_of(icon_shape s) {
                         return unite(segment(p, {0.0f, -0.5f}, {0.0f, 0.35f}, 0.38f),
                                      box(p, {0.0f, 0.8f}, {0.12f, 0.1f}));
                     },
-                    [](vec2 p) { return box(p, {0.0f, -0.05f}, {0.38f, 0.1f}); }};
+                    [](vec2 p) {
+                        return box(p, {0.0f, -0.05f}, {0.38f, 0.1f});
+                    }};
         case icon_shape::gun:
             return {[](vec2 p) {
-                        return unite(box(p, {0.05f, 0.2f}, {0.75f, 0.17f}, 0.05f),
-                                     polygon(p, {{-0.6f, 0.1f}, {-0.2f, 0.1f}, {-0.35f, -0.7f}, {-0.7f, -0.7f}}));
+                        return unite(
+                            box(p, {0.05f, 0.2f}, {0.75f, 0.17f}, 0.05f),
+                            polygon(p, {{-0.6f, 0.1f}, {-0.2f, 0.1f}, {-0.35f, -0.7f}, {-0.7f, -0.7f}}));
                     },
                     [](vec2 p) {
                         return unite(circle(p, {0.8f, 0.2f}, 0.12f), box(p, {0.0f, 0.2f}, {0.1f, 0.22f}));
                     }};
         case icon_shape::engine:
-            return {[](vec2 p) {
-                        return polygon(p, {{-0.35f, 0.8f}, {0.35f, 0.8f}, {0.6f, -0.1f}, {-0.6f, -0.1f}});
-                    },
-                    [](vec2 p) {
-                        return polygon(p, {{-0.45f, -0.2f}, {0.45f, -0.2f}, {0.15f, -0.55f}, {0.0f, -0.9f},
-                                           {-0.15f, -0.55f}});
-                    }};
+            return {
+                [](vec2 p) {
+                    return polygon(p, {{-0.35f, 0.8f}, {0.35f, 0.8f}, {0.6f, -0.1f}, {-0.6f, -0.1f}});
+                },
+                [](vec2 p) {
+                    return polygon(
+                        p,
+                        {{-0.45f, -0.2f}, {0.45f, -0.2f}, {0.15f, -0.55f}, {0.0f, -0.9f}, {-0.15f, -0.55f}});
+                }};
         case icon_shape::dish:
             return {[](vec2 p) {
                         const float bowl = std::max(circle(p, {0.0f, 0.35f}, 0.7f), p.y - 0.2f);
-                        return unite(cut(bowl, circle(p, {0.0f, 0.6f}, 0.6f)),
-                                     polygon(p, {{-0.15f, -0.3f}, {0.15f, -0.3f}, {0.4f, -0.85f}, {-0.4f, -0.85f}}));
+                        return unite(
+                            cut(bowl, circle(p, {0.0f, 0.6f}, 0.6f)),
+                            polygon(p, {{-0.15f, -0.3f}, {0.15f, -0.3f}, {0.4f, -0.85f}, {-0.4f, -0.85f}}));
                     },
                     [](vec2 p) {
-                        return unite(segment(p, {0.0f, -0.2f}, {0.0f, 0.45f}, 0.05f), circle(p, {0.0f, 0.55f}, 0.11f));
+                        return unite(segment(p, {0.0f, -0.2f}, {0.0f, 0.45f}, 0.05f),
+                                     circle(p, {0.0f, 0.55f}, 0.11f));
                     }};
         case icon_shape::spiral:
             return {[](vec2 p) {
-                        return unite(arc(p, 0.72f, 0.12f, -2.6f, 2.2f),
-                                     unite(arc(p, 0.45f, 0.11f, 0.6f, 5.4f), arc(p, 0.2f, 0.1f, -1.0f, 3.6f)));
+                        return unite(
+                            arc(p, 0.72f, 0.12f, -2.6f, 2.2f),
+                            unite(arc(p, 0.45f, 0.11f, 0.6f, 5.4f), arc(p, 0.2f, 0.1f, -1.0f, 3.6f)));
                     },
-                    [](vec2 p) { return circle(p, {0.0f, 0.0f}, 0.08f); }};
-        case icon_shape::portal:
-            return {[](vec2 p) { return ring(p, {0.0f, 0.0f}, 0.6f, 0.16f); },
                     [](vec2 p) {
-                        return unite(polygon(p, {{-0.3f, 0.15f}, {0.1f, 0.15f}, {0.1f, 0.32f}, {0.35f, 0.0f},
-                                                 {0.1f, -0.32f}, {0.1f, -0.15f}, {-0.3f, -0.15f}}),
+                        return circle(p, {0.0f, 0.0f}, 0.08f);
+                    }};
+        case icon_shape::portal:
+            return {[](vec2 p) {
+                        return ring(p, {0.0f, 0.0f}, 0.6f, 0.16f);
+                    },
+                    [](vec2 p) {
+                        return unite(polygon(p, {{-0.3f, 0.15f},
+                                                 {0.1f, 0.15f},
+                                                 {0.1f, 0.32f},
+                                                 {0.35f, 0.0f},
+                                                 {0.1f, -0.32f},
+                                                 {0.1f, -0.15f},
+                                                 {-0.3f, -0.15f}}),
                                      circle(p, {0.0f, 0.6f}, 0.08f));
                     }};
         case icon_shape::wrench:
             return {[](vec2 p) {
-                        const float head = cut(circle(p, {0.4f, 0.4f}, 0.38f),
-                                               unite(circle(p, {0.6f, 0.6f}, 0.22f), box(p, {0.75f, 0.75f}, {0.2f, 0.2f})));
+                        const float head =
+                            cut(circle(p, {0.4f, 0.4f}, 0.38f),
+                                unite(circle(p, {0.6f, 0.6f}, 0.22f), box(p, {0.75f, 0.75f}, {0.2f, 0.2f})));
                         return unite(head, segment(p, {0.3f, 0.3f}, {-0.6f, -0.6f}, 0.16f));
                     },
-                    [](vec2 p) { return circle(p, {-0.55f, -0.55f}, 0.07f); }};
+                    [](vec2 p) {
+                        return circle(p, {-0.55f, -0.55f}, 0.07f);
+                    }};
         case icon_shape::map:
             return {[](vec2 p) {
-                        return polygon(p, {{-0.8f, -0.55f}, {-0.3f, -0.7f}, {0.25f, -0.55f}, {0.8f, -0.7f},
-                                           {0.8f, 0.55f}, {0.25f, 0.7f}, {-0.3f, 0.55f}, {-0.8f, 0.7f}});
+                        return polygon(p, {{-0.8f, -0.55f},
+                                           {-0.3f, -0.7f},
+                                           {0.25f, -0.55f},
+                                           {0.8f, -0.7f},
+                                           {0.8f, 0.55f},
+                                           {0.25f, 0.7f},
+                                           {-0.3f, 0.55f},
+                                           {-0.8f, 0.7f}});
                     },
                     [](vec2 p) {
                         return unite(unite(segment(p, {-0.55f, -0.3f}, {-0.15f, 0.05f}, 0.05f),
@@ -283,7 +364,9 @@ shape_fn shape_of(icon_shape s) {
                                            segment(p, {0.4f, 0.45f}, {0.6f, 0.25f}, 0.05f)));
                     }};
         case icon_shape::letter:
-            return {[](vec2 p) { return box(p, {0.0f, 0.0f}, {0.78f, 0.52f}, 0.06f); },
+            return {[](vec2 p) {
+                        return box(p, {0.0f, 0.0f}, {0.78f, 0.52f}, 0.06f);
+                    },
                     [](vec2 p) {
                         return unite(segment(p, {-0.7f, 0.45f}, {0.0f, -0.05f}, 0.06f),
                                      segment(p, {0.7f, 0.45f}, {0.0f, -0.05f}, 0.06f));
@@ -313,7 +396,7 @@ void draw_item_icon(const item_icon& icon, platform::texture2d& target, int x0, 
     const vec4 fill = rgb(icon.color);
     const vec4 rim = vec4(vec3(fill) * 0.3f, 1.0f);
     const vec4 accent = rgb(icon.accent);
-    const float px = 2.0f / float(size);     // one pixel in icon units
+    const float px = 2.0f / float(size);  // one pixel in icon units
     const float rim_width = 2.2f * px;
     for (int row = 0; row < size; ++row) {
         for (int col = 0; col < size; ++col) {
@@ -360,7 +443,8 @@ item_icon_atlas::item_icon_atlas(const item_catalogue& catalogue, int icon_size)
         if (m_cells.count(key)) continue;
         const int cell = int(m_cells.size());
         m_cells.emplace(key, cell);
-        draw_item_icon(ico, *m_texture, (cell % m_columns) * icon_size, (cell / m_columns) * icon_size, icon_size);
+        draw_item_icon(ico, *m_texture, (cell % m_columns) * icon_size, (cell / m_columns) * icon_size,
+                       icon_size);
     }
     m_texture->apply();
 }

@@ -24,7 +24,9 @@ constexpr ImU32 k_cell_rim = IM_COL32(80, 110, 150, 255);
 constexpr ImU32 k_slot_bg = IM_COL32(30, 26, 44, 235);
 constexpr ImU32 k_slot_rim = IM_COL32(130, 100, 170, 255);
 
-std::string label(const localizator& t, WorldLabel l) { return std::string(t.GetWorld(l)); }
+std::string label(const localizator& t, WorldLabel l) {
+    return std::string(t.GetWorld(l));
+}
 
 enum class window { none, item_info, remove, move_item, create_item_list, create_item, create_tech };
 
@@ -68,8 +70,8 @@ struct item_screens::impl {
     // Drawn into the current window's draw list, inside any clip rectangle pushed on it.
     void icon_at(item_ref ref, ImVec2 min, ImVec2 max) const {
         if (const auto uv = icons.uv(ref)) {
-            ui::draw_image(icons.texture(), platform::vec2(min.x, min.y), platform::vec2(max.x, max.y), uv->min,
-                           uv->max);
+            ui::draw_image(icons.texture(), platform::vec2(min.x, min.y), platform::vec2(max.x, max.y),
+                           uv->min, uv->max);
         } else if (const item_icon* ico = inv.catalogue().icon(ref)) {
             // No cell in the atlas: a swatch of the record's colours.
             ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -96,8 +98,8 @@ struct item_screens::impl {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const ImVec2 q(p.x + side, p.y + side);
         dl->AddRectFilled(p, q, tech_slot ? k_slot_bg : k_cell_bg, 8.0f * s());
-        dl->AddRect(p, q, hovered ? IM_COL32(230, 230, 255, 255) : (tech_slot ? k_slot_rim : k_cell_rim), 8.0f * s(),
-                    0, 2.0f * s());
+        dl->AddRect(p, q, hovered ? IM_COL32(230, 230, 255, 255) : (tech_slot ? k_slot_rim : k_cell_rim),
+                    8.0f * s(), 0, 2.0f * s());
         if (item) {
             if (const auto ref = item_ref_of(*item)) {
                 const float pad = 8.0f * s();
@@ -113,8 +115,8 @@ struct item_screens::impl {
         } else {
             const char* plus = "+";
             const ImVec2 ts = ImGui::CalcTextSize(plus);
-            dl->AddText(ImVec2(p.x + (side - ts.x) * 0.5f, p.y + (side - ts.y) * 0.5f), IM_COL32(90, 110, 140, 255),
-                        plus);
+            dl->AddText(ImVec2(p.x + (side - ts.x) * 0.5f, p.y + (side - ts.y) * 0.5f),
+                        IM_COL32(90, 110, 140, 255), plus);
         }
         return tapped || scripted;
     }
@@ -129,8 +131,9 @@ struct item_screens::impl {
         ImGui::SetNextWindowSize(size, ImGuiCond_Always);
         ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x * 0.96f, screen.y * 0.86f));
         return ImGui::Begin(id, nullptr,
-                            ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                            ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                ImGuiWindowFlags_NoSavedSettings |
                                 (base ? ImGuiWindowFlags_NoBringToFrontOnFocus : 0));
     }
 
@@ -166,7 +169,8 @@ struct item_screens::impl {
             return;
         }
         const float tab_h = 48 * s();
-        const float tab_w = std::min(170 * s(), (ImGui::GetWindowWidth() - 2 * style.WindowPadding.x - 4 * gap) / 4.0f);
+        const float tab_w =
+            std::min(170 * s(), (ImGui::GetWindowWidth() - 2 * style.WindowPadding.x - 4 * gap) / 4.0f);
         auto tab = [&](const char* path, const std::string& text, InventoryType type, auto handler) {
             const bool on = temp_inventory && temp_inventory->inventory_type == type;
             if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
@@ -207,7 +211,8 @@ struct item_screens::impl {
                 }
             }
             for (const auto& r : d.inventory) {
-                if (r && (r->addres < 0 || r->addres >= d.max_inventory_cells)) platform::log_warning("Cell NOT FIND");
+                if (r && (r->addres < 0 || r->addres >= d.max_inventory_cells))
+                    platform::log_warning("Cell NOT FIND");
             }
         }
         ImGui::EndGroup();
@@ -223,7 +228,8 @@ struct item_screens::impl {
             if (item) {
                 const auto props = inv.catalogue().tech(*item);
                 if (props && props->has_energy()) {
-                    corner = platform::cat(platform::round_half_even(static_cast<const Tech&>(*item).energy), "%");
+                    corner =
+                        platform::cat(platform::round_half_even(static_cast<const Tech&>(*item).energy), "%");
                 }
             }
             const std::string path = platform::cat("inventory/items/techs/list/", i);
@@ -270,19 +276,22 @@ struct item_screens::impl {
         ImGui::PopTextWrapPos();
         ImGui::EndGroup();
 
-        const bool is_tech = temp_item->kind() != save_kind::Raw_material && temp_item->kind() != save_kind::ActiveItem;
+        const bool is_tech =
+            temp_item->kind() != save_kind::Raw_material && temp_item->kind() != save_kind::ActiveItem;
         const bool installed = is_tech && static_cast<const Tech&>(*temp_item).instaled;
         const auto props = inv.catalogue().tech(*temp_item);
         if (props && props->has_energy()) {
             ImGui::Separator();
             const auto& t = static_cast<const Tech&>(*temp_item);
-            ImGui::Text("%s: %d%%  (%s)", label(texts, WorldLabel::energy).c_str(), platform::round_half_even(t.energy),
+            ImGui::Text("%s: %d%%  (%s)", label(texts, WorldLabel::energy).c_str(),
+                        platform::round_half_even(t.energy),
                         name({item_kind::raw_material, std::int32_t(props->fuel)}).c_str());
         }
         ImGui::Separator();
         const platform::vec2 b(160 * s(), 52 * s());
         auto action = [&](const char* leaf, WorldLabel l) {
-            const bool pressed = ui::button(platform::cat("inventory/item_info/window/", leaf), label(texts, l), b);
+            const bool pressed =
+                ui::button(platform::cat("inventory/item_info/window/", leaf), label(texts, l), b);
             ImGui::SameLine();
             return pressed;
         };
@@ -387,7 +396,8 @@ struct item_screens::impl {
         };
         to("to_player", label(texts, WorldLabel::inventory), InventoryType::player);
         to("to_ship", label(texts, WorldLabel::ship_inventory), InventoryType::ship);
-        if (inv.host().VehicleInventory()) to("to_vehicle", name({item_kind::vehicle_tech, 0}), InventoryType::vehicle);
+        if (inv.host().VehicleInventory())
+            to("to_vehicle", name({item_kind::vehicle_tech, 0}), InventoryType::vehicle);
         ImGui::NewLine();
         if (ui::button("inventory/move_item/window/close", label(texts, WorldLabel::close), b)) {
             click();
@@ -432,7 +442,8 @@ struct item_screens::impl {
             ImDrawList* dl = ImGui::GetWindowDrawList();
             icon_at(*target, ImVec2(p.x + 6 * s(), p.y + 4 * s()), ImVec2(p.x + 62 * s(), p.y + 60 * s()));
             dl->AddText(ImVec2(p.x + 76 * s(), p.y + 20 * s()),
-                        held ? IM_COL32(230, 240, 255, 255) : IM_COL32(150, 150, 165, 255), name(*target).c_str());
+                        held ? IM_COL32(230, 240, 255, 255) : IM_COL32(150, 150, 165, 255),
+                        name(*target).c_str());
         }
         ImGui::EndChild();
         ImGui::End();
@@ -466,8 +477,9 @@ struct item_screens::impl {
             ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(name(mat).c_str());
             ImGui::SameLine(360 * s());
-            ImGui::TextColored(held >= ing->count ? ImVec4(0.6f, 1.0f, 0.6f, 1) : ImVec4(1.0f, 0.5f, 0.45f, 1),
-                               "%d/%d", ing->count, held);
+            ImGui::TextColored(
+                held >= ing->count ? ImVec4(0.6f, 1.0f, 0.6f, 1) : ImVec4(1.0f, 0.5f, 0.45f, 1), "%d/%d",
+                ing->count, held);
         }
         ImGui::Separator();
         const platform::vec2 b(180 * s(), 52 * s());
@@ -550,7 +562,8 @@ struct item_screens::impl {
             ImGui::SameLine();
         }
         ImGui::SetCursorPosX(ImGui::GetWindowWidth() - 150 * s());
-        if (ui::button("tech_tree/close", label(texts, WorldLabel::close), platform::vec2(130 * s(), 52 * s()))) {
+        if (ui::button("tech_tree/close", label(texts, WorldLabel::close),
+                       platform::vec2(130 * s(), 52 * s()))) {
             click();
             tree_open = false;
         }
@@ -561,8 +574,8 @@ struct item_screens::impl {
         for (tech_tree_unit& u : tree->units()) {
             if (u.tech_type != tree->page()) continue;
             if (col++ % 4 != 0) ImGui::SameLine();
-            unit_button(platform::cat("tech_tree/units/", int(u.tech_type), "_", u.target), u.item(), name(u.item()),
-                        u.tech_open, u.tech_cost, [&] { TryUnlock(u); });
+            unit_button(platform::cat("tech_tree/units/", int(u.tech_type), "_", u.target), u.item(),
+                        name(u.item()), u.tech_open, u.tech_cost, [&] { TryUnlock(u); });
         }
         ImGui::EndChild();
         unit_width = 0;
@@ -575,8 +588,8 @@ struct item_screens::impl {
     }
 
     template <class F>
-    void unit_button(const std::string& path, std::optional<item_ref> ref, const std::string& text, bool open, int cost,
-                     F&& on_click) {
+    void unit_button(const std::string& path, std::optional<item_ref> ref, const std::string& text, bool open,
+                     int cost, F&& on_click) {
         const float w = (ImGui::GetContentRegionAvail().x - 3 * ImGui::GetStyle().ItemSpacing.x) / 4.0f;
         const ImVec2 size(unit_width > 0 ? unit_width : w, 88 * s());
         const ImVec2 p = ImGui::GetCursorScreenPos();
@@ -591,13 +604,14 @@ struct item_screens::impl {
             icon_at(*ref, ImVec2(x, p.y + 12 * s()), ImVec2(x + 64 * s(), p.y + 76 * s()));
             x += 72 * s();
         }
-        dl->AddText(ImVec2(x, p.y + 14 * s()), open ? IM_COL32(150, 230, 160, 255) : IM_COL32(235, 240, 255, 255),
-                    text.c_str());
+        dl->AddText(ImVec2(x, p.y + 14 * s()),
+                    open ? IM_COL32(150, 230, 160, 255) : IM_COL32(235, 240, 255, 255), text.c_str());
         if (!open) {
             const std::string price = platform::cat(label(texts, WorldLabel::datas), ": ", cost);
-            dl->AddText(ImVec2(x, p.y + 50 * s()),
-                        inv.save().datas >= cost ? IM_COL32(255, 220, 120, 255) : IM_COL32(255, 120, 110, 255),
-                        price.c_str());
+            dl->AddText(
+                ImVec2(x, p.y + 50 * s()),
+                inv.save().datas >= cost ? IM_COL32(255, 220, 120, 255) : IM_COL32(255, 120, 110, 255),
+                price.c_str());
         }
         dl->PopClipRect();
     }
@@ -609,7 +623,8 @@ struct item_screens::impl {
         begin_panel("building_tree", ImVec2(1000 * s(), 0), ImVec2(0.5f, 0.56f), true);
         ImGui::TextUnformatted(label(texts, WorldLabel::building_tree).c_str());
         ImGui::SameLine(ImGui::GetWindowWidth() - 150 * s());
-        if (ui::button("building_tree/close", label(texts, WorldLabel::close), platform::vec2(130 * s(), 52 * s()))) {
+        if (ui::button("building_tree/close", label(texts, WorldLabel::close),
+                       platform::vec2(130 * s(), 52 * s()))) {
             click();
             building_open = false;
         }
@@ -642,13 +657,15 @@ struct item_screens::impl {
         }
         // The switches to the selling lists show while selling, as on the trader's own panel.
         ImGui::SameLine();
-        if (ui::button("shop/player", label(texts, WorldLabel::sell) + ": " + label(texts, WorldLabel::inventory),
+        if (ui::button("shop/player",
+                       label(texts, WorldLabel::sell) + ": " + label(texts, WorldLabel::inventory),
                        platform::vec2(tab_w * 1.3f, tab.y))) {
             click();
             shop.GoToSellItemsPlayer();
         }
         ImGui::SameLine();
-        if (ui::button("shop/ship", label(texts, WorldLabel::sell) + ": " + label(texts, WorldLabel::ship_inventory),
+        if (ui::button("shop/ship",
+                       label(texts, WorldLabel::sell) + ": " + label(texts, WorldLabel::ship_inventory),
                        platform::vec2(tab_w * 1.3f, tab.y))) {
             click();
             shop.GoToSellItemsShip();
@@ -691,11 +708,13 @@ struct item_screens::impl {
             ImGui::SameLine(ImGui::GetWindowWidth() - 180 * s());
             bool changed = false;
             if (shop.buying()) {
-                if (ui::button(root + "buy", label(texts, WorldLabel::buy), platform::vec2(150 * s(), step.y))) {
+                if (ui::button(root + "buy", label(texts, WorldLabel::buy),
+                               platform::vec2(150 * s(), step.y))) {
                     click();
                     changed = shop.BuyItem(i);
                 }
-            } else if (ui::button(root + "sell", label(texts, WorldLabel::sell), platform::vec2(150 * s(), step.y))) {
+            } else if (ui::button(root + "sell", label(texts, WorldLabel::sell),
+                                  platform::vec2(150 * s(), step.y))) {
                 click();
                 changed = shop.SellItem(i);
             }
@@ -734,14 +753,24 @@ void item_screens::OpenItemsShop(std::shared_ptr<InventoryData> stock) {
     m->shop.SetShopItems(std::move(stock));
     m->shop_open = true;
 }
-void item_screens::CloseAll() { m->CloseAll(); }
+void item_screens::CloseAll() {
+    m->CloseAll();
+}
 bool item_screens::any_open() const {
     return m->inventory_open || m->tree_open || m->building_open || m->shop_open;
 }
-void item_screens::OpenPlayerInventory() { m->OpenPlayerInventory(); }
-void item_screens::OpenShipInventory() { m->OpenShipInventory(); }
-void item_screens::OpenToolInventory() { m->OpenToolInventory(); }
-void item_screens::OpenItemInfo(const std::shared_ptr<Item>& item) { m->OpenItemInfo(item); }
+void item_screens::OpenPlayerInventory() {
+    m->OpenPlayerInventory();
+}
+void item_screens::OpenShipInventory() {
+    m->OpenShipInventory();
+}
+void item_screens::OpenToolInventory() {
+    m->OpenToolInventory();
+}
+void item_screens::OpenItemInfo(const std::shared_ptr<Item>& item) {
+    m->OpenItemInfo(item);
+}
 void item_screens::OpenEmptyInventoryCell(std::int32_t cell, CellType cell_type) {
     m->OpenEmptyInventoryCell(cell, cell_type);
 }

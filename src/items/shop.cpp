@@ -17,7 +17,8 @@ std::shared_ptr<Raw_material> stock_record(RawMaterialType type, std::int32_t co
 }  // namespace
 
 std::shared_ptr<InventoryData> GenInventory(std::span<const RawMaterialType> system_minerals,
-                                            const item_catalogue& catalogue, platform::xorshift_random& random) {
+                                            const item_catalogue& catalogue,
+                                            platform::xorshift_random& random) {
     auto stock = std::make_shared<InventoryData>();
     std::vector<RawMaterialType> natural;
     for (RawMaterialType t : system_minerals) {
@@ -41,9 +42,9 @@ std::shared_ptr<InventoryData> GenInventory(std::span<const RawMaterialType> sys
     return stock;
 }
 
-std::shared_ptr<InventoryData> shop_inventory::GetSelerInventory(std::span<const RawMaterialType> system_minerals,
-                                                                 const item_catalogue& catalogue,
-                                                                 platform::xorshift_random& random) {
+std::shared_ptr<InventoryData> shop_inventory::GetSelerInventory(
+    std::span<const RawMaterialType> system_minerals, const item_catalogue& catalogue,
+    platform::xorshift_random& random) {
     if (!items_inventory) items_inventory = GenInventory(system_minerals, catalogue, random);
     return items_inventory;
 }

@@ -21,7 +21,8 @@ class xorshift_random;
 // random order with 3 to 29 units, k drawn from 3 up to one less than their
 // number. Records keep addres -1: a stock has no cells.
 std::shared_ptr<InventoryData> GenInventory(std::span<const RawMaterialType> system_minerals,
-                                            const item_catalogue& catalogue, platform::xorshift_random& random);
+                                            const item_catalogue& catalogue,
+                                            platform::xorshift_random& random);
 
 // A trader NPC's stock, generated on first use and kept for the trader's life.
 class shop_inventory {

@@ -5,8 +5,8 @@
 namespace {
 
 template <class Bp, class E>
-void add_units(std::vector<tech_tree_unit>& out, TechType type, const std::vector<std::shared_ptr<const Bp>>& list,
-               E Bp::*target) {
+void add_units(std::vector<tech_tree_unit>& out, TechType type,
+               const std::vector<std::shared_ptr<const Bp>>& list, E Bp::*target) {
     for (const auto& bp : list) {
         if (bp) out.push_back({type, static_cast<std::int32_t>((*bp).*target), bp->cost, false});
     }

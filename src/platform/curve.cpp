@@ -6,7 +6,9 @@
 namespace platform {
 namespace {
 
-bool earlier(const curve_key& a, const curve_key& b) { return a.time < b.time; }
+bool earlier(const curve_key& a, const curve_key& b) {
+    return a.time < b.time;
+}
 
 }  // namespace
 

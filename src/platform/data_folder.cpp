@@ -1,16 +1,16 @@
 #include "platform/data_folder.h"
 
-#include <cstdlib>
-
 #include <SDL.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "platform/log.h"
 
@@ -34,7 +34,8 @@ bool ensure_directory(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (fs::is_directory(dir, ec)) return true;
-    log_error(cat("data folder '", dir.string(), "' cannot be created: ", ec ? ec.message() : "not a folder"));
+    log_error(
+        cat("data folder '", dir.string(), "' cannot be created: ", ec ? ec.message() : "not a folder"));
     return false;
 }
 
@@ -49,7 +50,9 @@ fs::path platform_folder() {
     return p;
 }
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+    return std::strerror(errno);
+}
 
 bool write_all(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -141,7 +144,9 @@ std::optional<std::string> read_file(const fs::path& path) {
     return std::move(out).str();
 }
 
-void fail_atomic_writes_at(atomic_write_step step) { state().fault = step; }
+void fail_atomic_writes_at(atomic_write_step step) {
+    state().fault = step;
+}
 
 bool write_file_atomic(const fs::path& path, std::string_view contents) {
     const atomic_write_step fault = state().fault;
@@ -160,7 +165,8 @@ bool write_file_atomic(const fs::path& path, std::string_view contents) {
     if (fault != atomic_write_step::open) {
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
-    if (fd < 0) return fail("open", fault == atomic_write_step::open ? "simulated failure" : errno_text(), -1);
+    if (fd < 0)
+        return fail("open", fault == atomic_write_step::open ? "simulated failure" : errno_text(), -1);
     if (fault == atomic_write_step::write) {
         // A partial write first, so the test sees the temporary file cleaned up.
         write_all(fd, contents.substr(0, contents.size() / 2));

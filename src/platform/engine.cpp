@@ -97,15 +97,33 @@ std::unique_ptr<engine> engine::create(const engine_config& cfg, std::string* er
     return e;
 }
 
-bool engine::headless() const { return m->win == nullptr; }
-scene& engine::world() { return *m->world; }
-renderer& engine::gfx() { return *m->gfx; }
-input_state& engine::input() { return m->input; }
-audio_device& engine::audio() { return *m->audio; }
-physics_world& engine::physics() { return *m->physics; }
-window* engine::main_window() { return m->win.get(); }
-void engine::set_ui(std::function<void()> draw_ui) { m->draw_ui = std::move(draw_ui); }
-long engine::frames_run() const { return m->frames; }
+bool engine::headless() const {
+    return m->win == nullptr;
+}
+scene& engine::world() {
+    return *m->world;
+}
+renderer& engine::gfx() {
+    return *m->gfx;
+}
+input_state& engine::input() {
+    return m->input;
+}
+audio_device& engine::audio() {
+    return *m->audio;
+}
+physics_world& engine::physics() {
+    return *m->physics;
+}
+window* engine::main_window() {
+    return m->win.get();
+}
+void engine::set_ui(std::function<void()> draw_ui) {
+    m->draw_ui = std::move(draw_ui);
+}
+long engine::frames_run() const {
+    return m->frames;
+}
 
 void engine::impl::apply_script(double now) {
     if (!script) return;
@@ -120,8 +138,10 @@ void engine::impl::apply_script(double now) {
                 static constexpr touch_phase phases[] = {touch_phase::began, touch_phase::moved,
                                                          touch_phase::ended};
                 touch_phase phase = phases[static_cast<int>(e.phase)];
-                if (e.has_position) input.inject_touch(e.finger, phase, e.x, e.y);
-                else input.inject_touch(e.finger, phase);
+                if (e.has_position)
+                    input.inject_touch(e.finger, phase, e.x, e.y);
+                else
+                    input.inject_touch(e.finger, phase);
                 break;
             }
             case script_event::kind::press:
@@ -129,7 +149,8 @@ void engine::impl::apply_script(double now) {
                 break;
             case script_event::kind::screenshot:
                 if (!win) {
-                    fail(cat("script line ", e.line, ": a screenshot needs a window (run without --headless)"));
+                    fail(cat("script line ", e.line,
+                             ": a screenshot needs a window (run without --headless)"));
                     break;
                 }
                 gfx->request_screenshot(e.name);

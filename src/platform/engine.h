@@ -40,9 +40,9 @@ struct engine_config {
 };
 
 struct run_limits {
-    std::optional<long> frames;            // stop after this many frames
-    std::vector<script_event> script;      // timed input
-    std::string final_screenshot;          // PNG of the last frame
+    std::optional<long> frames;        // stop after this many frames
+    std::vector<script_event> script;  // timed input
+    std::string final_screenshot;      // PNG of the last frame
 };
 
 class engine {

@@ -32,11 +32,16 @@ void default_sink(log_state& s, log_level level, std::string_view line) {
 
 std::string_view log_level_name(log_level level) {
     switch (level) {
-        case log_level::debug: return "debug";
-        case log_level::info: return "info";
-        case log_level::warning: return "warning";
-        case log_level::error: return "error";
-        case log_level::count: break;
+        case log_level::debug:
+            return "debug";
+        case log_level::info:
+            return "info";
+        case log_level::warning:
+            return "warning";
+        case log_level::error:
+            return "error";
+        case log_level::count:
+            break;
     }
     return "?";
 }

@@ -34,29 +34,47 @@ void set_log_min_level(log_level level);
 bool set_log_file(const std::filesystem::path& path);
 
 void log(log_level level, std::string_view line);
-inline void log_debug(std::string_view line) { log(log_level::debug, line); }
-inline void log_info(std::string_view line) { log(log_level::info, line); }
-inline void log_warning(std::string_view line) { log(log_level::warning, line); }
-inline void log_error(std::string_view line) { log(log_level::error, line); }
+inline void log_debug(std::string_view line) {
+    log(log_level::debug, line);
+}
+inline void log_info(std::string_view line) {
+    log(log_level::info, line);
+}
+inline void log_warning(std::string_view line) {
+    log(log_level::warning, line);
+}
+inline void log_error(std::string_view line) {
+    log(log_level::error, line);
+}
 
 // Locale-independent text building for log lines and messages:
 // cat("loaded ", 3, " items in ", 0.25f, " s") == "loaded 3 items in 0.25 s".
 // Floating-point values use the shortest form that reads back exactly.
 namespace detail {
-inline void append_piece(std::string& out, std::string_view s) { out += s; }
-inline void append_piece(std::string& out, const char* s) { out += s; }
-inline void append_piece(std::string& out, const std::string& s) { out += s; }
-inline void append_piece(std::string& out, char c) { out += c; }
-inline void append_piece(std::string& out, bool b) { out += b ? "true" : "false"; }
+inline void append_piece(std::string& out, std::string_view s) {
+    out += s;
+}
+inline void append_piece(std::string& out, const char* s) {
+    out += s;
+}
+inline void append_piece(std::string& out, const std::string& s) {
+    out += s;
+}
+inline void append_piece(std::string& out, char c) {
+    out += c;
+}
+inline void append_piece(std::string& out, bool b) {
+    out += b ? "true" : "false";
+}
 template <class T>
-    requires(std::is_arithmetic_v<T> && !std::same_as<T, bool> && !std::same_as<T, char>)
-void append_piece(std::string& out, T value) {
+requires(std::is_arithmetic_v<T> && !std::same_as<T, bool> &&
+         !std::same_as<T, char>) void append_piece(std::string& out, T value) {
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, result.ptr);
 }
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void append_piece(std::string& out, E value) {
     append_piece(out, static_cast<std::underlying_type_t<E>>(value));
 }

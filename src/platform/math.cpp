@@ -20,17 +20,25 @@ float wrap_degrees(double degrees) {
     return f;
 }
 
-quat negated(const quat& q) { return quat(-q.w, -q.x, -q.y, -q.z); }
+quat negated(const quat& q) {
+    return quat(-q.w, -q.x, -q.y, -q.z);
+}
 
 }  // namespace
 
 // --- scalars -------------------------------------------------------------
 
-float clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+float clamp01(float value) {
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
 
-float lerp(float a, float b, float t) { return lerp_unclamped(a, b, clamp01(t)); }
+float lerp(float a, float b, float t) {
+    return lerp_unclamped(a, b, clamp01(t));
+}
 
-float lerp_unclamped(float a, float b, float t) { return a + (b - a) * t; }
+float lerp_unclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 float inverse_lerp(float a, float b, float value) {
     if (a == b) return 0.0f;
@@ -85,7 +93,9 @@ int round_half_even(double value) {
     return static_cast<int>(std::clamp<long long>(r, INT_MIN, INT_MAX));
 }
 
-int round_half_even(float value) { return round_half_even(static_cast<double>(value)); }
+int round_half_even(float value) {
+    return round_half_even(static_cast<double>(value));
+}
 
 // --- vectors -------------------------------------------------------------
 
@@ -99,12 +109,24 @@ vec2 normalized(const vec2& v) {
     return len < k_normalize_epsilon ? vec2(0.0f) : v / len;
 }
 
-vec2 lerp(const vec2& a, const vec2& b, float t) { return lerp_unclamped(a, b, clamp01(t)); }
-vec3 lerp(const vec3& a, const vec3& b, float t) { return lerp_unclamped(a, b, clamp01(t)); }
-vec4 lerp(const vec4& a, const vec4& b, float t) { return lerp_unclamped(a, b, clamp01(t)); }
-vec2 lerp_unclamped(const vec2& a, const vec2& b, float t) { return a + (b - a) * t; }
-vec3 lerp_unclamped(const vec3& a, const vec3& b, float t) { return a + (b - a) * t; }
-vec4 lerp_unclamped(const vec4& a, const vec4& b, float t) { return a + (b - a) * t; }
+vec2 lerp(const vec2& a, const vec2& b, float t) {
+    return lerp_unclamped(a, b, clamp01(t));
+}
+vec3 lerp(const vec3& a, const vec3& b, float t) {
+    return lerp_unclamped(a, b, clamp01(t));
+}
+vec4 lerp(const vec4& a, const vec4& b, float t) {
+    return lerp_unclamped(a, b, clamp01(t));
+}
+vec2 lerp_unclamped(const vec2& a, const vec2& b, float t) {
+    return a + (b - a) * t;
+}
+vec3 lerp_unclamped(const vec3& a, const vec3& b, float t) {
+    return a + (b - a) * t;
+}
+vec4 lerp_unclamped(const vec4& a, const vec4& b, float t) {
+    return a + (b - a) * t;
+}
 
 vec3 move_towards(const vec3& current, const vec3& target, float max_distance) {
     const vec3 d = target - current;
@@ -145,7 +167,9 @@ quat euler(float x, float y, float z) {
     return angle_axis(y, k_up) * angle_axis(x, k_right) * angle_axis(z, k_forward);
 }
 
-quat euler(const vec3& degrees) { return euler(degrees.x, degrees.y, degrees.z); }
+quat euler(const vec3& degrees) {
+    return euler(degrees.x, degrees.y, degrees.z);
+}
 
 vec3 to_euler(const quat& rotation) {
     const quat n = normalized(rotation);
@@ -206,7 +230,9 @@ float angle(const quat& a, const quat& b) {
     return static_cast<float>(2.0 * std::atan2(v, w) * k_rad_to_deg_d);
 }
 
-quat lerp(const quat& a, const quat& b, float t) { return lerp_unclamped(a, b, clamp01(t)); }
+quat lerp(const quat& a, const quat& b, float t) {
+    return lerp_unclamped(a, b, clamp01(t));
+}
 
 quat lerp_unclamped(const quat& a, const quat& b, float t) {
     const quat e = glm::dot(a, b) < 0.0f ? negated(b) : b;
@@ -214,7 +240,9 @@ quat lerp_unclamped(const quat& a, const quat& b, float t) {
     return normalized(quat(a.w * s + e.w * t, a.x * s + e.x * t, a.y * s + e.y * t, a.z * s + e.z * t));
 }
 
-quat slerp(const quat& a, const quat& b, float t) { return slerp_unclamped(a, b, clamp01(t)); }
+quat slerp(const quat& a, const quat& b, float t) {
+    return slerp_unclamped(a, b, clamp01(t));
+}
 
 quat slerp_unclamped(const quat& a, const quat& b, float t) {
     float c = glm::dot(a, b);
@@ -229,7 +257,8 @@ quat slerp_unclamped(const quat& a, const quat& b, float t) {
     const float sn = std::sin(theta);
     const float wa = std::sin((1.0f - t) * theta) / sn;
     const float wb = std::sin(t * theta) / sn;
-    return normalized(quat(a.w * wa + e.w * wb, a.x * wa + e.x * wb, a.y * wa + e.y * wb, a.z * wa + e.z * wb));
+    return normalized(
+        quat(a.w * wa + e.w * wb, a.x * wa + e.x * wb, a.y * wa + e.y * wb, a.z * wa + e.z * wb));
 }
 
 quat rotate_towards(const quat& from, const quat& to, float max_degrees) {

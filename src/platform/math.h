@@ -31,7 +31,9 @@ inline constexpr vec3 k_right{1.0f, 0.0f, 0.0f};
 inline constexpr vec3 k_up{0.0f, 1.0f, 0.0f};
 inline constexpr vec3 k_forward{0.0f, 0.0f, 1.0f};
 
-inline quat identity_rotation() { return quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline quat identity_rotation() {
+    return quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
 // --- scalars -------------------------------------------------------------
 

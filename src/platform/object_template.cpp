@@ -17,12 +17,18 @@ using json = nlohmann::ordered_json;
 
 std::string_view property_kind_name(property_kind kind) {
     switch (kind) {
-        case property_kind::number: return "number";
-        case property_kind::boolean: return "boolean";
-        case property_kind::text: return "text";
-        case property_kind::vector3: return "vector3";
-        case property_kind::list: return "list";
-        case property_kind::count: break;
+        case property_kind::number:
+            return "number";
+        case property_kind::boolean:
+            return "boolean";
+        case property_kind::text:
+            return "text";
+        case property_kind::vector3:
+            return "vector3";
+        case property_kind::list:
+            return "list";
+        case property_kind::count:
+            break;
     }
     return "unknown";
 }
@@ -165,7 +171,8 @@ public:
                 if (!j.is_string()) return false;
                 out.text = j.get<std::string>();
                 return true;
-            case property_kind::vector3: return as_vec3(j, out.vector);
+            case property_kind::vector3:
+                return as_vec3(j, out.vector);
             case property_kind::list:
                 if (!j.is_array()) return false;
                 for (const json& item : j) {
@@ -178,7 +185,8 @@ public:
                     out.list.push_back(std::move(v));
                 }
                 return true;
-            case property_kind::count: break;
+            case property_kind::count:
+                break;
         }
         return false;
     }
@@ -242,7 +250,7 @@ public:
             return;
         }
         for (const auto& [key, value] : j.items()) {
-            static constexpr std::string_view known[] = {"name",  "layer",      "active",  "position",
+            static constexpr std::string_view known[] = {"name",     "layer", "active",     "position",
                                                          "rotation", "scale", "components", "children"};
             const bool root_key = path.empty() && key == "id";
             if (!root_key && std::find(std::begin(known), std::end(known), key) == std::end(known)) {
@@ -353,7 +361,8 @@ void build(object& root, const std::string& id, const node_data& data) {
             try {
                 c.make(*o, c.props);
             } catch (const std::exception& e) {
-                log_error(cat("template '", id, "': component '", c.type, "' on '", o->name(), "' failed: ", e.what()));
+                log_error(cat("template '", id, "': component '", c.type, "' on '", o->name(),
+                              "' failed: ", e.what()));
                 continue;
             }
             if (!c.enabled && o->alive()) {
@@ -388,8 +397,8 @@ template_load_result load_templates_from_text(scene& s, std::string_view text, s
     const json& list = doc["templates"];
     for (size_t i = 0; i < list.size(); ++i) {
         const json& t = list[i];
-        const bool has_id = t.is_object() && t.contains("id") && t["id"].is_string() &&
-                            !t["id"].get<std::string>().empty();
+        const bool has_id =
+            t.is_object() && t.contains("id") && t["id"].is_string() && !t["id"].get<std::string>().empty();
         const std::string id = has_id ? t["id"].get<std::string>() : cat("#", i);
         if (!has_id) r.fail(id, "", "needs a non-empty text \"id\"");
         const bool repeated =
@@ -410,7 +419,8 @@ template_load_result load_templates_from_text(scene& s, std::string_view text, s
     return result;
 }
 
-template_load_result load_templates(scene& s, const std::filesystem::path& file, const component_registry& types) {
+template_load_result load_templates(scene& s, const std::filesystem::path& file,
+                                    const component_registry& types) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         template_load_result result;

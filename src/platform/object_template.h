@@ -96,7 +96,8 @@ private:
 
 // The registry the game fills at start-up and loads read by default.
 component_registry& component_types();
-void register_component_type(std::string name, component_factory make, std::vector<property_spec> accepted = {});
+void register_component_type(std::string name, component_factory make,
+                             std::vector<property_spec> accepted = {});
 
 struct template_load_result {
     std::vector<std::string> templates;  // ids registered, in file order

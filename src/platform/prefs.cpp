@@ -18,7 +18,9 @@ constexpr const char* k_type_names[] = {"int", "float", "string", "bool"};
 
 }  // namespace
 
-prefs::prefs(std::filesystem::path file) : m_file(std::move(file)) { load(); }
+prefs::prefs(std::filesystem::path file) : m_file(std::move(file)) {
+    load();
+}
 
 void prefs::load() {
     m_values.clear();
@@ -65,11 +67,14 @@ void prefs::load() {
         ++skipped;
     }
     if (skipped > 0) {
-        log_warning(cat("preferences '", m_file.string(), "': skipped ", skipped, " entries of unknown type or bad value"));
+        log_warning(cat("preferences '", m_file.string(), "': skipped ", skipped,
+                        " entries of unknown type or bad value"));
     }
 }
 
-bool prefs::has_key(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+bool prefs::has_key(std::string_view key) const {
+    return m_values.find(key) != m_values.end();
+}
 
 namespace {
 template <class T, class Map>
@@ -99,7 +104,9 @@ bool prefs::get_bool(std::string_view key, bool fallback) const {
     return v ? *v : fallback;
 }
 
-void prefs::set_int(std::string_view key, int value) { m_values.insert_or_assign(std::string(key), value); }
+void prefs::set_int(std::string_view key, int value) {
+    m_values.insert_or_assign(std::string(key), value);
+}
 
 bool prefs::set_float(std::string_view key, float value) {
     if (!std::isfinite(value)) {
@@ -114,14 +121,18 @@ void prefs::set_string(std::string_view key, std::string_view value) {
     m_values.insert_or_assign(std::string(key), std::string(value));
 }
 
-void prefs::set_bool(std::string_view key, bool value) { m_values.insert_or_assign(std::string(key), value); }
+void prefs::set_bool(std::string_view key, bool value) {
+    m_values.insert_or_assign(std::string(key), value);
+}
 
 void prefs::remove(std::string_view key) {
     const auto it = m_values.find(key);
     if (it != m_values.end()) m_values.erase(it);
 }
 
-void prefs::clear() { m_values.clear(); }
+void prefs::clear() {
+    m_values.clear();
+}
 
 bool prefs::save() const {
     if (m_file.empty()) {

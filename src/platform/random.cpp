@@ -40,7 +40,9 @@ float xorshift_random::range(float min, float max) {
     return static_cast<float>(static_cast<double>(min) * (1.0 - r) + static_cast<double>(max) * r);
 }
 
-float xorshift_random::value() { return range(0.0f, 1.0f); }
+float xorshift_random::value() {
+    return range(0.0f, 1.0f);
+}
 
 vec2 xorshift_random::inside_unit_circle() {
     for (;;) {
@@ -150,7 +152,9 @@ int subtractive_random::sample() {
     return ret;
 }
 
-int subtractive_random::next() { return sample(); }
+int subtractive_random::next() {
+    return sample();
+}
 
 int subtractive_random::next(int n) {
     const double s = next_double();
@@ -158,6 +162,8 @@ int subtractive_random::next(int n) {
     return static_cast<int>(s * n);
 }
 
-double subtractive_random::next_double() { return sample() * (1.0 / k_mbig); }
+double subtractive_random::next_double() {
+    return sample() * (1.0 / k_mbig);
+}
 
 }  // namespace platform

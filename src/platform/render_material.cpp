@@ -209,7 +209,9 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
     return d;
 }
 
-std::filesystem::path default_shader_dir() { return shipped_data_folder() / "shaders"; }
+std::filesystem::path default_shader_dir() {
+    return shipped_data_folder() / "shaders";
+}
 
 // ---------------------------------------------------------------------------
 

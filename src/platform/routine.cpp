@@ -16,7 +16,9 @@ void routine_handle::stop() {
     if (const auto s = m_state.lock()) s->stopped = true;
 }
 
-routine_scheduler::~routine_scheduler() { stop_all(); }
+routine_scheduler::~routine_scheduler() {
+    stop_all();
+}
 
 routine_handle routine_scheduler::start(routine r, std::string label) {
     return launch(std::move(r), {}, false, std::move(label));
@@ -105,9 +107,13 @@ void routine_scheduler::run_pass(detail::routine_state::wait kind) {
     if (m_depth == 0) purge();
 }
 
-void routine_scheduler::run_update() { run_pass(detail::routine_state::wait::next_frame); }
+void routine_scheduler::run_update() {
+    run_pass(detail::routine_state::wait::next_frame);
+}
 
-void routine_scheduler::run_end_of_frame() { run_pass(detail::routine_state::wait::end_of_frame); }
+void routine_scheduler::run_end_of_frame() {
+    run_pass(detail::routine_state::wait::end_of_frame);
+}
 
 void routine_scheduler::purge() {
     if (m_depth > 0) return;

@@ -42,9 +42,9 @@ struct routine_state {
     enum class wait { none, next_frame, seconds, end_of_frame };
     std::coroutine_handle<> current;  // innermost suspended frame
     wait waiting = wait::none;
-    double until = 0.0;         // game time, for wait::seconds
-    uint64_t since_frame = 0;   // frame of the co_await
-    uint64_t since_pass = 0;    // scheduler pass of the co_await
+    double until = 0.0;        // game time, for wait::seconds
+    uint64_t since_frame = 0;  // frame of the co_await
+    uint64_t since_pass = 0;   // scheduler pass of the co_await
     bool stopped = false;
     bool finished = false;
     bool has_owner = false;
@@ -98,7 +98,9 @@ public:
             const double s = w.seconds > 0.0f ? double(w.seconds) : 0.0;  // NaN and negatives wait one frame
             return {state, detail::routine_state::wait::seconds, state->now + s};
         }
-        wait_awaiter await_transform(next_frame) { return {state, detail::routine_state::wait::next_frame, 0.0}; }
+        wait_awaiter await_transform(next_frame) {
+            return {state, detail::routine_state::wait::next_frame, 0.0};
+        }
         wait_awaiter await_transform(end_of_frame) {
             return {state, detail::routine_state::wait::end_of_frame, 0.0};
         }

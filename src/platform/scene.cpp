@@ -1,12 +1,13 @@
 // Scene objects, components, lifecycle and the frame step. Pose math lives in
 // scene_transform.cpp, cloning and templates in scene_clone.cpp.
 
+#include "platform/scene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 #include "platform/log.h"
-#include "platform/scene.h"
 
 namespace platform {
 
@@ -33,7 +34,9 @@ void subtree(object& o, std::vector<object*>& out) {
 
 // --- component -----------------------------------------------------------
 
-scene& component::owner_scene() const { return m_owner->owner_scene(); }
+scene& component::owner_scene() const {
+    return m_owner->owner_scene();
+}
 
 bool component::active() const {
     return m_enabled && alive() && m_owner && m_owner->active_in_hierarchy();
@@ -75,7 +78,9 @@ void object::set_layer(int layer) {
     m_layer = layer;
 }
 
-bool object::active_in_hierarchy() const { return m_active_in_hierarchy && !m_destroyed; }
+bool object::active_in_hierarchy() const {
+    return m_active_in_hierarchy && !m_destroyed;
+}
 
 void object::set_active(bool active) {
     if (m_active == active || m_destroyed) return;
@@ -91,7 +96,8 @@ void object::refresh_hierarchy() {
     while (!stack.empty()) {
         object* o = stack.back();
         stack.pop_back();
-        const bool now = !o->m_destroyed && o->m_active && (!o->m_parent || o->m_parent->m_active_in_hierarchy);
+        const bool now =
+            !o->m_destroyed && o->m_active && (!o->m_parent || o->m_parent->m_active_in_hierarchy);
         if (now == o->m_active_in_hierarchy) continue;
         o->m_active_in_hierarchy = now;
         changed.push_back(o);
@@ -201,7 +207,9 @@ routine_handle object::start_routine(routine r) {
 
 // --- scene: objects ------------------------------------------------------
 
-scene::scene() { m_time.fixed_delta = m_fixed_step; }
+scene::scene() {
+    m_time.fixed_delta = m_fixed_step;
+}
 
 scene::~scene() {
     const std::vector<object*> roots = m_roots;
@@ -221,7 +229,9 @@ object& scene::make_object(std::string name, object* parent) {
     return o;
 }
 
-object& scene::create(std::string name, object* parent) { return make_object(std::move(name), parent); }
+object& scene::create(std::string name, object* parent) {
+    return make_object(std::move(name), parent);
+}
 
 void scene::attach_to(object& o, object* parent) {
     if (parent && (parent->m_scene != this || parent->m_destroyed)) {
@@ -323,11 +333,17 @@ void scene::set_fixed_step(float seconds) {
     m_time.fixed_delta = seconds;
 }
 
-void scene::set_max_fixed_steps(int steps) { m_max_fixed_steps = std::max(steps, 1); }
+void scene::set_max_fixed_steps(int steps) {
+    m_max_fixed_steps = std::max(steps, 1);
+}
 
-void scene::set_time_scale(float scale) { m_time.time_scale = scale > 0.0f ? scale : 0.0f; }
+void scene::set_time_scale(float scale) {
+    m_time.time_scale = scale > 0.0f ? scale : 0.0f;
+}
 
-void scene::queue_start(component& c) { m_pending_start.emplace_back(c); }
+void scene::queue_start(component& c) {
+    m_pending_start.emplace_back(c);
+}
 
 void scene::run_starts() {
     // Components made by an on_start start in the same round.

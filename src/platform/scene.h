@@ -116,7 +116,7 @@ private:
     bool m_started = false;
     bool m_enable_called = false;  // on_enable ran and on_disable has not since
     bool m_created = false;
-    void refresh_enabled();         // calls on_enable/on_disable if the effective state changed
+    void refresh_enabled();  // calls on_enable/on_disable if the effective state changed
 };
 
 class object final : public tracked {
@@ -206,7 +206,7 @@ private:
     static cloner cloner_for();
     void mark_pose_dirty();
     void set_local_matrix(const mat4& m);  // decomposed into position, rotation, scale
-    void refresh_hierarchy();  // recomputes cached activity below here and fires hooks
+    void refresh_hierarchy();              // recomputes cached activity below here and fires hooks
     template <class T, class Fn>
     void visit_components(Fn&& fn) const;  // live components castable to T
 

@@ -98,7 +98,8 @@ void scene::notify_created(const std::vector<component*>& created) {
 
 object& scene::clone(const object& source, object* parent, std::span<const std::type_index> skip) {
     if (source.m_scene != this) {
-        log_error(cat("clone of '", source.m_name, "': the object belongs to another scene; made an empty object"));
+        log_error(
+            cat("clone of '", source.m_name, "': the object belongs to another scene; made an empty object"));
         return make_object(source.m_name, parent);
     }
     std::vector<component*> created;

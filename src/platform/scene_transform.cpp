@@ -6,7 +6,6 @@
 // descendant sees a change without being visited.
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -27,7 +26,9 @@ mat4 compose(const vec3& p, const quat& r, const vec3& s) {
 
 }  // namespace
 
-void object::mark_pose_dirty() { m_pose_stamp = m_scene->next_pose_stamp(); }
+void object::mark_pose_dirty() {
+    m_pose_stamp = m_scene->next_pose_stamp();
+}
 
 uint64_t object::pose_version() const {
     uint64_t v = m_pose_stamp;
@@ -90,9 +91,13 @@ mat4 object::local_to_world() const {
     return m_world;
 }
 
-mat4 object::world_to_local() const { return glm::inverse(local_to_world()); }
+mat4 object::world_to_local() const {
+    return glm::inverse(local_to_world());
+}
 
-vec3 object::position() const { return vec3(local_to_world()[3]); }
+vec3 object::position() const {
+    return vec3(local_to_world()[3]);
+}
 
 quat object::rotation() const {
     quat r = m_local_rotation;
@@ -122,18 +127,30 @@ void object::set_position_and_rotation(const vec3& p, const quat& r) {
     set_rotation(r);
 }
 
-vec3 object::forward() const { return rotation() * k_forward; }
-vec3 object::right() const { return rotation() * k_right; }
-vec3 object::up() const { return rotation() * k_up; }
+vec3 object::forward() const {
+    return rotation() * k_forward;
+}
+vec3 object::right() const {
+    return rotation() * k_right;
+}
+vec3 object::up() const {
+    return rotation() * k_up;
+}
 
-vec3 object::transform_point(const vec3& local) const { return vec3(local_to_world() * vec4(local, 1.0f)); }
+vec3 object::transform_point(const vec3& local) const {
+    return vec3(local_to_world() * vec4(local, 1.0f));
+}
 
 vec3 object::inverse_transform_point(const vec3& world) const {
     return vec3(world_to_local() * vec4(world, 1.0f));
 }
 
-vec3 object::transform_direction(const vec3& local) const { return rotation() * local; }
+vec3 object::transform_direction(const vec3& local) const {
+    return rotation() * local;
+}
 
-vec3 object::inverse_transform_direction(const vec3& world) const { return glm::inverse(rotation()) * world; }
+vec3 object::inverse_transform_direction(const vec3& world) const {
+    return glm::inverse(rotation()) * world;
+}
 
 }  // namespace platform

@@ -69,14 +69,19 @@ std::string parse_line(const std::vector<std::string_view>& w, int line, std::ve
         if (!finger || *finger < 0 || *finger > 9) return "bad finger '" + std::string(w[3]) + "' (0 to 9)";
         e.what = script_event::kind::touch;
         e.finger = *finger;
-        if (w[4] == "down") e.phase = script_event::touch_phase::down;
-        else if (w[4] == "move") e.phase = script_event::touch_phase::move;
-        else if (w[4] == "up") e.phase = script_event::touch_phase::up;
-        else return "bad touch phase '" + std::string(w[4]) + "' (down, move or up)";
+        if (w[4] == "down")
+            e.phase = script_event::touch_phase::down;
+        else if (w[4] == "move")
+            e.phase = script_event::touch_phase::move;
+        else if (w[4] == "up")
+            e.phase = script_event::touch_phase::up;
+        else
+            return "bad touch phase '" + std::string(w[4]) + "' (down, move or up)";
         if (w.size() == 7) {
             auto x = parse_number(w[5]);
             auto y = parse_number(w[6]);
-            if (!x || !y || *x < 0 || *x > 1 || *y < 0 || *y > 1) return "touch position must be two numbers from 0 to 1";
+            if (!x || !y || *x < 0 || *x > 1 || *y < 0 || *y > 1)
+                return "touch position must be two numbers from 0 to 1";
             e.x = static_cast<float>(*x);
             e.y = static_cast<float>(*y);
             e.has_position = true;
@@ -142,8 +147,10 @@ std::vector<script_event> script_player::due(double time) {
                            std::any_of(out.begin(), out.end(), [&](const script_event& o) {
                                return o.what == script_event::kind::key_down && o.name == e.name;
                            });
-        if (pressed_now) m_pending_releases.push_back(e);
-        else out.push_back(e);
+        if (pressed_now)
+            m_pending_releases.push_back(e);
+        else
+            out.push_back(e);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <SDL.h>
+
 #include <algorithm>
 
 #include "platform/log.h"
@@ -18,8 +19,12 @@ system_state& state() {
     return s;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -75,7 +80,9 @@ bool open_url(std::string_view url) {
     return opener ? opener(url) : sdl_open(url);
 }
 
-void set_url_opener(url_opener opener) { state().opener = std::move(opener); }
+void set_url_opener(url_opener opener) {
+    state().opener = std::move(opener);
+}
 
 std::optional<std::string> language_code(std::string_view locale) {
     std::size_t n = 0;

@@ -11,7 +11,8 @@ namespace {
 int g_target_frame_rate = k_default_frame_rate;
 
 std::chrono::steady_clock::duration frame_period(int fps) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / fps));
 }
 }  // namespace
 
@@ -24,7 +25,9 @@ void set_target_frame_rate(int fps) {
     g_target_frame_rate = fps;
 }
 
-int target_frame_rate() { return g_target_frame_rate; }
+int target_frame_rate() {
+    return g_target_frame_rate;
+}
 
 float real_clock::tick() {
     const auto now = std::chrono::steady_clock::now();

@@ -20,7 +20,7 @@ struct frame_time {
     double time = 0.0;            // game time since start: the sum of every delta
     double unscaled_time = 0.0;   // sum of every unscaled delta
     float time_scale = 1.0f;
-    uint64_t frame_count = 0;     // frames stepped so far, this one included
+    uint64_t frame_count = 0;  // frames stepped so far, this one included
 };
 
 inline constexpr int k_default_frame_rate = 60;

@@ -19,8 +19,8 @@ using platform::vec4;
 
 namespace {
 
-std::unique_ptr<platform::material> make_material(const platform::shader_registry& shaders, const char* shader,
-                                                  const vec4& color) {
+std::unique_ptr<platform::material> make_material(const platform::shader_registry& shaders,
+                                                  const char* shader, const vec4& color) {
     const platform::shader* s = shaders.find(shader);
     if (!s) s = shaders.find("Velmora/Unlit");
     if (!s) return nullptr;
@@ -154,11 +154,15 @@ void build_character(object& root, player_assets& a) {
     anim.add_state({"walk", ""});
     anim.add_state({"swim", ""});
     anim.default_state = "walk";
-    anim.add_transition({"", "swim", {{platform::animator_condition::kind::trigger, "InWater"}}, std::nullopt});
-    anim.add_transition({"", "walk", {{platform::animator_condition::kind::trigger, "OutWater"}}, std::nullopt});
+    anim.add_transition(
+        {"", "swim", {{platform::animator_condition::kind::trigger, "InWater"}}, std::nullopt});
+    anim.add_transition(
+        {"", "walk", {{platform::animator_condition::kind::trigger, "OutWater"}}, std::nullopt});
     anim.add_state({"aim", ""});
-    anim.add_transition({"walk", "aim", {{platform::animator_condition::kind::is_true, "Aim"}}, std::nullopt});
-    anim.add_transition({"aim", "walk", {{platform::animator_condition::kind::is_false, "Aim"}}, std::nullopt});
+    anim.add_transition(
+        {"walk", "aim", {{platform::animator_condition::kind::is_true, "Aim"}}, std::nullopt});
+    anim.add_transition(
+        {"aim", "walk", {{platform::animator_condition::kind::is_false, "Aim"}}, std::nullopt});
 
     object& yaw = pivot(root, "camera_yaw", {0.0f, 1.6f, 0.0f});
     object& pitch = pivot(yaw, "camera_pitch", vec3(0.0f));
@@ -181,7 +185,8 @@ void build_character(object& root, player_assets& a) {
     body.add<astronaut_pose>().who = &c;
     auto& steps = root.add<foot_step_controller>();
     steps.all_layers = k_not_player;
-    for (int g = 0; g < 6; ++g) steps.footsteps_datas.push_back({GroundMaterialType(g), a.footsteps[size_t(g)]});
+    for (int g = 0; g < 6; ++g)
+        steps.footsteps_datas.push_back({GroundMaterialType(g), a.footsteps[size_t(g)]});
     steps.swiming_up_water = a.swim_up_water;
     steps.swiming_underwater = a.swim_underwater;
     if (a.audio) {
@@ -326,14 +331,16 @@ void astronaut_pose::on_update(float dt) {
         // Breaststroke: arms reach forward and sweep out.
         arm += m_swim * (-120.0f + 50.0f * std::sin(phase));
         const float spread = m_swim * 25.0f * (1.0f + std::cos(phase)) * sgn * -1.0f;
-        quat q = platform::angle_axis(spread, platform::k_forward) * platform::angle_axis(arm, platform::k_right);
+        quat q =
+            platform::angle_axis(spread, platform::k_forward) * platform::angle_axis(arm, platform::k_right);
         if (i == 1 && c->aiming()) {
             // The tool arm points ahead, the camera's pitch follows below.
             q = platform::angle_axis(-85.0f + c->pitch() * 0.6f, platform::k_right);
             elbow = 0.0f;
         }
         if (object* o = m_arm[i].get()) o->set_local_rotation(q);
-        if (object* o = m_forearm[i].get()) o->set_local_rotation(platform::angle_axis(elbow, platform::k_right));
+        if (object* o = m_forearm[i].get())
+            o->set_local_rotation(platform::angle_axis(elbow, platform::k_right));
     }
     if (object* t = m_torso.get()) {
         const float bob = walking ? std::fabs(now) * 0.03f : 0.0f;
@@ -379,8 +386,8 @@ void foot_step_controller::on_update(float) {
     auto* world = platform::physics_world::of(owner_scene());
     if (!world) return;
     const vec3 down = -m->up();
-    const auto hit =
-        world->raycast(owner().position() - down * 0.5f, down, 1.0f, all_layers, platform::trigger_policy::ignore);
+    const auto hit = world->raycast(owner().position() - down * 0.5f, down, 1.0f, all_layers,
+                                    platform::trigger_policy::ignore);
     if (!hit || !hit->target) return;
     if (auto* g = hit->target->get<ground_material>())
         cur_ground = g->mat_type;

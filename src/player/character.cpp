@@ -159,7 +159,8 @@ void character::place_camera_target() {
     if (auto* world = platform::physics_world::of(owner_scene())) {
         const vec3 from = pitch->position();
         const vec3 dir = pitch->transform_direction(wanted / dist);
-        if (const auto hit = world->raycast(from, dir, dist + 0.3f, k_not_player, platform::trigger_policy::ignore))
+        if (const auto hit =
+                world->raycast(from, dir, dist + 0.3f, k_not_player, platform::trigger_policy::ignore))
             dist = std::max(hit->distance - 0.3f, 0.4f);
     }
     target->set_local_position(wanted * (dist / glm::length(wanted)));
@@ -266,7 +267,8 @@ void character::on_update(float dt) {
     WaterCheck();
     Swimming(dt);
     if (planet_ground* p = cur_planet.get()) {
-        if (camera_mover* c = cam.get()) p->set_underwater(glm::length(c->owner().position() - p->center()) < water_level);
+        if (camera_mover* c = cam.get())
+            p->set_underwater(glm::length(c->owner().position() - p->center()) < water_level);
     }
     RunTimer(dt);
     OxygenTimer(dt);
@@ -283,8 +285,9 @@ void character::CoverRay() {
         in_cover = false;
         return;
     }
-    in_cover = world->raycast(ray->position(), ray->forward(), up_ray_length, k_not_player,
-                              platform::trigger_policy::ignore)
+    in_cover = world
+                   ->raycast(ray->position(), ray->forward(), up_ray_length, k_not_player,
+                             platform::trigger_policy::ignore)
                    .has_value();
 }
 
@@ -372,7 +375,8 @@ void turn_toward_velocity::on_update(float dt) {
     }
     if (glm::length(dir) < 1e-4f) return;
     const vec3 local = root->inverse_transform_direction(platform::normalized(dir));
-    const quat want = platform::look_rotation(platform::project_on_plane(local, platform::k_up), platform::k_up);
+    const quat want =
+        platform::look_rotation(platform::project_on_plane(local, platform::k_up), platform::k_up);
     owner().set_local_rotation(platform::slerp(owner().local_rotation(), want, turn_speed * dt));
 }
 
@@ -381,7 +385,8 @@ void look_at_head::on_update(float dt) {
     quat want = platform::identity_rotation();
     if (platform::object* t = target.get(); t && parent) {
         const vec3 local = parent->inverse_transform_direction(t->position() - owner().position());
-        if (platform::angle(local, platform::k_forward) <= max_angle) want = platform::look_rotation(local, platform::k_up);
+        if (platform::angle(local, platform::k_forward) <= max_angle)
+            want = platform::look_rotation(local, platform::k_up);
     }
     owner().set_local_rotation(platform::slerp(owner().local_rotation(), want, speed * dt));
 }

@@ -143,7 +143,7 @@ private:
 class turn_toward_velocity final : public platform::component {
 public:
     float turn_speed = 10.0f;
-    float min_speed = 0.3f;  // slower than this keeps the heading
+    float min_speed = 0.3f;                       // slower than this keeps the heading
     platform::weak<platform::object> aim_camera;  // set while aiming
 
     void SetAim(platform::object* camera) { aim_camera = camera; }

@@ -42,7 +42,8 @@ void character_motor::probe_ground(const vec3& up) {
     const float half = cap->height() * 0.5f * scale;
     // Cast from a little below the centre so the ray starts inside the
     // capsule, never inside the ground.
-    const auto hit = world->raycast(centre, -up, half + ground_probe, ground_mask, platform::trigger_policy::ignore);
+    const auto hit =
+        world->raycast(centre, -up, half + ground_probe, ground_mask, platform::trigger_policy::ignore);
     if (!hit || hit->body == m_body.get()) return;
     m_ground_normal = hit->normal;
     m_grounded = platform::angle(hit->normal, up) <= slope_limit;

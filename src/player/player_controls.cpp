@@ -24,7 +24,7 @@ void player_controls::SetCameraInput(camera_mobile_input& c) {
 void player_controls::Layout(vec2 screen) {
     m_laid_out = screen;
     const float u = std::min(screen.x, screen.y) / 720.0f;  // sizes authored for a 720-pixel short side
-    const float b = 120.0f * u;                              // button size
+    const float b = 120.0f * u;                             // button size
     const float gap = 18.0f * u;
     stick.region = {{0.0f, screen.y * 0.35f}, {screen.x * 0.4f, screen.y}};
     stick.normalize = true;

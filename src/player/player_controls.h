@@ -30,11 +30,11 @@ public:
 class player_controls final : public platform::component, public IPlayer_control {
 public:
     platform::input_state* input = nullptr;  // none: the engine's
-    float sensetivity = 1.0f;               // look area, set from the settings
-    float key_look_speed = 480.0f;          // look pixels per second from the arrow keys
-    bool interact_shown = false;            // there is something to use in front
-    bool scan_ready = true;                 // the scan button is not reloading
-    float scan_reload = 0.0f;               // 0..1 while reloading
+    float sensetivity = 1.0f;                // look area, set from the settings
+    float key_look_speed = 480.0f;           // look pixels per second from the arrow keys
+    bool interact_shown = false;             // there is something to use in front
+    bool scan_ready = true;                  // the scan button is not reloading
+    float scan_reload = 0.0f;                // 0..1 while reloading
 
     platform::joystick stick;
     platform::look_pad look;

@@ -79,7 +79,8 @@ character* player_session::SpawnCharacter(const vec3& p, const platform::quat& r
     m_ground = ground;
     const InventoryData* tools = inv ? inv->GetInventory(InventoryType::tool) : nullptr;
     c->SetCurTool(tool_template, tools ? tools->techs : std::vector<std::shared_ptr<Item>>{});
-    if (tool* t = c->cur_tool.get()) t->HitDestructable.push_back([this](const Health* h) { HitDestryctable(h); });
+    if (tool* t = c->cur_tool.get())
+        t->HitDestructable.push_back([this](const Health* h) { HitDestryctable(h); });
     if (interactable_scaner* s = c->scaner())
         s->InteractableFind.push_back([this](Iinteractable* ii) { PlayerFindInteractable(ii); });
     if (player_controls* pc = m_controls.get()) {
@@ -105,7 +106,8 @@ void player_session::RemoveCharacter() {
 
 void player_session::HookPlanet(planet& p) {
     platform::weak<player_session> self(this);
-    p.hooks.make_resource = [self](const PlanetResourceObject& r, platform::object& parent) -> platform::object* {
+    p.hooks.make_resource = [self](const PlanetResourceObject& r,
+                                   platform::object& parent) -> platform::object* {
         player_session* s = self.get();
         if (!s) return nullptr;
         if (r.res_type == ResourseObjectType::raw) {
@@ -115,13 +117,16 @@ void player_session::HookPlanet(planet& p) {
                 if (planet* body = gone.owner().get_in_parent<planet>()) {
                     auto& list = body->planet_mineral_objs;
                     list.erase(std::remove_if(list.begin(), list.end(),
-                                              [&](const PlanetResourceObject& o) { return o.obj.get() == &gone.owner(); }),
+                                              [&](const PlanetResourceObject& o) {
+                                                  return o.obj.get() == &gone.owner();
+                                              }),
                                list.end());
                 }
             });
             return &m.owner();
         }
-        return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s, s->catalogue, s->shaders).owner();
+        return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s, s->catalogue, s->shaders)
+                    .owner();
     };
     p.hooks.add_damage = [self](float amount, AtmosphereType type, bool) {
         if (player_session* s = self.get())
@@ -143,7 +148,8 @@ void player_session::PlayerFindInteractable(Iinteractable* ii) {
         hud.radiation_shown = m->is_radiation && !GetPlayerTech(PlayerTechType::radiation_module);
         return;  // minerals are worked with the tool, not used
     }
-    if (!ii && hud.mineral_name_shown) hud.mineral_name_shown = hud.himical_shown = hud.radiation_shown = false;
+    if (!ii && hud.mineral_name_shown)
+        hud.mineral_name_shown = hud.himical_shown = hud.radiation_shown = false;
     hud.temp_interactable_obj.reset();
     if (ii) {
         if (auto* c = dynamic_cast<platform::component*>(ii)) hud.temp_interactable_obj = {c, ii, true};
@@ -302,7 +308,8 @@ void player_session::on_update(float dt) {
 namespace {
 
 ImU32 col(const platform::vec4& c, float a = 1.0f) {
-    return IM_COL32(int(c.r * 255), int(c.g * 255), int(c.b * 255), int(std::clamp(c.a * a, 0.0f, 1.0f) * 255));
+    return IM_COL32(int(c.r * 255), int(c.g * 255), int(c.b * 255),
+                    int(std::clamp(c.a * a, 0.0f, 1.0f) * 255));
 }
 
 void bar(ImDrawList* dl, vec2 at, vec2 size, float fill, ImU32 color) {
@@ -336,9 +343,11 @@ void player_session::Draw(const platform::camera* cam) const {
             if (!b.shown) continue;
             const bool health = b.bar_type == AtmosphereType::none;
             const ImU32 c = health ? IM_COL32(90, 230, 120, 230) : IM_COL32(120, 200, 255, 230);
-            std::string label = health ? "Health" : std::string(text_key<AtmosphereType>::names[size_t(b.bar_type)]);
+            std::string label =
+                health ? "Health" : std::string(text_key<AtmosphereType>::names[size_t(b.bar_type)]);
             if (texts)
-                label = std::string(health ? texts->GetWorld(WorldLabel::health) : texts->GetAtmosphereName(b.bar_type));
+                label = std::string(health ? texts->GetWorld(WorldLabel::health)
+                                           : texts->GetAtmosphereName(b.bar_type));
             if (!b.count.empty()) label += "  " + b.count;
             dl->AddText({at.x, at.y - 3.0f * s}, IM_COL32(255, 255, 255, 230), label.c_str());
             bar(dl, {at.x + 110.0f * s, at.y}, {180.0f * s, 12.0f * s}, b.fill, c);
@@ -351,7 +360,8 @@ void player_session::Draw(const platform::camera* cam) const {
         bar(dl, ind, {140.0f * s, 8.0f * s}, hud.run_ind, IM_COL32(255, 200, 80, 230));
         ind.y += 16.0f * s;
     }
-    if (hud.oxygen_ind_shown) bar(dl, ind, {140.0f * s, 8.0f * s}, hud.oxygen_ind, IM_COL32(120, 220, 255, 230));
+    if (hud.oxygen_ind_shown)
+        bar(dl, ind, {140.0f * s, 8.0f * s}, hud.oxygen_ind, IM_COL32(120, 220, 255, 230));
 
     // Crosshair.
     const vec2 mid = screen * 0.5f;
@@ -365,10 +375,12 @@ void player_session::Draw(const platform::camera* cam) const {
                           IM_COL32(0, 0, 0, 150), 6.0f * s);
         dl->AddText({p.x, p.y}, IM_COL32(255, 255, 255, 255), hud.mineral_name.c_str());
         float y = p.y + ts.y + 8.0f * s;
-        for (const auto& [on, txt] : {std::pair{hud.himical_shown, "himical"}, std::pair{hud.radiation_shown, "radiation"}}) {
+        for (const auto& [on, txt] :
+             {std::pair{hud.himical_shown, "himical"}, std::pair{hud.radiation_shown, "radiation"}}) {
             if (!on) continue;
             const std::string w = std::string("! ") + txt;
-            dl->AddText({mid.x - ImGui::CalcTextSize(w.c_str()).x * 0.5f, y}, IM_COL32(255, 190, 60, 255), w.c_str());
+            dl->AddText({mid.x - ImGui::CalcTextSize(w.c_str()).x * 0.5f, y}, IM_COL32(255, 190, 60, 255),
+                        w.c_str());
             y += ts.y + 2.0f * s;
         }
     }
@@ -379,7 +391,8 @@ void player_session::Draw(const platform::camera* cam) const {
         const character* c = m_character.get();
         const vec3 up = c ? c->owner().up() : t->up();
         if (project(*t, up * 1.6f * t->lossy_scale().x, p))
-            bar(dl, {p.x - 50.0f * s, p.y}, {100.0f * s, 10.0f * s}, hud.follower_fill, IM_COL32(255, 110, 90, 240));
+            bar(dl, {p.x - 50.0f * s, p.y}, {100.0f * s, 10.0f * s}, hud.follower_fill,
+                IM_COL32(255, 110, 90, 240));
     }
 
     // Scan trackers.
@@ -396,5 +409,6 @@ void player_session::Draw(const platform::camera* cam) const {
     if (hud.hit_flash > 0.0f)
         bg->AddRectFilled({0, 0}, {screen.x, screen.y}, IM_COL32(200, 20, 20, int(hud.hit_flash * 180.0f)));
     if (hud.overlay_alpha > 0.0f)
-        dl->AddRectFilled({0, 0}, {screen.x, screen.y}, IM_COL32(255, 255, 255, int(hud.overlay_alpha * 90.0f)));
+        dl->AddRectFilled({0, 0}, {screen.x, screen.y},
+                          IM_COL32(255, 255, 255, int(hud.overlay_alpha * 90.0f)));
 }

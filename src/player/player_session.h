@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "player/interaction.h"
-#include "player/player_host.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/scene.h"
+#include "player/interaction.h"
+#include "player/player_host.h"
 #include "universe/scan_objects.h"
 
 class inventory;

@@ -55,8 +55,8 @@ void tool::Shoot(bool b, platform::object* cam) {
     }
 }
 
-platform::object& make_burst_effect(platform::scene& s, const vec3& at, const platform::vec4& color, int count,
-                                    float seconds) {
+platform::object& make_burst_effect(platform::scene& s, const vec3& at, const platform::vec4& color,
+                                    int count, float seconds) {
     platform::object& o = s.create("burst_effect");
     o.set_position(at);
     auto& p = o.add<platform::particle_emitter>();
@@ -87,9 +87,9 @@ void tool::on_update(float dt) {
     const float reach = tech->shoot_lengh;
     ray_end_pos = origin + forward * reach;
     platform::physics_world* world = platform::physics_world::of(owner_scene());
-    const auto hit =
-        world && reach > 0.0f ? world->raycast(origin, forward, reach, ray_mask, platform::trigger_policy::ignore)
-                              : std::nullopt;
+    const auto hit = world && reach > 0.0f
+                         ? world->raycast(origin, forward, reach, ray_mask, platform::trigger_policy::ignore)
+                         : std::nullopt;
     platform::object* effect = shoot_effect.get();
     if (hit) {
         ray_end_pos = hit->point;

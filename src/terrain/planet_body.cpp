@@ -1,5 +1,4 @@
 #include "terrain/planet_body.h"
-#include "terrain/plant_meshes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "terrain/planet_lod.h"
+#include "terrain/plant_meshes.h"
 
 using platform::quat;
 using platform::vec3;

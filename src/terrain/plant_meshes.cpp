@@ -36,8 +36,8 @@ struct mesh_builder {
 
 constexpr int k_sides = 6;
 // Unit directions around Y without libm, so every device builds the same mesh.
-constexpr float k_ring[k_sides][2] = {{1.0f, 0.0f},   {0.5f, 0.8660254f},   {-0.5f, 0.8660254f},
-                                      {-1.0f, 0.0f},  {-0.5f, -0.8660254f}, {0.5f, -0.8660254f}};
+constexpr float k_ring[k_sides][2] = {{1.0f, 0.0f},  {0.5f, 0.8660254f},   {-0.5f, 0.8660254f},
+                                      {-1.0f, 0.0f}, {-0.5f, -0.8660254f}, {0.5f, -0.8660254f}};
 
 vec3 ring_point(int i, float radius, float y) {
     const auto& d = k_ring[i % k_sides];

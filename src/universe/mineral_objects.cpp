@@ -35,7 +35,8 @@ Health mineral::AddDamage(std::int32_t d) {
     for (auto& fn : on_broken)
         if (fn) fn(*this);
     // The group is looked up first: a destroyed object has no parent any more.
-    mineral_empty_cheker* group = owner().parent() ? owner().parent()->get_in_parent<mineral_empty_cheker>() : nullptr;
+    mineral_empty_cheker* group =
+        owner().parent() ? owner().parent()->get_in_parent<mineral_empty_cheker>() : nullptr;
     owner_scene().destroy(owner());
     if (group) group->Check();
     return last;
@@ -53,7 +54,8 @@ platform::routine mineral_empty_cheker::check() {
 namespace {
 
 vec4 rgb(std::uint32_t c) {
-    return {float((c >> 16) & 0xff) / 255.0f, float((c >> 8) & 0xff) / 255.0f, float(c & 0xff) / 255.0f, 1.0f};
+    return {float((c >> 16) & 0xff) / 255.0f, float((c >> 8) & 0xff) / 255.0f, float(c & 0xff) / 255.0f,
+            1.0f};
 }
 
 void crystal(platform::object& parent, const platform::shader* lit, const vec4& color, const vec3& at,
@@ -77,16 +79,20 @@ mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32
     platform::scene& s = parent.owner_scene();
     platform::object& o = s.create("mineral", &parent);
     o.set_layer(k_layer_scannable);
-    const item_icon* icon = catalogue ? catalogue->icon({item_kind::raw_material, std::int32_t(type)}) : nullptr;
+    const item_icon* icon =
+        catalogue ? catalogue->icon({item_kind::raw_material, std::int32_t(type)}) : nullptr;
     const vec4 main = icon ? rgb(icon->color) : vec4(0.6f, 0.6f, 0.65f, 1.0f);
     const vec4 accent = icon ? rgb(icon->accent) : vec4(0.9f);
     const platform::shader* lit = shaders ? shaders->find("Velmora/Lit") : nullptr;
     // Local +Z is up out of the ground.
     const vec4 rock(0.32f, 0.3f, 0.28f, 1.0f);
-    crystal(o, lit, rock, {0.0f, 0.0f, 0.12f}, {0.9f, 0.8f, 0.35f}, platform::angle_axis(20.0f, platform::k_forward));
-    crystal(o, lit, main, {0.0f, 0.0f, 0.55f}, {0.28f, 0.28f, 0.9f},
-            platform::angle_axis(12.0f, platform::k_right) * platform::angle_axis(45.0f, platform::k_forward));
-    crystal(o, lit, main, {0.28f, 0.1f, 0.4f}, {0.2f, 0.2f, 0.6f}, platform::angle_axis(-30.0f, {0.3f, 1.0f, 0.0f}));
+    crystal(o, lit, rock, {0.0f, 0.0f, 0.12f}, {0.9f, 0.8f, 0.35f},
+            platform::angle_axis(20.0f, platform::k_forward));
+    crystal(
+        o, lit, main, {0.0f, 0.0f, 0.55f}, {0.28f, 0.28f, 0.9f},
+        platform::angle_axis(12.0f, platform::k_right) * platform::angle_axis(45.0f, platform::k_forward));
+    crystal(o, lit, main, {0.28f, 0.1f, 0.4f}, {0.2f, 0.2f, 0.6f},
+            platform::angle_axis(-30.0f, {0.3f, 1.0f, 0.0f}));
     crystal(o, lit, accent, {-0.25f, -0.12f, 0.35f}, {0.17f, 0.17f, 0.5f},
             platform::angle_axis(28.0f, {1.0f, -0.4f, 0.0f}));
     o.add<platform::box_collider>(vec3(0.9f, 0.8f, 1.1f), vec3(0.0f, 0.0f, 0.5f));

@@ -45,7 +45,8 @@ void planet_info::ShowPlanetInfo(platform::object& p) {
     if (!rec) return;
     std::vector<RawMaterialType> listed;
     for (RawMaterialType r : rec->minerals) {
-        if (std::find(required_minerals.begin(), required_minerals.end(), r) != required_minerals.end()) continue;
+        if (std::find(required_minerals.begin(), required_minerals.end(), r) != required_minerals.end())
+            continue;
         if (std::find(listed.begin(), listed.end(), r) != listed.end()) continue;
         listed.push_back(r);
         const RawMaterialTexts* t = texts ? texts->GetRawMaterialTexts(r) : nullptr;

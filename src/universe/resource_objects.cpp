@@ -50,7 +50,8 @@ recourse_object& make_resource_object(platform::object& parent, ResourseObjectTy
     const platform::shader* lit = shaders ? shaders->find("Velmora/Lit") : nullptr;
     const platform::shader* glow = shaders ? shaders->find("Velmora/Unlit") : nullptr;
     vec4 color(0.3f, 0.9f, 1.0f, 1.0f);
-    if (const item_icon* icon = catalogue ? catalogue->icon({item_kind::raw_material, std::int32_t(raw)}) : nullptr)
+    if (const item_icon* icon =
+            catalogue ? catalogue->icon({item_kind::raw_material, std::int32_t(raw)}) : nullptr)
         color = {float((icon->color >> 16) & 0xff) / 255.0f, float((icon->color >> 8) & 0xff) / 255.0f,
                  float(icon->color & 0xff) / 255.0f, 1.0f};
     // Local +Z is up out of the ground.

@@ -32,7 +32,8 @@ void object_scaner_shpere::on_update(float dt) {
     const float scale = max_scale * t;
     owner().set_local_scale(vec3(scale));
     if (auto* r = owner().get<platform::mesh_renderer>())
-        if (platform::material* m = r->get_material()) m->set_color("_Color", {color.r, color.g, color.b, color.a * (1.0f - t)});
+        if (platform::material* m = r->get_material())
+            m->set_color("_Color", {color.r, color.g, color.b, color.a * (1.0f - t)});
     if (inited && host) {
         if (auto* world = platform::physics_world::of(owner_scene())) {
             // The ball's mesh has radius 0.5: the scale is its diameter.
@@ -40,8 +41,8 @@ void object_scaner_shpere::on_update(float dt) {
                                                              platform::layer_bit(k_layer_scannable))) {
                 ScanedObject* s = o->get_in_parent<ScanedObject>();
                 if (!s || !s->can_scan) continue;
-                const bool seen = std::any_of(m_found.begin(), m_found.end(),
-                                              [s](const auto& w) { return w.get() == s; });
+                const bool seen =
+                    std::any_of(m_found.begin(), m_found.end(), [s](const auto& w) { return w.get() == s; });
                 if (seen) continue;
                 m_found.emplace_back(s);
                 host->FindScanObject(*s);

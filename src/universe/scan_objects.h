@@ -30,8 +30,8 @@ class ScanedObject : public platform::component {
 public:
     player_host* mm = nullptr;  // the controller; not owned
     inventory* inv = nullptr;
-    std::optional<item_ref> ico;           // drawn on its tracker
-    platform::vec4 ico_color{1.0f};        // when there is no item icon
+    std::optional<item_ref> ico;     // drawn on its tracker
+    platform::vec4 ico_color{1.0f};  // when there is no item icon
     bool can_scan = true;
 };
 

@@ -30,7 +30,8 @@ const platform::vec4 k_marker_colors[] = {{1.0f, 0.85f, 0.45f, 1.0f},
 std::unique_ptr<platform::mesh> make_glow_disc() {
     std::vector<platform::vec3> pos{{0.0f, 0.0f, 0.0f}};
     std::vector<platform::vec4> col{{1.0f, 1.0f, 1.0f, 1.0f}};
-    for (const auto& [radius, alpha] : {std::pair{0.5f, 1.0f}, std::pair{0.62f, 0.45f}, std::pair{1.0f, 0.0f}}) {
+    for (const auto& [radius, alpha] :
+         {std::pair{0.5f, 1.0f}, std::pair{0.62f, 0.45f}, std::pair{1.0f, 0.0f}}) {
         for (int k = 0; k < k_disc_segments; ++k) {
             const float a = 2.0f * 3.14159265f * static_cast<float>(k) / k_disc_segments;
             pos.emplace_back(radius * std::cos(a), 0.0f, radius * std::sin(a));
@@ -99,8 +100,8 @@ std::unique_ptr<platform::mesh> make_star_field(float half_size, int count, plat
         const float b = rnd.range(0.0f, 1.0f);
         const float radius = 0.025f + 0.05f * b * b;
         const float tint = rnd.range(-1.0f, 1.0f);  // bluish to warm
-        const platform::vec3 core = platform::vec3(0.75f + 0.25f * b) *
-                                    platform::vec3(1.0f + 0.1f * tint, 1.0f, 1.0f - 0.15f * tint);
+        const platform::vec3 core =
+            platform::vec3(0.75f + 0.25f * b) * platform::vec3(1.0f + 0.1f * tint, 1.0f, 1.0f - 0.15f * tint);
         const auto base = static_cast<std::uint32_t>(pos.size());
         pos.push_back(c);
         col.emplace_back(core, 1.0f);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 TEST(Options, ReadsEveryFlag) {
-    auto r = app::parse_options({"--headless", "--frames", "300", "--data-dir", "/tmp/v", "--screenshot", "a.png",
-                                 "--script", "s.txt", "--window", "540x960"});
+    auto r = app::parse_options({"--headless", "--frames", "300", "--data-dir", "/tmp/v", "--screenshot",
+                                 "a.png", "--script", "s.txt", "--window", "540x960"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.opts.headless);
     EXPECT_EQ(r.opts.frames, 300);

@@ -29,11 +29,13 @@ std::string edit(std::string text, const std::string& from, const std::string& t
 
 int line_of(const std::string& text, const std::string& needle) {
     const auto at = text.find(needle);
-    return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+    return at == std::string::npos ? 0
+                                   : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
 }
 
 bool has_error(const std::vector<std::string>& errors, const std::string& part) {
-    return std::any_of(errors.begin(), errors.end(), [&](const std::string& e) { return e.find(part) != e.npos; });
+    return std::any_of(errors.begin(), errors.end(),
+                       [&](const std::string& e) { return e.find(part) != e.npos; });
 }
 
 }  // namespace
@@ -88,7 +90,8 @@ TEST_P(BrokenCatalogue, IsRefusedWithTheFileTheRecordAndTheField) {
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(has_error(r.errors, c.expected)) << r.errors.front();
     if (c.line_marker) {
-        const std::string prefix = "items/catalogue.json:" + std::to_string(line_of(text, c.line_marker)) + ":";
+        const std::string prefix =
+            "items/catalogue.json:" + std::to_string(line_of(text, c.line_marker)) + ":";
         EXPECT_TRUE(has_error(r.errors, prefix + " record")) << prefix << " / " << r.errors.front();
     }
 }
@@ -96,33 +99,48 @@ TEST_P(BrokenCatalogue, IsRefusedWithTheFileTheRecordAndTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenCatalogue,
     ::testing::Values(
-        broken_case{"missing_value",
-                    R"({"material_type": "iron", "ico": {"shape": "ore", "color": "#7d7f86", "accent": "#c9a48a"}, "cost": 5, "is_item": false},)",
-                    "", "raw_materials_datas: no record for 'iron'", nullptr},
+        broken_case{
+            "missing_value",
+            R"({"material_type": "iron", "ico": {"shape": "ore", "color": "#7d7f86", "accent": "#c9a48a"}, "cost": 5, "is_item": false},)",
+            "", "raw_materials_datas: no record for 'iron'", nullptr},
         broken_case{"value_twice", R"("material_type": "carbon")", R"("material_type": "beryllium")",
-                    "record 'raw_materials_datas/beryllium': listed twice", R"("material_type": "beryllium", "ico": {"shape": "ore")"},
-        broken_case{"fuel_rate_zero", R"("moution_module", "ico": {"shape": "boots", "color": "#d0d6de", "accent": "#5ab8ff"}, "can_uninstall": false, "fuel": "carbon", "procent_per_fuel": 20)",
-                    R"("moution_module", "ico": {"shape": "boots", "color": "#d0d6de", "accent": "#5ab8ff"}, "can_uninstall": false, "fuel": "carbon", "procent_per_fuel": 0)",
-                    "record 'player_techs_datas/moution_module': procent_per_fuel: must be above 0", R"("tech_type": "moution_module")"},
-        broken_case{"material_twice", R"([{"material": "iron", "count": 2}, {"material": "carbon", "count": 1}])",
+                    "record 'raw_materials_datas/beryllium': listed twice",
+                    R"("material_type": "beryllium", "ico": {"shape": "ore")"},
+        broken_case{
+            "fuel_rate_zero",
+            R"("moution_module", "ico": {"shape": "boots", "color": "#d0d6de", "accent": "#5ab8ff"}, "can_uninstall": false, "fuel": "carbon", "procent_per_fuel": 20)",
+            R"("moution_module", "ico": {"shape": "boots", "color": "#d0d6de", "accent": "#5ab8ff"}, "can_uninstall": false, "fuel": "carbon", "procent_per_fuel": 0)",
+            "record 'player_techs_datas/moution_module': procent_per_fuel: must be above 0",
+            R"("tech_type": "moution_module")"},
+        broken_case{"material_twice",
+                    R"([{"material": "iron", "count": 2}, {"material": "carbon", "count": 1}])",
                     R"([{"material": "iron", "count": 2}, {"material": "iron", "count": 1}])",
-                    "record 'blueprints_raw_material/steel': ingredients[1]: material 'iron' listed twice", R"({"target_item": "steel")"},
-        broken_case{"unknown_field", R"("cost": 3, "is_item": false)", R"("cost": 3, "is_item": false, "weight": 2)",
-                    "record 'raw_materials_datas/carbon': weight: unknown field", R"("material_type": "carbon")"},
+                    "record 'blueprints_raw_material/steel': ingredients[1]: material 'iron' listed twice",
+                    R"({"target_item": "steel")"},
+        broken_case{
+            "unknown_field", R"("cost": 3, "is_item": false)", R"("cost": 3, "is_item": false, "weight": 2)",
+            "record 'raw_materials_datas/carbon': weight: unknown field", R"("material_type": "carbon")"},
         broken_case{"bad_enum_name", R"("fuel": "jet_fuel")", R"("fuel": "kerosene")",
-                    "record 'spaceship_techs_datas/jet_engine': fuel: 'kerosene' is not a RawMaterialType", R"("tech_type": "jet_engine")"},
-        broken_case{"bad_shape", R"({"shape": "gas", "color": "#8fd3ff")", R"({"shape": "cloud", "color": "#8fd3ff")",
-                    "record 'raw_materials_datas/oxygen': ico.shape: unknown shape 'cloud'", R"("material_type": "oxygen")"},
+                    "record 'spaceship_techs_datas/jet_engine': fuel: 'kerosene' is not a RawMaterialType",
+                    R"("tech_type": "jet_engine")"},
+        broken_case{"bad_shape", R"({"shape": "gas", "color": "#8fd3ff")",
+                    R"({"shape": "cloud", "color": "#8fd3ff")",
+                    "record 'raw_materials_datas/oxygen': ico.shape: unknown shape 'cloud'",
+                    R"("material_type": "oxygen")"},
         broken_case{"same_icon", R"({"shape": "gas", "color": "#8fd3ff", "accent": "#ffffff"})",
-                    R"({"shape": "gas", "color": "#f4f7ff", "accent": "#7aa8ff"})", "ico: same icon as 'raw_materials_datas/oxygen'",
-                    R"("material_type": "hydrogen")"},
+                    R"({"shape": "gas", "color": "#f4f7ff", "accent": "#7aa8ff"})",
+                    "ico: same icon as 'raw_materials_datas/oxygen'", R"("material_type": "hydrogen")"},
         broken_case{"weapon_without_template", R"(, "weapon_obj": "weapons/blaster")", "",
-                    "record 'spaceship_techs_datas/blaster': weapon_obj: a weapon needs its object template", R"("tech_type": "blaster")"},
+                    "record 'spaceship_techs_datas/blaster': weapon_obj: a weapon needs its object template",
+                    R"("tech_type": "blaster")"},
         broken_case{"bad_colour", R"("color": "#3b3b40")", R"("color": "grey")",
-                    "record 'raw_materials_datas/carbon': ico.color: expected \"#rrggbb\"", R"("material_type": "carbon")"},
+                    "record 'raw_materials_datas/carbon': ico.color: expected \"#rrggbb\"",
+                    R"("material_type": "carbon")"},
         broken_case{"negative_cost", R"("cost": 14, "is_item": false)", R"("cost": -14, "is_item": false)",
-                    "record 'raw_materials_datas/beryllium': cost: must be at least 0", R"("material_type": "beryllium")"},
-        broken_case{"bad_json", R"("raw_materials_datas": [)", R"("raw_materials_datas": [[)", "bad JSON", nullptr}),
+                    "record 'raw_materials_datas/beryllium': cost: must be at least 0",
+                    R"("material_type": "beryllium")"},
+        broken_case{"bad_json", R"("raw_materials_datas": [)", R"("raw_materials_datas": [[)", "bad JSON",
+                    nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BrokenCatalogue, TooFewMadeGoodsForTheShops) {
@@ -134,7 +152,8 @@ TEST(BrokenCatalogue, TooFewMadeGoodsForTheShops) {
         if (++kept > 3) text.replace(at, 15, R"("is_item": false)");
     }
     const auto r = parse_catalogue(text, "c.json");
-    EXPECT_TRUE(has_error(r.errors, "c.json: raw_materials_datas: 3 made goods (is_item true); shops need at least 4"))
+    EXPECT_TRUE(has_error(r.errors,
+                          "c.json: raw_materials_datas: 3 made goods (is_item true); shops need at least 4"))
         << (r.errors.empty() ? "" : r.errors.front());
 }
 
@@ -145,7 +164,8 @@ TEST(BrokenCatalogue, NewGamePositionsMustExist) {
     c.blueprints_player_tech.resize(2);
     c.blueprints_raw_material.resize(6);
     const auto errors = check_catalogue(c, "c.json");
-    EXPECT_TRUE(has_error(errors, "c.json: blueprints_player_tech: a new game takes positions 0 to 2; only 2"));
+    EXPECT_TRUE(
+        has_error(errors, "c.json: blueprints_player_tech: a new game takes positions 0 to 2; only 2"));
     EXPECT_TRUE(has_error(errors, "c.json: blueprints_raw_material: a new game takes position 6; only 6"));
 }
 
@@ -213,8 +233,8 @@ TEST(RecordRules, Similarity) {
 }
 
 TEST(RecordRules, FindEmptyCell) {
-    std::vector<std::shared_ptr<Item>> list{raw(RawMaterialType::iron, 1, 0), raw(RawMaterialType::gold, 1, 1),
-                                            raw(RawMaterialType::salt, 1, 3)};
+    std::vector<std::shared_ptr<Item>> list{
+        raw(RawMaterialType::iron, 1, 0), raw(RawMaterialType::gold, 1, 1), raw(RawMaterialType::salt, 1, 3)};
     EXPECT_EQ(FindEmptyCell(list, 10), 2);
     EXPECT_EQ(FindEmptyCell(list, 2), -1);
     EXPECT_EQ(FindEmptyCell({}, 0), -1);

@@ -10,8 +10,8 @@ using RT = RawMaterialType;
 struct take_case {
     const char* name;
     int take;
-    int result;        // what FindRawMaterialCount answers
-    int left_player;   // iron left in the player's stack (it comes first in the save's list)
+    int result;       // what FindRawMaterialCount answers
+    int left_player;  // iron left in the player's stack (it comes first in the save's list)
     int left_ship;
 };
 

@@ -11,11 +11,11 @@ using RT = RawMaterialType;
 
 struct add_case {
     const char* name;
-    bool full;           // every item cell already used
-    bool has_stack;      // an iron stack of 3 is held
-    int cell;            // requested cell (-1: first free)
+    bool full;       // every item cell already used
+    bool has_stack;  // an iron stack of 3 is held
+    int cell;        // requested cell (-1: first free)
     bool added;
-    int expect_cell;     // cell of the new record; -1 when it joined the stack
+    int expect_cell;  // cell of the new record; -1 when it joined the stack
 };
 
 class AddItem : public ::testing::TestWithParam<add_case> {};
@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddItem,
                                            add_case{"first_free_cell", false, false, -1, true, 1},
                                            add_case{"tapped_cell", false, false, 6, true, 6},
                                            add_case{"taken_cell_falls_back", false, false, 0, true, 1},
-                                           add_case{"cell_outside_grid_falls_back", false, false, 12, true, 1},
+                                           add_case{"cell_outside_grid_falls_back", false, false, 12, true,
+                                                    1},
                                            add_case{"full_no_stack", true, false, -1, false, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -156,14 +157,15 @@ TEST_P(MoveItem, Table) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MoveItem,
-                         ::testing::Values(move_case{"whole_stack_merges", 10, true, false, true, 0, 14},
-                                           move_case{"whole_stack_new_cell", 10, false, false, true, 0, 10},
-                                           move_case{"part_of_stack", 3, false, false, true, 7, 3},
-                                           move_case{"full_target_refused_even_with_stack", 3, true, true, false, 10, 4},
-                                           move_case{"more_than_held_refused", 11, false, false, false, 10, 0},
-                                           move_case{"nothing_refused", 0, false, false, false, 10, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveItem,
+    ::testing::Values(move_case{"whole_stack_merges", 10, true, false, true, 0, 14},
+                      move_case{"whole_stack_new_cell", 10, false, false, true, 0, 10},
+                      move_case{"part_of_stack", 3, false, false, true, 7, 3},
+                      move_case{"full_target_refused_even_with_stack", 3, true, true, false, 10, 4},
+                      move_case{"more_than_held_refused", 11, false, false, false, 10, 0},
+                      move_case{"nothing_refused", 0, false, false, false, 10, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsumeItem, TheRecordItselfOrNothing) {
     items_world w;
@@ -231,14 +233,19 @@ TEST_P(InstallRefused, RaisesTheAlertAndConsumesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstallRefused,
     ::testing::Values(
-        install_case{"same_type_installed", [] { return std::shared_ptr<Item>(tech<PlayerTech>(PlayerTechType::shield, 2)); },
-                     true, true, false, AlertType::tech_allready_instaled},
-        install_case{"slots_full", [] { return std::shared_ptr<Item>(tech<ToolTech>(ToolTechType::laser, 2)); }, true, false,
-                     true, AlertType::inventory_if_full},
-        install_case{"no_ship", [] { return std::shared_ptr<Item>(tech<SpaceshipTech>(SpaceshipTechType::varp_addon, 2)); },
-                     false, false, false, AlertType::ship_not_awalable},
-        install_case{"no_vehicle", [] { return std::shared_ptr<Item>(tech<VehicleTech>(VehicleTechType::scaner, 2)); }, true,
-                     false, false, AlertType::vehicle_not_awalable}),
+        install_case{"same_type_installed",
+                     [] { return std::shared_ptr<Item>(tech<PlayerTech>(PlayerTechType::shield, 2)); }, true,
+                     true, false, AlertType::tech_allready_instaled},
+        install_case{"slots_full",
+                     [] { return std::shared_ptr<Item>(tech<ToolTech>(ToolTechType::laser, 2)); }, true,
+                     false, true, AlertType::inventory_if_full},
+        install_case{
+            "no_ship",
+            [] { return std::shared_ptr<Item>(tech<SpaceshipTech>(SpaceshipTechType::varp_addon, 2)); },
+            false, false, false, AlertType::ship_not_awalable},
+        install_case{"no_vehicle",
+                     [] { return std::shared_ptr<Item>(tech<VehicleTech>(VehicleTechType::scaner, 2)); },
+                     true, false, false, AlertType::vehicle_not_awalable}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InstallTech, EachKindGoesToItsOwner) {
@@ -283,10 +290,11 @@ TEST_P(UninstallTech, Table) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UninstallTech,
-    ::testing::Values(uninstall_case{"into_free_cell", PlayerTechType::shield, false, false, true},
-                      uninstall_case{"onto_loose_stack_in_full_list", PlayerTechType::shield, true, true, true},
-                      uninstall_case{"full_list_refused", PlayerTechType::shield, true, false, false},
-                      uninstall_case{"fixed_type_refused", PlayerTechType::moution_module, false, false, false}),
+    ::testing::Values(
+        uninstall_case{"into_free_cell", PlayerTechType::shield, false, false, true},
+        uninstall_case{"onto_loose_stack_in_full_list", PlayerTechType::shield, true, true, true},
+        uninstall_case{"full_list_refused", PlayerTechType::shield, true, false, false},
+        uninstall_case{"fixed_type_refused", PlayerTechType::moution_module, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- installed-tech queries -------------------------------------------------------
@@ -299,7 +307,8 @@ TEST(TechQueries, WarpRangeAndAdditionalEffects) {
     EXPECT_EQ(w.inv.GetShipVarpDist(), engine);
     w.ship->techs.push_back(tech<SpaceshipTech>(SpaceshipTechType::varp_addon, 1, 0, true));
     w.ship->techs.push_back(tech<SpaceshipTech>(SpaceshipTechType::varp_addon, 1, 1, true));
-    w.ship->inventory.push_back(tech<SpaceshipTech>(SpaceshipTechType::varp_addon, 5, 0));  // loose: not counted
+    w.ship->inventory.push_back(
+        tech<SpaceshipTech>(SpaceshipTechType::varp_addon, 5, 0));  // loose: not counted
     EXPECT_EQ(w.inv.GetShipVarpDist(), engine + 2 * addon);
 
     const float hot = c.GetPlayerTechData(PlayerTechType::hot_protection)->effect;

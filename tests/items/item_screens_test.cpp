@@ -2,12 +2,13 @@
 // screenshots of each screen under a window (looked at by a person; written
 // to the build folder's screenshots/).
 
+#include "items/item_screens.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "items/item_screens.h"
 #include "items_fixture.h"
 #include "platform/data_folder.h"
 #include "platform/engine.h"
@@ -34,8 +35,12 @@ struct screen_world : screen_texts, items_world {
 
     screen_world() : items_world(texts.get()) {
         save.datas = 40;
-        player->inventory = {raw(RT::beryllium, 20, 0), raw(RT::steel, 14, 3), raw(RT::iron, 37, 1),
-                             raw(RT::carbon, 12, 2), raw(RT::copper, 6, 4), raw(RT::hydrogen, 9, 5),
+        player->inventory = {raw(RT::beryllium, 20, 0),
+                             raw(RT::steel, 14, 3),
+                             raw(RT::iron, 37, 1),
+                             raw(RT::carbon, 12, 2),
+                             raw(RT::copper, 6, 4),
+                             raw(RT::hydrogen, 9, 5),
                              tech<PlayerTech>(PlayerTechType::shield, 2, 7)};
         player->techs = {tech<PlayerTech>(PlayerTechType::atmosphere_protection, 0, 0, true, 100),
                          tech<PlayerTech>(PlayerTechType::moution_module, 0, 1, true, 64)};
@@ -112,7 +117,8 @@ TEST(ItemScreens, ButtonsWorkThroughTheirPanelPaths) {
         const int money = w.save.money;
         press("shop/items/list/0/plus");
         press("shop/items/list/0/buy");
-        EXPECT_EQ(w.save.money, money - 2 * *shipped_catalogue().price({item_kind::raw_material, std::int32_t(RT::iron)}));
+        EXPECT_EQ(w.save.money,
+                  money - 2 * *shipped_catalogue().price({item_kind::raw_material, std::int32_t(RT::iron)}));
         EXPECT_TRUE(platform::ui::take_failed_presses().empty());
     }
 }
@@ -161,9 +167,10 @@ TEST(ItemScreens, Screenshots) {
     shoot("items_tech_tree.png");
     press("tech_tree/category/4");
     shoot("items_tech_tree_raw.png");
-    const base_block_offer offers[] = {{BaseBlockType::metal_floor_1, 5},   {BaseBlockType::metal_wall_1, 5},
-                                       {BaseBlockType::metal_roof_1, 5},    {BaseBlockType::meatal_frame, 10},
-                                       {BaseBlockType::metal_wall_door, 15}, {BaseBlockType::metal_balka, 60}};
+    const base_block_offer offers[] = {
+        {BaseBlockType::metal_floor_1, 5},    {BaseBlockType::metal_wall_1, 5},
+        {BaseBlockType::metal_roof_1, 5},     {BaseBlockType::meatal_frame, 10},
+        {BaseBlockType::metal_wall_door, 15}, {BaseBlockType::metal_balka, 60}};
     w.save.awalable_base_blocks = {BaseBlockType::metal_floor_1, BaseBlockType::metal_roof_1};
     screens.OpenBuildingTree(offers);
     shoot("items_building_tree.png");

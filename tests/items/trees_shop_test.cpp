@@ -55,7 +55,8 @@ TEST_P(TechTreeUnlock, PaysWithDataPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TechTreeUnlock,
-                         ::testing::Values(unlock_case{"exact_price", 10, 10, true}, unlock_case{"one_short", 10, 11, false},
+                         ::testing::Values(unlock_case{"exact_price", 10, 10, true},
+                                           unlock_case{"one_short", 10, 11, false},
                                            unlock_case{"free", 0, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -93,7 +94,8 @@ TEST(BuildingTree, BuysABlockOnce) {
     items_world w;
     w.save.datas = 12;
     w.save.awalable_base_blocks = {BaseBlockType::metal_floor_1};
-    const base_block_offer offers[] = {{BaseBlockType::metal_floor_1, 5}, {BaseBlockType::metal_wall_door, 8},
+    const base_block_offer offers[] = {{BaseBlockType::metal_floor_1, 5},
+                                       {BaseBlockType::metal_wall_door, 8},
                                        {BaseBlockType::metal_balka, 20}};
     building_tree tree(w.save, w.host, offers);
     ASSERT_EQ(tree.units().size(), 3u);
@@ -130,7 +132,9 @@ struct shop_world : items_world {
         stock->inventory = {raw(RT::iron, 20), raw(RT::gold, 3)};
         shop.SetShopItems(stock);
     }
-    int iron_price() const { return *inv.catalogue().price({item_kind::raw_material, std::int32_t(RT::iron)}); }
+    int iron_price() const {
+        return *inv.catalogue().price({item_kind::raw_material, std::int32_t(RT::iron)});
+    }
 };
 }  // namespace
 
@@ -215,8 +219,8 @@ TEST(Shop, SellTheWholeStack) {
     ASSERT_EQ(w.player->inventory.size(), 1u);
     // An uninstalled tech sells at its catalogue price.
     ASSERT_TRUE(w.shop.SellItem(0));
-    EXPECT_EQ(w.save.money, money + 2 * w.iron_price() +
-                                w.inv.catalogue().GetPlayerTechData(PlayerTechType::shield)->cost);
+    EXPECT_EQ(w.save.money,
+              money + 2 * w.iron_price() + w.inv.catalogue().GetPlayerTechData(PlayerTechType::shield)->cost);
     EXPECT_TRUE(w.player->inventory.empty());
 }
 
@@ -275,17 +279,20 @@ TEST(ItemIcons, EveryItemHasItsOwnVisibleIcon) {
         int opaque = 0;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
-                const auto p = atlas.texture().get_pixel(o->first + x, atlas.texture().height() - 1 - (o->second + y));
+                const auto p =
+                    atlas.texture().get_pixel(o->first + x, atlas.texture().height() - 1 - (o->second + y));
                 for (int k = 0; k < 4; ++k) pixels.push_back(std::uint8_t(p[k] * 255.0f + 0.5f));
                 opaque += p.a > 0.5f;
             }
         EXPECT_GT(opaque, 32 * 32 / 8) << int(ref.kind) << "/" << ref.type;
         EXPECT_TRUE(seen.insert(pixels).second) << "icon drawn twice: " << int(ref.kind) << "/" << ref.type;
     };
-    for (const auto& d : c.raw_materials_datas) check({item_kind::raw_material, std::int32_t(d.material_type)});
+    for (const auto& d : c.raw_materials_datas)
+        check({item_kind::raw_material, std::int32_t(d.material_type)});
     for (const auto& d : c.player_techs_datas) check({item_kind::player_tech, std::int32_t(d.tech_type)});
     for (const auto& d : c.spaceship_techs_datas) check({item_kind::ship_tech, std::int32_t(d.tech_type)});
     for (const auto& d : c.tool_techs_datas) check({item_kind::tool_tech, std::int32_t(d.tech_type)});
-    for (const auto& d : c.active_items_datas) check({item_kind::active_item, std::int32_t(d.active_item_type)});
+    for (const auto& d : c.active_items_datas)
+        check({item_kind::active_item, std::int32_t(d.active_item_type)});
     EXPECT_FALSE(atlas.uv({item_kind::raw_material, 999}).has_value());
 }

@@ -32,12 +32,12 @@ TEST(Curve, HermiteMidpoints) {
         float expected;
     };
     const row rows[] = {
-        {{0, 0, 0, 0}, {1, 1, 0, 0}, 0.5f},    // ease in-out
-        {{0, 0, 0, 1}, {1, 1, 1, 0}, 0.5f},    // straight line
-        {{0, 0, 0, 4}, {1, 0, 4, 0}, 0.0f},    // symmetric S: slopes cancel
-        {{0, 0, 0, 2}, {1, 0, -2, 0}, 0.5f},   // hump
-        {{0, 1, 0, 0}, {2, 3, 0, 0}, 2.0f},    // span of 2
-        {{2, 0, 0, 1}, {4, 0, -1, 0}, 0.5f},   // span of 2 scales tangents
+        {{0, 0, 0, 0}, {1, 1, 0, 0}, 0.5f},   // ease in-out
+        {{0, 0, 0, 1}, {1, 1, 1, 0}, 0.5f},   // straight line
+        {{0, 0, 0, 4}, {1, 0, 4, 0}, 0.0f},   // symmetric S: slopes cancel
+        {{0, 0, 0, 2}, {1, 0, -2, 0}, 0.5f},  // hump
+        {{0, 1, 0, 0}, {2, 3, 0, 0}, 2.0f},   // span of 2
+        {{2, 0, 0, 1}, {4, 0, -1, 0}, 0.5f},  // span of 2 scales tangents
     };
     for (const auto& r : rows) {
         const curve c({r.k0, r.k1});
@@ -49,7 +49,8 @@ TEST(Curve, HermiteMidpoints) {
 
 TEST(Curve, HelpersAndKeyOrder) {
     const curve line = curve::linear(1.0f, 10.0f, 3.0f, 20.0f);
-    for (const float t : {1.0f, 1.5f, 2.0f, 2.9f}) EXPECT_NEAR(10.0f + 5.0f * (t - 1.0f), line.evaluate(t), 1e-5f);
+    for (const float t : {1.0f, 1.5f, 2.0f, 2.9f})
+        EXPECT_NEAR(10.0f + 5.0f * (t - 1.0f), line.evaluate(t), 1e-5f);
     EXPECT_EQ(20.0f, line.evaluate(9.0f));
     EXPECT_EQ(4.0f, curve::constant(0.0f, 1.0f, 4.0f).evaluate(0.37f));
 
@@ -71,7 +72,10 @@ TEST(Curve, InfiniteTangentMakesAStep) {
 }
 
 TEST(Curve, KeysAtTheSameTimeJumpThere) {
-    const curve c({{0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 9.0f, 0.0f, 0.0f}, {2.0f, 9.0f, 0.0f, 0.0f}});
+    const curve c({{0.0f, 0.0f, 1.0f, 1.0f},
+                   {1.0f, 1.0f, 1.0f, 0.0f},
+                   {1.0f, 9.0f, 0.0f, 0.0f},
+                   {2.0f, 9.0f, 0.0f, 0.0f}});
     EXPECT_NEAR(0.999f, c.evaluate(0.999f), 1e-5f);
     EXPECT_EQ(9.0f, c.evaluate(1.0f));
     EXPECT_EQ(9.0f, c.evaluate(1.5f));

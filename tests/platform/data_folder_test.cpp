@@ -1,9 +1,9 @@
 #include "platform/data_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/log.h"
 
@@ -18,11 +18,11 @@ TEST(DataFolder, FileNameSafety) {
         bool safe;
     };
     const row rows[] = {
-        {"save.sav", true},       {"prefs.json", true},     {"log.txt", true},     {".hidden", true},
-        {"name with spaces", true}, {"", false},            {".", false},          {"..", false},
-        {"../save.sav", false},   {"a/b", false},           {"/etc/passwd", false}, {"a\\b", false},
-        {"..\\x", false},         {"C:save", false},        {"x..y", false},       {"tab\there", false},
-        {"new\nline", false},     {"del\x7f", false},
+        {"save.sav", true},         {"prefs.json", true}, {"log.txt", true},      {".hidden", true},
+        {"name with spaces", true}, {"", false},          {".", false},           {"..", false},
+        {"../save.sav", false},     {"a/b", false},       {"/etc/passwd", false}, {"a\\b", false},
+        {"..\\x", false},           {"C:save", false},    {"x..y", false},        {"tab\there", false},
+        {"new\nline", false},       {"del\x7f", false},
     };
     for (const auto& r : rows) EXPECT_EQ(r.safe, is_safe_file_name(r.name)) << testing::PrintToString(r.name);
     EXPECT_FALSE(is_safe_file_name(std::string_view("nul\0byte", 8)));
@@ -31,7 +31,8 @@ TEST(DataFolder, FileNameSafety) {
 }
 
 TEST(DataFolder, OverrideIsCreatedAndJoinsOnlySafeNames) {
-    const fs::path dir = fs::temp_directory_path() / ("velmora_data_" + std::to_string(::getpid())) / "nested";
+    const fs::path dir =
+        fs::temp_directory_path() / ("velmora_data_" + std::to_string(::getpid())) / "nested";
     fs::remove_all(dir.parent_path());
     ASSERT_TRUE(set_data_folder(dir));
     EXPECT_TRUE(fs::is_directory(dir));
@@ -64,7 +65,8 @@ TEST(DataFolder, DataDirArgument) {
         {{"velmora", "--data-dir="}, std::nullopt},
         {{"velmora", "--data-directory", "x"}, std::nullopt},
     };
-    for (const auto& r : rows) EXPECT_EQ(r.expected, data_dir_argument(r.args)) << testing::PrintToString(r.args);
+    for (const auto& r : rows)
+        EXPECT_EQ(r.expected, data_dir_argument(r.args)) << testing::PrintToString(r.args);
 }
 
 TEST(DataFolder, AtomicWriteReplacesWholeFiles) {

@@ -1,11 +1,11 @@
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -43,7 +43,8 @@ TEST(Log, MinimumLevelDropsLines) {
 }
 
 TEST(Log, DefaultSinkAppendsToTheFile) {
-    const auto path = std::filesystem::temp_directory_path() / ("velmora_log_test_" + std::to_string(::getpid()) + ".txt");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("velmora_log_test_" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(path);
     ASSERT_TRUE(set_log_file(path));
     log_warning("first");
@@ -60,8 +61,9 @@ TEST(Log, DefaultSinkAppendsToTheFile) {
 
 TEST(Log, CatBuildsTextWithoutLocale) {
     enum class colour { red, green };
-    EXPECT_EQ("a1 -2 0.25 1e+20 x true 1 str view", cat("a", 1, ' ', -2, ' ', 0.25f, ' ', 1e20, ' ', 'x', ' ', true, ' ',
-                                                        colour::green, ' ', std::string("str"), ' ', std::string_view("view")));
+    EXPECT_EQ("a1 -2 0.25 1e+20 x true 1 str view",
+              cat("a", 1, ' ', -2, ' ', 0.25f, ' ', 1e20, ' ', 'x', ' ', true, ' ', colour::green, ' ',
+                  std::string("str"), ' ', std::string_view("view")));
     EXPECT_EQ("0.1", cat(0.1f));  // shortest form that reads back, not 0.100000001
     EXPECT_EQ("4294967295", cat(4294967295u));
 }

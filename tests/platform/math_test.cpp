@@ -32,12 +32,12 @@ TEST(MathRotation, EulerTurnsBasisVectorsByHandDerivedAmounts) {
     };
     const float h = std::sqrt(0.5f);
     const row rows[] = {
-        {{0, 90, 0}, k_forward, k_right},          // clockwise seen from above
+        {{0, 90, 0}, k_forward, k_right},  // clockwise seen from above
         {{0, -90, 0}, k_forward, -k_right},
         {{0, 90, 0}, k_right, -k_forward},
-        {{90, 0, 0}, k_forward, -k_up},            // positive pitch looks down
+        {{90, 0, 0}, k_forward, -k_up},  // positive pitch looks down
         {{-90, 0, 0}, k_forward, k_up},
-        {{0, 0, 90}, k_right, k_up},               // positive roll lifts +X
+        {{0, 0, 90}, k_right, k_up},  // positive roll lifts +X
         {{0, 0, 90}, k_up, -k_right},
         {{0, 45, 0}, k_forward, {h, 0, h}},
         {{0, 180, 0}, k_forward, -k_forward},
@@ -50,7 +50,8 @@ TEST(MathRotation, EulerTurnsBasisVectorsByHandDerivedAmounts) {
         {{30, 90, 0}, k_right, -k_forward},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << "euler(" << r.angles.x << ", " << r.angles.y << ", " << r.angles.z << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "euler(" << r.angles.x << ", " << r.angles.y << ", " << r.angles.z << ")");
         expect_near(r.expected, euler(r.angles) * r.input);
     }
 }
@@ -63,7 +64,8 @@ TEST(MathRotation, EulerComposesYawPitchRoll) {
 
 TEST(MathRotation, ToEulerRoundTripsIntoZeroTo360) {
     const vec3 cases[] = {
-        {0, 0, 0}, {10, 20, 30}, {-10, -20, -30}, {45, 350, 5}, {80, 200, 300}, {300, 10, 179}, {0, 90, 0}, {0, 270, 0},
+        {0, 0, 0},      {10, 20, 30},   {-10, -20, -30}, {45, 350, 5},
+        {80, 200, 300}, {300, 10, 179}, {0, 90, 0},      {0, 270, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.z);
@@ -117,8 +119,13 @@ TEST(MathRotation, LookRotationFallbacks) {
 
 TEST(MathRotation, FromToRotation) {
     const vec3 pairs[][2] = {
-        {k_forward, k_right}, {k_up, vec3(1, 1, 0)}, {vec3(3, -2, 1), vec3(-1, 4, 2)},
-        {k_forward, -k_forward}, {k_right, -k_right}, {k_up, -k_up}, {vec3(1, 2, 3), vec3(-1, -2, -3)},
+        {k_forward, k_right},
+        {k_up, vec3(1, 1, 0)},
+        {vec3(3, -2, 1), vec3(-1, 4, 2)},
+        {k_forward, -k_forward},
+        {k_right, -k_right},
+        {k_up, -k_up},
+        {vec3(1, 2, 3), vec3(-1, -2, -3)},
     };
     for (const auto& p : pairs) {
         const quat q = from_to_rotation(p[0], p[1]);
@@ -159,7 +166,8 @@ TEST(MathRotation, InterpolationTakesTheShortArcAndClamps) {
     }
     expect_same_rotation(euler(0, 85, 0), slerp(identity_rotation(), euler(0, 170, 0), 0.5f), 1e-4f);
     expect_same_rotation(euler(0, 30, 0), slerp(identity_rotation(), euler(0, 90, 0), 1.0f / 3.0f), 1e-4f);
-    expect_same_rotation(euler(0, 120, 0), slerp_unclamped(identity_rotation(), euler(0, 60, 0), 2.0f), 1e-4f);
+    expect_same_rotation(euler(0, 120, 0), slerp_unclamped(identity_rotation(), euler(0, 60, 0), 2.0f),
+                         1e-4f);
     expect_same_rotation(euler(0, 30, 0), rotate_towards(identity_rotation(), euler(0, 90, 0), 30.0f), 1e-4f);
     expect_same_rotation(euler(0, 90, 0), rotate_towards(identity_rotation(), euler(0, 90, 0), 500.0f));
 }
@@ -222,10 +230,28 @@ TEST(MathScalar, RoundHalfEven) {
         int out;
     };
     const row rows[] = {
-        {0.5, 0},      {1.5, 2},        {2.5, 2},       {3.5, 4},        {-0.5, 0},      {-1.5, -2},
-        {-2.5, -2},    {0.49999999, 0}, {0.5000001, 1}, {-0.5000001, -1}, {2.4, 2},       {2.6, 3},
-        {-2.6, -3},    {0.0, 0},        {-0.0, 0},      {7.0, 7},        {24.5, 24},     {25.5, 26},
-        {1e12, INT_MAX}, {-1e12, INT_MIN}, {2147483646.5, 2147483646}, {-2147483647.5, -2147483648},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {3.5, 4},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {0.49999999, 0},
+        {0.5000001, 1},
+        {-0.5000001, -1},
+        {2.4, 2},
+        {2.6, 3},
+        {-2.6, -3},
+        {0.0, 0},
+        {-0.0, 0},
+        {7.0, 7},
+        {24.5, 24},
+        {25.5, 26},
+        {1e12, INT_MAX},
+        {-1e12, INT_MIN},
+        {2147483646.5, 2147483646},
+        {-2147483647.5, -2147483648},
     };
     for (const auto& r : rows) EXPECT_EQ(r.out, round_half_even(r.in)) << r.in;
     EXPECT_EQ(0, round_half_even(std::numeric_limits<double>::quiet_NaN()));

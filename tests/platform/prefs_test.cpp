@@ -1,12 +1,12 @@
 #include "platform/prefs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <unistd.h>
 
 #include "platform/data_folder.h"
 #include "platform/log.h"
@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 class PrefsTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("velmora_prefs_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("velmora_prefs_" + std::to_string(::getpid()) + "_" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "prefs.json";
@@ -87,10 +87,10 @@ TEST_F(PrefsTest, RefusesNonFiniteFloats) {
 
 TEST_F(PrefsTest, BadFilesGiveDefaultsAndOneLogLine) {
     const std::string cases[] = {
-        "",                                   // empty
+        "",                                        // empty
         "{\"Sens\": {\"type\": \"float\", \"val",  // cut short
-        "[1, 2, 3]",                          // not an object
-        "\x89PNG\r\n\x1a\n\xff\xfe garbage",  // binary
+        "[1, 2, 3]",                               // not an object
+        "\x89PNG\r\n\x1a\n\xff\xfe garbage",       // binary
         "null",
     };
     for (const auto& text : cases) {
@@ -139,7 +139,8 @@ TEST_F(PrefsTest, UnknownTypesAndBadValuesAreSkipped) {
     EXPECT_EQ(3, p.get_int("Music"));
     EXPECT_TRUE(p.get_bool("PP"));
     EXPECT_EQ(2.0f, p.get_float("whole"));
-    for (const char* key : {"colour", "big", "halves", "huge", "flag", "bare"}) EXPECT_FALSE(p.has_key(key)) << key;
+    for (const char* key : {"colour", "big", "halves", "huge", "flag", "bare"})
+        EXPECT_FALSE(p.has_key(key)) << key;
     EXPECT_EQ(1u, capture.lines().size());
     EXPECT_EQ(1, capture.count(log_level::warning, "skipped 6"));
 }
@@ -151,7 +152,8 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFile) {
         ASSERT_TRUE(p.save());
     }
     const std::string before = read_raw();
-    for (const auto step : {atomic_write_step::open, atomic_write_step::write, atomic_write_step::sync, atomic_write_step::rename}) {
+    for (const auto step : {atomic_write_step::open, atomic_write_step::write, atomic_write_step::sync,
+                            atomic_write_step::rename}) {
         SCOPED_TRACE(static_cast<int>(step));
         prefs p(file);
         p.set_int("PP", 0);

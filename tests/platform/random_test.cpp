@@ -31,7 +31,8 @@ TEST(XorshiftRandom, GoldenRawSequences) {
     };
     for (const auto& r : rows) {
         xorshift_random g(r.seed);
-        for (std::size_t i = 0; i < r.raw.size(); ++i) EXPECT_EQ(r.raw[i], g.next_uint()) << "seed " << r.seed << " draw " << i;
+        for (std::size_t i = 0; i < r.raw.size(); ++i)
+            EXPECT_EQ(r.raw[i], g.next_uint()) << "seed " << r.seed << " draw " << i;
     }
     EXPECT_EQ((xorshift_state{0, 1, 1812433255u, 1900727105u}), xorshift_random(0).state());
 }
@@ -43,13 +44,16 @@ TEST(XorshiftRandom, GoldenDraws) {
     EXPECT_EQ((std::vector<int>{3, 6, 6, 6, 6, 5, 5, 3}), got);
 
     xorshift_random unit(12345);
-    for (const float expected : {0.291282088f, 0.230309278f, 0.436992228f, 0.382625043f}) EXPECT_EQ(expected, unit.value());
+    for (const float expected : {0.291282088f, 0.230309278f, 0.436992228f, 0.382625043f})
+        EXPECT_EQ(expected, unit.value());
     xorshift_random wide(12345);
-    for (const float expected : {-4.17435837f, -5.39381456f, -1.26015556f, -2.34749937f}) EXPECT_EQ(expected, wide.range(-10.0f, 10.0f));
+    for (const float expected : {-4.17435837f, -5.39381456f, -1.26015556f, -2.34749937f})
+        EXPECT_EQ(expected, wide.range(-10.0f, 10.0f));
 
     // Rejection rounds are part of the sequence: three points, then the state.
     xorshift_random disc(1);
-    const vec2 expected[] = {{0.283486038f, 0.230855852f}, {0.848672867f, 0.265246302f}, {-0.818264723f, -0.553018987f}};
+    const vec2 expected[] = {
+        {0.283486038f, 0.230855852f}, {0.848672867f, 0.265246302f}, {-0.818264723f, -0.553018987f}};
     for (const auto& p : expected) EXPECT_EQ(p, disc.inside_unit_circle());
     EXPECT_EQ((xorshift_state{2786044823u, 971816319u, 764125581u, 605854550u}), disc.state());
 }
@@ -60,13 +64,13 @@ TEST(XorshiftRandom, IntegerRangeMapsRawByModulo) {
         int min, max, expected;
     };
     const row rows[] = {
-        {5, -2, 3, -2},                         // 5 % 5 == 0
-        {4, -2, 3, 2},                          // top of the range, max excluded
-        {0xFFFFFFFFu, 0, 10, 5},                // 4294967295 % 10
+        {5, -2, 3, -2},                            // 5 % 5 == 0
+        {4, -2, 3, 2},                             // top of the range, max excluded
+        {0xFFFFFFFFu, 0, 10, 5},                   // 4294967295 % 10
         {0xFFFFFFFFu, INT_MIN, INT_MAX, INT_MIN},  // widest span 2^32 - 1
         {0xFFFFFFFEu, INT_MIN, INT_MAX, INT_MAX - 1},
-        {123, 9, 9, 9},                         // empty range gives min
-        {123, 9, 2, 9},                         // reversed range gives min
+        {123, 9, 9, 9},  // empty range gives min
+        {123, 9, 2, 9},  // reversed range gives min
         {123, 4, 5, 4},
     };
     for (const auto& r : rows) {
@@ -82,13 +86,10 @@ TEST(XorshiftRandom, FloatRangeIncludesBothEnds) {
         float min, max, expected;
     };
     const row rows[] = {
-        {0x00000000u, 0.0f, 1.0f, 0.0f},
-        {0x007FFFFFu, 0.0f, 1.0f, 1.0f},
-        {0xFF800000u, -3.5f, 10.1f, -3.5f},   // only the low 23 bits count
-        {0xFFFFFFFFu, -3.5f, 10.1f, 10.1f},
-        {0x007FFFFFu, 10.1f, -3.5f, -3.5f},   // ends in either order
-        {0x007FFFFFu, 1e-3f, 360.0f, 360.0f},
-        {0x00000000u, 1e-3f, 360.0f, 1e-3f},
+        {0x00000000u, 0.0f, 1.0f, 0.0f},      {0x007FFFFFu, 0.0f, 1.0f, 1.0f},
+        {0xFF800000u, -3.5f, 10.1f, -3.5f},  // only the low 23 bits count
+        {0xFFFFFFFFu, -3.5f, 10.1f, 10.1f},   {0x007FFFFFu, 10.1f, -3.5f, -3.5f},  // ends in either order
+        {0x007FFFFFu, 1e-3f, 360.0f, 360.0f}, {0x00000000u, 1e-3f, 360.0f, 1e-3f},
         {0x00123456u, 2.0f, 2.0f, 2.0f},
     };
     for (const auto& r : rows) {

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/log.h"
 #include "platform/render.h"

@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "shot_window.h"
-
 #include <cstdlib>
 
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/window.h"
+#include "shot_window.h"
 
 namespace platform {
 namespace {

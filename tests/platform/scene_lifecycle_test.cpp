@@ -121,7 +121,8 @@ TEST(scene_lifecycle, component_added_during_update_starts_next_frame) {
     EXPECT_EQ(j, (journal_t{"a.start", "a.update", "late_comer.create", "late_comer.enable", "a.late"}));
     j.clear();
     s.step(0.0f);
-    EXPECT_EQ(j, (journal_t{"late_comer.start", "a.update", "late_comer.update", "a.late", "late_comer.late"}));
+    EXPECT_EQ(j,
+              (journal_t{"late_comer.start", "a.update", "late_comer.update", "a.late", "late_comer.late"}));
 }
 
 TEST(scene_lifecycle, destroy_during_update_is_safe_and_immediate) {
@@ -134,15 +135,15 @@ TEST(scene_lifecycle, destroy_during_update_is_safe_and_immediate) {
     b.add<recorder>(j, "b");
     c.add<recorder>(j, "c");
     ra.on_update_do = [&](recorder& self) {
-        s.destroy(b);                    // another object, later in the update order
-        s.destroy(self.owner());         // and itself
+        s.destroy(b);                     // another object, later in the update order
+        s.destroy(self.owner());          // and itself
         EXPECT_EQ(s.find("b"), nullptr);  // out of lookups at once
         EXPECT_EQ(s.find_all<recorder>().size(), 0u);
     };
     j.clear();
     s.step(0.0f);
-    EXPECT_EQ(j, (journal_t{"a.start", "b.start", "c.start", "a.update", "b.disable", "b.destroy", "c.disable",
-                            "c.destroy", "a.disable", "a.destroy"}));
+    EXPECT_EQ(j, (journal_t{"a.start", "b.start", "c.start", "a.update", "b.disable", "b.destroy",
+                            "c.disable", "c.destroy", "a.disable", "a.destroy"}));
     EXPECT_EQ(s.roots().size(), 0u);
     EXPECT_EQ(s.object_count(), 0u);
 }
@@ -268,9 +269,15 @@ TEST(scene_lookup, find_by_path) {
         object* want;
     };
     const row rows[] = {
-        {"canvas", &canvas},      {"canvas/start/start_game", &button}, {"/canvas/window/sens", &sens},
-        {"canvas/window", &window}, {"canvas/missing", nullptr},         {"canvas//start", nullptr},
-        {"", nullptr},            {"start", nullptr},                    {"canvas/start/", nullptr},
+        {"canvas", &canvas},
+        {"canvas/start/start_game", &button},
+        {"/canvas/window/sens", &sens},
+        {"canvas/window", &window},
+        {"canvas/missing", nullptr},
+        {"canvas//start", nullptr},
+        {"", nullptr},
+        {"start", nullptr},
+        {"canvas/start/", nullptr},
     };
     for (const row& r : rows) EXPECT_EQ(s.find(r.path), r.want) << r.path;
     EXPECT_EQ(canvas.find("window/sens"), &sens);

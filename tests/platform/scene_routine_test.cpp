@@ -102,8 +102,8 @@ TEST(scene_routine, order_within_a_frame_and_next_frame) {
     s.step(0.0f);
     s.step(0.0f);
     // Started before the first frame, so that frame is its "next" one.
-    EXPECT_EQ(j, (std::vector<std::string>{"start", "update", "next_frame", "late", "end_of_frame", "update", "late",
-                                           "end_of_frame 2", "update", "late"}));
+    EXPECT_EQ(j, (std::vector<std::string>{"start", "update", "next_frame", "late", "end_of_frame", "update",
+                                           "late", "end_of_frame 2", "update", "late"}));
 }
 
 TEST(scene_routine, destroyed_owner_ends_the_routine_without_resuming) {

@@ -37,22 +37,21 @@ struct engine_sound : component {
 
 component_registry test_types() {
     component_registry r;
-    r.add(
-        "spin",
-        [](object& o, const properties& p) {
-            spin s;
-            s.speed = p.number("speed", 1.0f);
-            s.reverse = p.boolean("reverse");
-            s.label = p.text("label");
-            s.axis = p.vector("axis", s.axis);
-            for (const property_value& v : p.list("steps")) s.steps.push_back(float(v.number));
-            o.add<spin>(std::move(s));
-        },
-        {{"speed", property_kind::number},
-         {"reverse", property_kind::boolean},
-         {"label", property_kind::text},
-         {"axis", property_kind::vector3},
-         {"steps", property_kind::list}});
+    r.add("spin",
+          [](object& o, const properties& p) {
+              spin s;
+              s.speed = p.number("speed", 1.0f);
+              s.reverse = p.boolean("reverse");
+              s.label = p.text("label");
+              s.axis = p.vector("axis", s.axis);
+              for (const property_value& v : p.list("steps")) s.steps.push_back(float(v.number));
+              o.add<spin>(std::move(s));
+          },
+          {{"speed", property_kind::number},
+           {"reverse", property_kind::boolean},
+           {"label", property_kind::text},
+           {"axis", property_kind::vector3},
+           {"steps", property_kind::list}});
     r.add("flight", [](object& o, const properties&) { o.add<flight>(); });
     return r;
 }

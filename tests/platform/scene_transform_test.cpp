@@ -10,13 +10,14 @@ namespace {
 constexpr float k_eps = 1e-4f;
 
 void expect_near(const vec3& a, const vec3& b, const char* what) {
-    EXPECT_LT(glm::length(a - b), k_eps) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
-                                         << ", " << b.y << ", " << b.z << ")";
+    EXPECT_LT(glm::length(a - b), k_eps) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs ("
+                                         << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 void expect_near(const mat4& a, const mat4& b, const char* what) {
     for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], k_eps) << what << " [" << c << "][" << r << "]";
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(a[c][r], b[c][r], k_eps) << what << " [" << c << "][" << r << "]";
     }
 }
 
@@ -56,13 +57,15 @@ TEST(scene_transform, world_pose_and_point_round_trips) {
         const auto trs = [](const vec3& p, const quat& r, const vec3& sc) {
             return glm::translate(mat4(1.0f), p) * glm::mat4_cast(r) * glm::scale(mat4(1.0f), sc);
         };
-        const mat4 want = trs(c.parent_pos, c.parent_rot, c.parent_scale) * trs(c.child_pos, c.child_rot, c.child_scale);
+        const mat4 want =
+            trs(c.parent_pos, c.parent_rot, c.parent_scale) * trs(c.child_pos, c.child_rot, c.child_scale);
         expect_near(child.local_to_world(), want, "world matrix");
         expect_near(child.local_to_world() * child.world_to_local(), mat4(1.0f), "inverse");
 
         const vec3 p(0.3f, -1.2f, 4.0f);
         expect_near(child.inverse_transform_point(child.transform_point(p)), p, "point round trip");
-        expect_near(child.inverse_transform_direction(child.transform_direction(p)), p, "direction round trip");
+        expect_near(child.inverse_transform_direction(child.transform_direction(p)), p,
+                    "direction round trip");
         expect_near(child.position(), vec3(want[3]), "position");
 
         // Setting the world pose keeps the parent and lands where asked.

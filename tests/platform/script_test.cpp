@@ -27,7 +27,7 @@ TEST(Script, ParsesEveryCommandInTimeOrder) {
     EXPECT_FALSE(r.events[2].has_position);
     EXPECT_EQ(r.events[3].what, script_event::kind::key_down);
     EXPECT_EQ(r.events[4].what, script_event::kind::key_up);
-    EXPECT_EQ(r.events[5].name, "W");  // hold W at 3
+    EXPECT_EQ(r.events[5].name, "W");       // hold W at 3
     EXPECT_DOUBLE_EQ(r.events[6].at, 5.0);  // screenshot before the release at 5.5
     EXPECT_EQ(r.events[7].what, script_event::kind::key_up);
     EXPECT_DOUBLE_EQ(r.events[7].at, 5.5);

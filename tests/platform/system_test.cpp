@@ -18,11 +18,20 @@ TEST(System, OnlyWebAddressesReachTheOpener) {
         bool accepted;
     };
     const row rows[] = {
-        {"https://example.org/privacy", true}, {"http://example.org", true},   {"HTTPS://Example.org/a?b=c", true},
-        {"file:///etc/passwd", false},         {"javascript:alert(1)", false}, {"ftp://example.org", false},
-        {"https://", false},                   {"https:///path", false},       {"https://a b", false},
-        {"https://a\nb", false},               {"", false},                    {"example.org", false},
-        {" https://example.org", false},       {"-https://x", false},
+        {"https://example.org/privacy", true},
+        {"http://example.org", true},
+        {"HTTPS://Example.org/a?b=c", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://a b", false},
+        {"https://a\nb", false},
+        {"", false},
+        {"example.org", false},
+        {" https://example.org", false},
+        {"-https://x", false},
     };
     log_capture capture;
     int refused = 0;
@@ -31,7 +40,9 @@ TEST(System, OnlyWebAddressesReachTheOpener) {
         if (!r.accepted) ++refused;
     }
     set_url_opener({});
-    EXPECT_EQ((std::vector<std::string>{"https://example.org/privacy", "http://example.org", "HTTPS://Example.org/a?b=c"}), opened);
+    EXPECT_EQ((std::vector<std::string>{"https://example.org/privacy", "http://example.org",
+                                        "HTTPS://Example.org/a?b=c"}),
+              opened);
     EXPECT_EQ(refused, capture.count(log_level::warning, "refused"));
 }
 
@@ -47,9 +58,11 @@ TEST(System, LanguageCodes) {
         std::optional<std::string> code;
     };
     const row rows[] = {
-        {"en", "en"},     {"en_US", "en"},      {"pt-BR", "pt"}, {"RU", "ru"},  {"de_DE.UTF-8", "de"},
-        {"sr@latin", "sr"}, {"fil", "fil"},     {"C", std::nullopt}, {"POSIX", std::nullopt},
-        {"", std::nullopt}, {"e1", std::nullopt}, {"english", std::nullopt}, {"_US", std::nullopt},
+        {"en", "en"},          {"en_US", "en"},       {"pt-BR", "pt"},
+        {"RU", "ru"},          {"de_DE.UTF-8", "de"}, {"sr@latin", "sr"},
+        {"fil", "fil"},        {"C", std::nullopt},   {"POSIX", std::nullopt},
+        {"", std::nullopt},    {"e1", std::nullopt},  {"english", std::nullopt},
+        {"_US", std::nullopt},
     };
     for (const auto& r : rows) EXPECT_EQ(r.code, language_code(r.locale)) << r.locale;
 }

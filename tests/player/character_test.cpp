@@ -234,8 +234,9 @@ struct protection_case {
 };
 
 TEST(CharacterDamage, ProtectionTakesAtmosphereHitsAndAnnouncesThresholds) {
-    for (const protection_case pc : {protection_case{26.0f, 1.5f, 24.5f, 0}, protection_case{26.2f, 0.8f, 25.4f, 1},
-                                     protection_case{76.0f, 1.0f, 75.0f, 1}, protection_case{11.0f, 1.0f, 10.0f, 1}}) {
+    for (const protection_case pc :
+         {protection_case{26.0f, 1.5f, 24.5f, 0}, protection_case{26.2f, 0.8f, 25.4f, 1},
+          protection_case{76.0f, 1.0f, 75.0f, 1}, protection_case{11.0f, 1.0f, 10.0f, 1}}) {
         player_world w;
         character& c = w.spawn();
         PlayerTech* p = w.host.GetAtmosphereProtectionTech();
@@ -243,7 +244,7 @@ TEST(CharacterDamage, ProtectionTakesAtmosphereHitsAndAnnouncesThresholds) {
         c.AddDamage(pc.hit, AtmosphereType::toxic);
         EXPECT_NEAR(p->energy, pc.after, 1e-4f);
         EXPECT_EQ(int(w.host.atmosphere_voices.size() + w.host.voices.size()), pc.voices) << pc.energy;
-        EXPECT_EQ(w.save.player_health, 100.0f);  // the suit took it
+        EXPECT_EQ(w.save.player_health, 100.0f);    // the suit took it
         c.AddDamage(0.01f, AtmosphereType::toxic);  // still rounds to the same value
         EXPECT_EQ(int(w.host.atmosphere_voices.size() + w.host.voices.size()), pc.voices);
     }

@@ -91,7 +91,8 @@ TEST(ToolMining, AnEmptyToolInventoryGivesNoBeam) {
 TEST(ToolMining, ChemicalMineralsNeedASuitModuleAndShowTheWarning) {
     for (const PlayerTechType module : {PlayerTechType::none, PlayerTechType::radiation_module}) {
         session_world w;
-        if (module != PlayerTechType::none) w.save.inventorys[1]->techs.push_back(player_tech(module, 100.0f, 2));
+        if (module != PlayerTechType::none)
+            w.save.inventorys[1]->techs.push_back(player_tech(module, 100.0f, 2));
         character& c = w.spawn();
         w.seconds(0.5f);
         mineral& m = w.mineral_ahead(c, 5.0f);
@@ -100,7 +101,7 @@ TEST(ToolMining, ChemicalMineralsNeedASuitModuleAndShowTheWarning) {
         w.frames(2);
         EXPECT_TRUE(w.session->hud.mineral_name_shown);
         EXPECT_EQ(w.session->hud.mineral_name, "iron");
-        EXPECT_TRUE(w.session->hud.himical_shown);  // the warning names the chemical module itself
+        EXPECT_TRUE(w.session->hud.himical_shown);    // the warning names the chemical module itself
         EXPECT_FALSE(w.session->hud.interact_shown);  // minerals are not used, they are mined
         w.session->PlayerShoot();
         w.seconds(1.5f);
@@ -151,8 +152,8 @@ TEST(Interaction, ResourceObjectsAreGatheredWithTheInteractButton) {
         character& c = w.spawn();
         w.seconds(0.5f);
         const vec3 ahead = c.owner().position() + c.owner().find("camera_yaw")->forward() * 3.0f;
-        recourse_object& res =
-            make_resource_object(*w.planet_obj, r.kind, RawMaterialType::carbon, 4, w.session, nullptr, nullptr);
+        recourse_object& res = make_resource_object(*w.planet_obj, r.kind, RawMaterialType::carbon, 4,
+                                                    w.session, nullptr, nullptr);
         res.owner().set_position_and_rotation(platform::normalized(ahead) * w.k_radius,
                                               platform::look_rotation(platform::normalized(ahead)));
         platform::weak<platform::object> ro(&res.owner());
@@ -178,13 +179,11 @@ TEST(Interaction, TheScanFindsEachObjectOnceAndReloads) {
     character& c = w.spawn();
     w.seconds(0.5f);
     mineral& near = w.mineral_ahead(c, 30.0f, RawMaterialType::copper);
-    recourse_object& far =
-        make_resource_object(*w.planet_obj, ResourseObjectType::gas_flower, RawMaterialType::oxygen, 1, w.session,
-                             nullptr, nullptr);
+    recourse_object& far = make_resource_object(*w.planet_obj, ResourseObjectType::gas_flower,
+                                                RawMaterialType::oxygen, 1, w.session, nullptr, nullptr);
     far.owner().set_position(platform::normalized(vec3(1, 1, 0)) * w.k_radius);
-    recourse_object& hidden =
-        make_resource_object(*w.planet_obj, ResourseObjectType::raw, RawMaterialType::oxygen, 1, w.session,
-                             nullptr, nullptr);
+    recourse_object& hidden = make_resource_object(*w.planet_obj, ResourseObjectType::raw,
+                                                   RawMaterialType::oxygen, 1, w.session, nullptr, nullptr);
     hidden.can_scan = false;
     hidden.owner().set_position(platform::normalized(vec3(-1, 1, 0)) * w.k_radius);
     (void)near;

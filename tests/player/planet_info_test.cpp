@@ -49,7 +49,8 @@ TEST(PlanetInfo, ShowsTheNearerPlanetAndItsMineralsOnceScanned) {
     ASSERT_TRUE(w.panel->info_shown);
     EXPECT_EQ(w.panel->name, "Near");
     EXPECT_EQ(w.panel->distance, "1000 ls");
-    EXPECT_EQ(w.panel->mineral_lines, std::vector<std::string>{"gold"});  // required iron left out, no repeats
+    EXPECT_EQ(w.panel->mineral_lines,
+              std::vector<std::string>{"gold"});  // required iron left out, no repeats
     EXPECT_FALSE(w.panel->minerals_shown);
     w.panel->StartScanPlanet();
     w.frames(45);

@@ -30,7 +30,8 @@ std::vector<stack_row> stacks_of(const GameSave& g) {
     for (const auto& d : g.inventorys)
         for (const auto& i : d->inventory) {
             const auto ref = item_ref_of(*i);
-            rows.push_back({d->inventory_type, ref ? int(ref->kind) : -1, ref ? ref->type : -1, i->count, i->addres});
+            rows.push_back(
+                {d->inventory_type, ref ? int(ref->kind) : -1, ref ? ref->type : -1, i->count, i->addres});
         }
     return rows;
 }
@@ -66,7 +67,8 @@ TEST(PlayableRoad, NewGameMineGatherCraftSaveLoad) {
     auto& session = s.create("on_foot").add<player_session>();
     session.save = &save;
     session.inv = &inv;
-    session.catalogue = shipped_game_data::get().catalogue.ok() ? &shipped_game_data::get().catalogue.catalogue : nullptr;
+    session.catalogue =
+        shipped_game_data::get().catalogue.ok() ? &shipped_game_data::get().catalogue.catalogue : nullptr;
     session.texts = shipped_game_data::get().texts.texts.get();
     session.shaders = &shaders;
     session.input = &g.input;

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "shot_window.h"
-
 #include <cstdlib>
 #include <filesystem>
 
 #include "hud/natification_service.h"
 #include "items/catalogue_load.h"
 #include "items/inventory.h"
+#include "platform/data_folder.h"
 #include "platform/image.h"
 #include "platform/random.h"
 #include "platform/render.h"
@@ -22,10 +21,10 @@
 #include "player/character.h"
 #include "player/planet_ground.h"
 #include "player/player_session.h"
+#include "shot_window.h"
 #include "terrain/planet_body.h"
 #include "terrain/terrain_presets.h"
 #include "texts/text_tables.h"
-#include "platform/data_folder.h"
 #include "universe/mineral_objects.h"
 
 using platform::vec3;

@@ -34,7 +34,8 @@ struct session_world {
         auto tools = make_inventory(InventoryType::tool);
         tools->techs.push_back(crafter_tech());
         auto player = make_inventory(InventoryType::player);
-        player->inventory = {raw_stack(RawMaterialType::beryllium, 20, 0), raw_stack(RawMaterialType::steel, 20, 3)};
+        player->inventory = {raw_stack(RawMaterialType::beryllium, 20, 0),
+                             raw_stack(RawMaterialType::steel, 20, 3)};
         player->techs = {player_tech(PlayerTechType::atmosphere_protection, 100.0f, 0),
                          player_tech(PlayerTechType::moution_module, 100.0f, 1)};
         save.inventorys = {tools, player};
@@ -65,7 +66,8 @@ struct session_world {
         return *session->SpawnCharacter(u * k_radius, platform::from_to_rotation(platform::k_up, u), ground);
     }
     // A mineral standing on the ground `ahead` metres in front of the character's view.
-    mineral& mineral_ahead(character& c, float ahead, RawMaterialType t = RawMaterialType::iron, int count = 5) {
+    mineral& mineral_ahead(character& c, float ahead, RawMaterialType t = RawMaterialType::iron,
+                           int count = 5) {
         platform::object* yaw = c.owner().find("camera_yaw");
         const platform::vec3 p = c.owner().position() + yaw->forward() * ahead;
         const platform::vec3 up = platform::normalized(p);
@@ -80,7 +82,8 @@ struct session_world {
         const platform::vec3 d = p - rig->position();
         const platform::object& yaw = *c.owner().find("camera_yaw");
         const platform::vec3 local = yaw.inverse_transform_direction(d);
-        const float pitch = -std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * platform::k_rad_to_deg;
+        const float pitch =
+            -std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * platform::k_rad_to_deg;
         c.Look(0.0f, pitch - c.pitch());
         frames(1);
     }

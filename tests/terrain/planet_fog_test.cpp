@@ -26,8 +26,9 @@ TEST(PlanetFog, GoesToTheSettingsOfThePlanetsOwnWorld) {
     record.size = 100000.0f;
     record.atmosphere_type = AtmosphereType::normal;
     platform::global_random().set_seed(3);
-    planet& p = create_planet_body(s, record, *presets.shape_for("shape_hills", record.atmosphere_type, record.seed),
-                                   *presets.ground_for(record.atmosphere_type, record.seed), shaders, &world, {});
+    planet& p =
+        create_planet_body(s, record, *presets.shape_for("shape_hills", record.atmosphere_type, record.seed),
+                           *presets.ground_for(record.atmosphere_type, record.seed), shaders, &world, {});
     platform::object& eye = s.create("camera", &world);
     eye.add<platform::camera>();
     const platform::vec3 up(0.0f, 1.0f, 0.0f);

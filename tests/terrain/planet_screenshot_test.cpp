@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "shot_window.h"
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,13 +12,14 @@
 #include "platform/random.h"
 #include "platform/render.h"
 #include "platform/window.h"
+#include "shot_window.h"
 #include "terrain/planet_body.h"
 #include "terrain/planet_lod.h"
 
 using platform::vec3;
 
-using test_shots::shot_dir;
 using test_shots::lit_share;
+using test_shots::shot_dir;
 
 namespace {
 

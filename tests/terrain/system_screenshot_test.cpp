@@ -5,8 +5,6 @@
 // an empty or black frame.
 #include <gtest/gtest.h>
 
-#include "shot_window.h"
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,6 +12,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/window.h"
+#include "shot_window.h"
 #include "terrain/planet_factory.h"
 #include "terrain/planet_lod.h"
 #include "universe/star_map.h"
@@ -21,8 +20,8 @@
 
 using platform::vec3;
 
-using test_shots::shot_dir;
 using test_shots::lit_share;
+using test_shots::shot_dir;
 
 namespace {
 
