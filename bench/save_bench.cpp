@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/save_codec.h"
-#include "core/save_file.h"
+#include "save/save_codec.h"
+#include "save/save_file.h"
 #include "save_samples.h"
 
 namespace {
@@ -17,7 +17,7 @@ void save_large_game(benchmark::State& state) {
     const auto game = save_samples::large_game();
     std::size_t size = 0;
     for (auto _ : state) {
-        auto bytes = core::write_save(*game);
+        auto bytes = save::write_save(*game);
         size = bytes.size();
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -26,9 +26,9 @@ void save_large_game(benchmark::State& state) {
 BENCHMARK(save_large_game)->Unit(benchmark::kMillisecond);
 
 void load_large_game(benchmark::State& state) {
-    const auto bytes = core::write_save(*save_samples::large_game());
+    const auto bytes = save::write_save(*save_samples::large_game());
     for (auto _ : state) {
-        auto r = core::read_save(bytes);
+        auto r = save::read_save(bytes);
         if (!r.game) state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(r.game.get());
     }
@@ -44,12 +44,12 @@ void save_large_game_to_disk(benchmark::State& state) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    core::save_file file(dir);
+    save::save_file file(dir);
     double now = 0;
     for (auto _ : state) {
         auto r = file.SaveGameData(*game, now);
-        now += core::k_save_cooldown_seconds;
-        if (r.outcome != core::save_outcome::written) state.SkipWithError(r.error.c_str());
+        now += save::k_save_cooldown_seconds;
+        if (r.outcome != save::save_outcome::written) state.SkipWithError(r.error.c_str());
     }
     std::filesystem::remove_all(dir);
 }

@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <span>
 
-#include "core/save_codec.h"
-#include "core/save_dump.h"
+#include "save/save_codec.h"
+#include "save/save_dump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    core::save_read_result r = core::read_save(std::span(data, size));
+    save::save_read_result r = save::read_save(std::span(data, size));
     if (!r.game) {
         if (r.error.empty()) std::abort();  // a refusal must say why
         return 0;
     }
-    const std::string dump = core::dump_save_json(*r.game);
-    core::save_read_result again = core::read_save(core::write_save(*r.game));
-    if (!again.game || core::dump_save_json(*again.game) != dump) std::abort();
+    const std::string dump = save::dump_save_json(*r.game);
+    save::save_read_result again = save::read_save(save::write_save(*r.game));
+    if (!again.game || save::dump_save_json(*again.game) != dump) std::abort();
     return 0;
 }

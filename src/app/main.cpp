@@ -5,8 +5,8 @@
 
 #include "app/options.h"
 #include "app/start_screen.h"
-#include "core/main_gui_scene.h"
-#include "core/save_dump.h"
+#include "game/main_gui_scene.h"
+#include "save/save_dump.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
 #include "platform/data_folder.h"
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         std::cout << app::usage_text();
         return 0;
     }
-    if (!opts.dump_save.empty()) return core::dump_save_command(opts.dump_save, std::cout, std::cerr);
+    if (!opts.dump_save.empty()) return save::dump_save_command(opts.dump_save, std::cout, std::cerr);
 
     platform::run_limits limits;
     limits.frames = opts.frames;

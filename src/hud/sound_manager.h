@@ -16,8 +16,8 @@
 #include "hud/sound_types.h"
 #include "platform/audio.h"
 #include "platform/scene.h"
-#include "texts/planet_enums.h"
-#include "texts/sound_enums.h"
+#include "save/planet_enums.h"
+#include "save/sound_enums.h"
 
 class settings;
 class localizator;

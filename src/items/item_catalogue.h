@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/save_items.h"
+#include "save/save_items.h"
 
 // How an icon is drawn (item_icons.h): a silhouette and two colours. The
 // loader refuses two items with the same three, so every icon is distinct.

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/save_records.h"
-#include "texts/planet_enums.h"
-#include "texts/sound_enums.h"
+#include "save/save_records.h"
+#include "save/planet_enums.h"
+#include "save/sound_enums.h"
 
 class inventory;
 struct PlayerTechData;

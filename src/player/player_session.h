@@ -22,7 +22,7 @@
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "player/interaction.h"
+#include "save/interaction.h"
 #include "player/player_host.h"
 #include "universe/scan_objects.h"
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "core/save_items.h"
+#include "save/save_items.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "player/interaction.h"
+#include "save/interaction.h"
 
 class tool final : public platform::component {
 public:

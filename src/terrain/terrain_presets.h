@@ -13,7 +13,7 @@
 
 #include "platform/math.h"
 #include "terrain/terrain_noise.h"
-#include "texts/planet_enums.h"
+#include "save/planet_enums.h"
 
 namespace platform {
 class texture2d;

@@ -1,16 +1,16 @@
 #pragma once
 // Every enumeration that keys a text table, with its value names. The
 // enumerations belong to the subsystems that raise them; the texts module
-// only reads them. Those stored in the save come from core/save_enums.h and
+// only reads them. Those stored in the save come from save/save_enums.h and
 // are mapped to text_key here; the others are declared in headers named after
 // their owners (notifications, planets, tasks, sound) so they can move there
 // unchanged when those subsystems are built.
 
-#include "core/save_enums.h"
-#include "texts/notification_enums.h"
-#include "texts/planet_enums.h"
-#include "texts/sound_enums.h"
-#include "texts/task_enums.h"
+#include "save/save_enums.h"
+#include "save/notification_enums.h"
+#include "save/planet_enums.h"
+#include "save/sound_enums.h"
+#include "save/task_enums.h"
 #include "texts/text_key.h"
 #include "texts/world_labels.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/save_records.h"
+#include "save/save_records.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "universe/gen_planets.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/save_records.h"
+#include "save/save_records.h"
 #include "platform/scene.h"
 #include "universe/universe_records.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/save_enums.h"
+#include "save/save_enums.h"
 #include "items/item_catalogue.h"
 #include "platform/physics.h"
 #include "platform/render.h"

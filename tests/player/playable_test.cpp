@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_fixture.h"
-#include "core/main_gui.h"
-#include "core/save_file.h"
+#include "game/game_fixture.h"
+#include "game/main_gui.h"
+#include "save/save_file.h"
 #include "items/inventory.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
@@ -151,9 +151,9 @@ TEST(PlayableRoad, NewGameMineGatherCraftSaveLoad) {
     g.seconds(3.5f);  // past the save cooldown of the start
     mg.SaveGameData();
     ASSERT_TRUE(mg.last_save);
-    ASSERT_EQ(mg.last_save->outcome, core::save_outcome::written);
-    core::load_result loaded = core::save_file(folder.path()).LoadGameData();
-    ASSERT_EQ(loaded.status, core::load_status::loaded) << loaded.error;
+    ASSERT_EQ(mg.last_save->outcome, save::save_outcome::written);
+    save::load_result loaded = save::save_file(folder.path()).LoadGameData();
+    ASSERT_EQ(loaded.status, save::load_status::loaded) << loaded.error;
     EXPECT_EQ(stacks_of(*loaded.game), stacks_of(save));
     EXPECT_FLOAT_EQ(loaded.game->player_health, save.player_health);
 }

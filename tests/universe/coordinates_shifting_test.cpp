@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "core/save_codec.h"
-#include "core/save_records.h"
+#include "save/save_codec.h"
+#include "save/save_records.h"
 #include "platform/physics.h"
 #include "universe/gen_planets.h"
 
@@ -139,8 +139,8 @@ TEST_F(FloatingOrigin, SaveAfterShiftAndLoadRestoresTheSameFrame) {
     const platform::vec3 root_before = root->position();
     const platform::vec3 planet_from_ship = planet->position() - ship->position();
 
-    const auto bytes = core::write_save(save);
-    const core::save_read_result loaded = core::read_save(bytes);
+    const auto bytes = save::write_save(save);
+    const save::save_read_result loaded = save::read_save(bytes);
     ASSERT_TRUE(loaded.game) << loaded.error;
 
     // A fresh world, built the way loading does: ship at its pose, then Init

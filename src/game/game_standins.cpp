@@ -1,0 +1,35 @@
+#include "game/game_standins.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint32_t next(std::uint32_t& s) {
+    // xorshift32; a zero state would stick at zero.
+    if (s == 0) s = 0x9e3779b9u;
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+
+}  // namespace
+
+ship_editor_standin::ship_editor_standin() {
+    auto ship = std::make_shared<SpaceshipData>();
+    ship->ship_name = "Kestrel";
+    default_ships.push_back(std::move(ship));
+}
+
+void base_editor_standin::AddBaseBlockBlueprint(GameSave& save, BaseBlockType t) {
+    if (std::find(save.awalable_base_blocks.begin(), save.awalable_base_blocks.end(), t) ==
+        save.awalable_base_blocks.end())
+        save.awalable_base_blocks.push_back(t);
+}
+
+std::string GenerateID(int length, std::uint32_t& rng) {
+    static constexpr char k_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string id;
+    for (int i = 0; i < length; ++i) id += k_alphabet[next(rng) % 62];
+    return id;
+}

@@ -1,0 +1,314 @@
+#pragma once
+// main_gui: the game controller. It owns the live GameSave for the whole
+// run, builds the world at start (a new game or the saved one), switches
+// between on foot and in the ship, keeps the two currencies, writes the save
+// file and answers every other system's questions. It lives on the root of
+// the UI canvas ("canvas"), whose children are the panels it finds by name:
+// "saving", "start" (with "start_game", "privacy", "splash") and "game"
+// (with "ship_controls", "player_controls", "settings").
+//
+// On foot is the player session's (player/player_session.h): the controller
+// owns one and spawns and removes the character through it. The world side
+// (planet bodies, the floating origin, the star map view) lives in
+// main_gui_world.cpp, the item screens in main_gui_items.cpp. Parts not
+// built yet (ship, ship editor, base editor, tasks, trackers) are reached
+// through the stand-ins of game_standins.h. Main thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/game_standins.h"
+#include "save/save_file.h"
+#include "save/save_records.h"
+#include "hud/settings.h"
+#include "items/item_host.h"
+#include "platform/animation.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "save/notification_enums.h"
+#include "save/planet_enums.h"
+#include "universe/coordinates_shifting.h"
+#include "universe/space_map.h"
+#include "universe/star_map.h"
+
+namespace platform {
+class audio_device;
+class input_state;
+class prefs;
+class shader_registry;
+class audio_source;
+class camera;
+}  // namespace platform
+
+class localizator;
+class inventory;
+class item_screens;
+class item_icon_atlas;
+class gen_planets;
+class settings;
+class sound_manager;
+class music_manager;
+class natification_service;
+struct AddItemNatifData;
+struct BlueprintNatifData;
+struct item_catalogue;
+struct universe_data;
+class character;
+class player_session;
+class planet_ground;
+class planet_info;
+
+enum class MainState : std::int32_t { wait, start_fast_move, call_ship };
+enum class RootType : std::int32_t { space_map, space_system, character_root };
+
+// Marks a top-level object as one of the three roots.
+class root_obj final : public platform::component {
+public:
+    RootType root_type = RootType::space_system;
+};
+
+// Destroys its object `time` seconds after it is created.
+class time_destroy final : public platform::component {
+public:
+    float time = 3.0f;
+    void on_start() override;
+};
+
+// The splash's fade, driven by its animation's "alpha" channel.
+class splash_fade final : public platform::component, public platform::animatable {
+public:
+    float alpha = 0.0f;
+    void set_animated_float(std::string_view channel, float value) override {
+        if (channel == "alpha") alpha = value;
+    }
+};
+
+// What the controller is built with; everything must outlive it.
+struct main_gui_services {
+    const localizator* texts = nullptr;
+    const item_catalogue* catalogue = nullptr;
+    const universe_data* universe = nullptr;
+    platform::audio_device* audio = nullptr;
+    platform::input_state* input = nullptr;
+    const platform::shader_registry* shaders = nullptr;  // null headless: no meshes
+    platform::prefs* prefs = nullptr;                    // null: global_prefs()
+    std::filesystem::path save_folder;                   // where save.sav lives
+    std::string privacy_url;                             // the privacy-policy page
+};
+
+class main_gui final : public platform::component,
+                       public item_host,
+                       public coordinates_host,
+                       public space_map_host,
+                       public settings_host {
+public:
+    main_gui();
+    ~main_gui() override;
+    main_gui(const main_gui&) = delete;
+
+    // --- settings (fields of the scene) ---------------------------------------
+    main_gui_services services;
+    float min_dist_to_ship = 50.0f;
+    int message_max_length = 250;
+    int fast_move_time = 3;
+    float saving_indicator_time = 1.5f;
+    std::uint32_t random_seed = 0x5eed1234u;  // placement draws and identifiers
+
+    // --- state ------------------------------------------------------------------
+    MainState state = MainState::wait;
+    std::unique_ptr<GameSave> game_save;
+    platform::weak<ship_standin> cur_ship;
+    PlanetFindData find_data;
+    std::optional<FindPlanetResylt> find_planet_resylt;
+    platform::weak<platform::object> planet_for_spawn;
+    std::optional<SpaceSystemInfo> temp_space_system;
+    bool world_built = false;   // ActivateGameControls ran
+    bool save_damaged = false;  // the last load found an unreadable file
+    std::optional<save::save_result> last_save;
+
+    // Stand-ins of parts not built yet.
+    ship_editor_standin spaceshp_building;
+    base_editor_standin base_building;
+    task_manager_standin task_manager;
+    trackers_standin trackers;
+
+    // --- start-up -----------------------------------------------------------------
+    // Runs the start-up order: frame rate, settings, managers, notification
+    // service, inventory, panels, star map, system generator, roots. Called by
+    // build_game_scene once the whole scene exists.
+    void StartUp();
+
+    // --- world building -------------------------------------------------------------
+    void StartGame();
+    void GenWorld();
+    void LoadGameData();
+    void GetStartData();
+    void ApplyGameData();
+    void ChosePlanet();
+    void PlaceShip(const surface_point& hit, platform::object& planet);
+    void PlaceShipToPos();
+    void ActivateGameControls();
+    void PaintSystem(bool is_move);
+    void PaintSystemReady(bool is_move, std::vector<PlanetData>& planets);
+
+    // --- ships and modes ------------------------------------------------------------
+    void CreateDefautShip();
+    void LoadSpaceship(const std::shared_ptr<SpaceshipData>& data, ShipState s);
+    void InitShip(ship_standin& s, const std::shared_ptr<SpaceshipData>& d, ShipState sstate);
+    void OutFromShip(const platform::vec3& p, const platform::quat& rot, platform::object* planet,
+                     platform::object* station, bool save);
+    void GoToShip(ship_standin& s);
+
+    // --- roots --------------------------------------------------------------------------
+    void ActivateRoot(std::span<const RootType> rs);
+    static bool HasRootInArray(RootType t, std::span<const RootType> rs);
+    platform::object* GetRoot(RootType t) const;
+
+    // --- save file --------------------------------------------------------------------
+    void SaveGameData();
+    void RemoveSave();
+    const save::save_file& save_file() const { return *m_save_file; }
+
+    // --- queries -------------------------------------------------------------------------
+    GameSave* GetGameSave() override { return game_save.get(); }
+    InventoryData* GetInventory(InventoryType t) const;
+    inventory* GetInventoryObj() const { return m_inventory.get(); }
+    ship_standin* GetCurShipStandin() const { return cur_ship.get(); }
+    // The character on foot; null in the ship.
+    character* GetCurPlayer() const;
+    player_session* session() const { return m_session.get(); }
+    planet_info* planet_info_panel() const { return m_planet_info.get(); }
+    platform::object* GetCurCamera() const { return m_camera_rig.get(); }
+    platform::object* GetShipSpaceStation() const;
+    int GetCurSpaceshipIndex(const SpaceshipData* d) const;
+    bool PlayerHaveShipBlock(ShipBlockType t) const;
+    bool PlayerHaveBaseBlock(BaseBlockType t) const;
+    bool CheckNPCForTalk(std::string_view id) const;
+    float GetShipMinDist() const;
+    bool AddMoney(std::int32_t c, bool consume);
+    bool AddDatas(std::int32_t c, bool consume);
+    bool AddRawMaterialToInventory(RawMaterialType t, std::int32_t count);
+    void ShowPlaceInfo(PlaceInfoType t, std::string_view name, AtmosphereType atm, std::string_view id);
+    void SetAlert(AlertType alert) override;
+
+    // --- handlers -----------------------------------------------------------------------
+    void OpenSettings();
+    void CloseSettings();
+    // Star map (main_gui_world.cpp): only the map root is active while it is open.
+    void OpenSpaceMap();
+    void SpaceMapCameraToCenter();
+    void CloseSystemInfo();
+    void CloseSpaceMap();
+    bool SpaceMapIsOpen() const { return m_map_open; }
+    // The system whose info window is open, or null.
+    const space_system* SelectedSystem() const { return m_selected_system.get(); }
+    // Item screens (main_gui_items.cpp), over the live inventory.
+    void OpenInventory();
+    void CloseInventory();
+    // The crafting list of the player inventory's first free tech cell (the
+    // suit modules a new game can make), else of its first free item cell.
+    void OpenCraftingList();
+    void OpenTechTree();
+    item_screens* ItemScreens() const { return m_item_screens.get(); }
+    void SetSenetivity(float f) override;
+    void OutFromShipButton();
+    void BoardShipButton();
+    void PrivacyAccept();
+    void PrivacyRead();
+
+    // --- item_host ----------------------------------------------------------------------
+    void SetAddItemNatif(const item_natif& natif) override;
+    void SetAddBlueprintNatif(const blueprint_natif& natif) override;
+    void PlaySound(item_sound sound) override;
+    bool AddMoney(std::int32_t amount) override { return AddMoney(amount, true); }
+    bool AddDatas(std::int32_t amount) override { return AddDatas(amount, true); }
+    bool CheckCurShipAwalable() const override;
+    InventoryData* CurrentShipInventory() const override;
+
+    // --- coordinates_host / space_map_host ----------------------------------------------
+    platform::object* GetCurShip() override;
+    platform::object* GetPlayer() override;
+    platform::object* GetCameraRig() override { return m_camera_rig.get(); }
+    float GetCurShipVarpDist() override;
+    std::int32_t GetCurSystemSeed() override { return game_save ? game_save->cur_system_seed : 0; }
+    void OpenSystemInfo(space_system& ss) override;
+
+    // --- scene hooks --------------------------------------------------------------------
+    void on_update(float dt) override;
+    void on_disable() override;
+    // The panels (inside the UI frame): start screen, splash, HUD, banners.
+    void DrawUI();
+
+    // Collaborators found at start-up.
+    platform::object* panel(std::string_view path) const;
+    settings* settings_panel() const { return m_settings.get(); }
+    sound_manager* sounds() const { return m_sounds.get(); }
+    music_manager* music() const { return m_music.get(); }
+    natification_service* natifications() const { return m_natif.get(); }
+    space_map* star_map_view() const { return m_space_map.get(); }
+    gen_planets* planet_generator() const { return m_gen_planets.get(); }
+
+private:
+    platform::routine PlacePlayer(platform::weak<platform::object> planet);
+    platform::routine PlacePlayerFromSave();
+    void SplashCenter();
+    void DeativateObj();
+    bool add_currency(std::int32_t& balance, std::int32_t c, bool consume);
+    platform::object* planet_object(std::int32_t seed) const;
+    const PlanetData* planet_record(const platform::object* planet) const;
+    std::string object_id(const platform::object* o) const;
+    platform::vec3 sun_direction() const;
+    void register_sources(platform::object& o);
+    void unregister_sources(platform::object& o);
+    void set_active(std::string_view path, bool active);
+    void InstallPlanetBodies(gen_planets& g);
+    // The system banner; `report` also tells the task manager (a warp arrives).
+    void ShowSystemPlaceInfo(bool report);
+    void draw_space_map();
+    void draw_map_hud_buttons(bool in_a_row);  // inside the HUD's screen-button panel
+    static float text_button_width(std::string_view label);
+    bool ensure_item_screens();
+
+    void draw_start();
+    void draw_splash();
+    void draw_hud();
+
+    // On foot (main_gui_player.cpp).
+    void StartUpPlayer();
+    void SyncSession();
+    planet_ground* GroundOf(platform::object& planet);
+    void DressPlanets(std::vector<PlanetData>& planets);
+    void PlayerDead();
+    void draw_player();
+    const platform::camera* main_camera() const;
+
+    std::unique_ptr<save::save_file> m_save_file;
+    std::unique_ptr<inventory> m_inventory;
+    std::unique_ptr<item_icon_atlas> m_icons;
+    std::unique_ptr<item_screens> m_item_screens;
+    const inventory* m_screens_for = nullptr;  // the inventory m_item_screens was made over
+    platform::weak<settings> m_settings;
+    platform::weak<sound_manager> m_sounds;
+    platform::weak<music_manager> m_music;
+    platform::weak<natification_service> m_natif;
+    platform::weak<space_map> m_space_map;
+    platform::weak<gen_planets> m_gen_planets;
+    platform::weak<coordinates_shifting> m_shifting;
+    platform::weak<platform::object> m_camera_rig;
+    platform::weak<player_session> m_session;
+    platform::weak<planet_info> m_planet_info;
+    // Headless the character is built from no shaders: parts without materials.
+    std::unique_ptr<platform::shader_registry> m_no_shaders;
+    std::vector<platform::weak<root_obj>> m_roots;
+    int m_ready_key = 0;
+    std::uint32_t m_rng = 0;
+    float m_saving_shown = 0.0f;  // seconds left of the save indicator
+    bool m_started = false;
+    bool m_map_open = false;
+    platform::weak<space_system> m_selected_system;
+};

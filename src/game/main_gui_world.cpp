@@ -1,0 +1,183 @@
+// The controller's world side: real planet bodies for every system entry,
+// the star-map view opened from the HUD (pan and zoom are the map camera's,
+// a tap on a system opens its info window), and the place banner of a
+// system.
+#include <imgui.h>
+
+#include "game/main_gui.h"
+#include "hud/hud_skin.h"
+#include "hud/natification_service.h"
+#include "items/inventory.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "terrain/planet_factory.h"
+#include "texts/localizator.h"
+#include "universe/gen_planets.h"
+#include "universe/map_camera.h"
+#include "universe/system_info_window.h"
+
+void main_gui::InstallPlanetBodies(gen_planets& g) {
+    // Headless runs have no renderer's registry: the factory parses the
+    // shipped shaders itself, so the bodies (and their surface queries) are
+    // the same as in a window. A preset that does not load leaves plain
+    // spheres: the game still runs, on flat ground.
+    // The bodies build their ground, colliders and resources round the
+    // world's camera rig (never the start screen's backdrop camera).
+    planet_hooks hooks;
+    hooks.viewer = [self = platform::weak<main_gui>(this)]() -> platform::object* {
+        const main_gui* mg = self.get();
+        return mg ? mg->m_camera_rig.get() : nullptr;
+    };
+    std::string error;
+    if (!install_planet_bodies(g, services.shaders, std::move(hooks), &error))
+        platform::log_error(platform::cat("planet bodies unavailable, planets are plain spheres:\n", error));
+}
+
+void main_gui::ShowSystemPlaceInfo(bool report) {
+    space_map* map = m_space_map.get();
+    if (!map || !game_save) return;
+    const int i = map->model().IndexOfSeed(game_save->cur_system_seed);
+    if (i < 0) return;
+    const star_system& sys = map->model().systems()[static_cast<size_t>(i)];
+    if (report) {
+        ShowPlaceInfo(PlaceInfoType::space_system, sys.info.name, AtmosphereType::none, sys.id);
+        return;
+    }
+    // A new or loaded game arrives in a system too and the banner names it;
+    // only a warp counts as reaching it for the tasks. On foot the planet's
+    // banner follows.
+    if (natification_service* n = m_natif.get())
+        n->ShowPlaceInfo(PlaceInfoType::space_system, sys.info.name, AtmosphereType::none);
+}
+
+// --- star map -----------------------------------------------------------------------------
+
+void main_gui::OpenSpaceMap() {
+    space_map* map = m_space_map.get();
+    if (!world_built || m_map_open || !map) return;
+    static constexpr RootType k_map_only[] = {RootType::space_map};
+    ActivateRoot(k_map_only);
+    map->Show(true);
+    // The HUD of the mode underneath goes while the map covers the screen.
+    set_active("game/ship_controls", false);
+    set_active("game/player_controls", false);
+    set_active("game/space_map", true);
+    m_map_open = true;
+    m_selected_system.reset();
+    SpaceMapCameraToCenter();
+    trackers.ship_tracker_enabled = false;
+    map->SetSpacePath(std::nullopt);  // no task routes until the task manager lands
+    PlaySound(item_sound::button_click);
+}
+
+void main_gui::SpaceMapCameraToCenter() {
+    space_map* map = m_space_map.get();
+    if (!map || !game_save) return;
+    map_camera* cam = map->Camera();
+    const int i = map->model().IndexOfSeed(game_save->cur_system_seed);
+    const space_system* ss = map->SystemObject(i);
+    if (cam && ss) cam->MoveToSystem(ss->owner().position());
+}
+
+void main_gui::OpenSystemInfo(space_system& ss) {
+    if (!m_map_open) return;
+    m_selected_system = &ss;
+    temp_space_system = ss.info;
+    PlaySound(item_sound::button_click);
+}
+
+void main_gui::CloseSystemInfo() {
+    m_selected_system.reset();
+    temp_space_system.reset();
+    PlaySound(item_sound::button_click);
+}
+
+void main_gui::CloseSpaceMap() {
+    if (!m_map_open) return;
+    m_selected_system.reset();
+    temp_space_system.reset();
+    if (space_map* map = m_space_map.get()) map->Show(false);
+    static constexpr RootType k_world[] = {RootType::space_system, RootType::character_root};
+    ActivateRoot(k_world);
+    set_active("game/space_map", false);
+    const bool on_foot = GetCurPlayer() != nullptr;
+    set_active("game/ship_controls", !on_foot);
+    set_active("game/player_controls", on_foot);
+    trackers.ship_tracker_enabled = on_foot;
+    m_map_open = false;
+    PlaySound(item_sound::button_click);
+}
+
+void main_gui::draw_space_map() {
+    const localizator& t = *services.texts;
+    space_map* map = m_space_map.get();
+    if (!map) return;
+
+    const int cur = game_save ? map->model().IndexOfSeed(game_save->cur_system_seed) : -1;
+    if (hud::begin_panel("game/space_map/buttons", {0.98f, 0.02f}, {1.0f, 0.0f},
+                         hud::panel_width(0.3f, 220.0f), hud::panel_style::clear)) {
+        if (hud::button("game/space_map/close", t.GetWorld(WorldLabel::close))) {
+            hud::end_panel();
+            CloseSpaceMap();
+            return;
+        }
+        // The current system's name; a tap brings the camera back over it.
+        if (cur >= 0 &&
+            hud::button("game/space_map/center", map->model().systems()[static_cast<size_t>(cur)].info.name,
+                        0.0f, hud::tone::accent)) {
+            PlaySound(item_sound::button_click);
+            SpaceMapCameraToCenter();
+        }
+    }
+    hud::end_panel();
+
+    space_system* picked = m_selected_system.get();
+    if (!picked || cur < 0 || picked->index < 0) return;
+    const auto& systems = map->model().systems();
+    const bool has_varp =
+        m_inventory && m_inventory->GetSpaceshipTech(SpaceshipTechType::varp_engine) != nullptr;
+    const system_info_view view =
+        MakeSystemInfoView(systems[static_cast<size_t>(cur)], systems[static_cast<size_t>(picked->index)],
+                           has_varp, GetCurShipVarpDist());
+    system_info_texts texts;
+    texts.planets = t.GetWorld(WorldLabel::planets);
+    texts.distance = t.GetWorld(WorldLabel::distance);
+    texts.warp = t.GetWorld(WorldLabel::warp);
+    texts.no_varp = t.GetWorld(WorldLabel::no_varp);
+    texts.close = t.GetWorld(WorldLabel::close);
+    switch (DrawSystemInfoWindow(view, texts)) {
+        case system_info_action::close:
+            CloseSystemInfo();
+            break;
+        case system_info_action::warp:
+            // The warp jump itself belongs to the ship's flight; until then
+            // the offer is shown but taking it changes nothing.
+            platform::log_info(platform::cat("warp to '", view.name, "' needs the ship's warp drive"));
+            CloseSystemInfo();
+            break;
+        case system_info_action::none:
+            break;
+    }
+}
+
+void main_gui::draw_map_hud_buttons(bool in_a_row) {
+    // One row along the top, beside the settings button: the columns down the
+    // right edge belong to the on-foot touch buttons (scan, run, jump, fire).
+    const localizator& t = *services.texts;
+    const struct {
+        const char* path;
+        std::string_view label;
+        void (main_gui::*open)();
+    } buttons[] = {
+        {"game/panel/space_map", t.GetWorld(WorldLabel::space_map), &main_gui::OpenSpaceMap},
+        {"game/panel/inventory", t.GetWorld(WorldLabel::inventory), &main_gui::OpenInventory},
+        {"game/panel/crafting", t.GetWorld(WorldLabel::crafting), &main_gui::OpenCraftingList},
+        {"game/panel/tech_tree", t.GetWorld(WorldLabel::tech_tree), &main_gui::OpenTechTree},
+    };
+    bool first = true;
+    for (const auto& b : buttons) {
+        if (!first && in_a_row) ImGui::SameLine();
+        first = false;
+        if (hud::button(b.path, b.label, text_button_width(b.label))) (this->*b.open)();
+    }
+}

@@ -1,0 +1,191 @@
+#include "save/save_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "save/nrbf_reader.h"
+#include "save/save_codec.h"
+#include "platform/log.h"
+
+namespace save {
+namespace {
+
+std::string errno_text(const char* what, const std::filesystem::path& p) {
+    return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
+}
+
+class fd_guard {
+public:
+    explicit fd_guard(int fd) : m_fd(fd) {}
+    ~fd_guard() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    fd_guard(const fd_guard&) = delete;
+    fd_guard& operator=(const fd_guard&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// Moves `from` to `to` unless `to` exists. False with errno set otherwise.
+bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    // Filesystems without the flag: a hard link fails on an existing name.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
+file_bytes read_file_bytes(const std::filesystem::path& path) {
+    file_bytes r;
+    fd_guard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        r.exists = errno != ENOENT;
+        if (r.exists) r.error = errno_text("cannot open", path);
+        return r;
+    }
+    r.exists = true;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        r.error = errno_text("cannot examine", path);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = path.string() + " is not a regular file";
+        return r;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > nrbf::k_max_input_bytes) {
+        r.error = path.string() + " is larger than " + std::to_string(nrbf::k_max_input_bytes) + " bytes";
+        return r;
+    }
+    r.bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < r.bytes.size()) {
+        const ssize_t n = ::read(fd.get(), r.bytes.data() + got, r.bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.error = errno_text("cannot read", path);
+            r.bytes.clear();
+            return r;
+        }
+        if (n == 0) break;  // shrank while reading: parse what is there
+        got += static_cast<std::size_t>(n);
+    }
+    r.bytes.resize(got);
+    return r;
+}
+
+save_file::save_file(std::filesystem::path data_folder)
+    : m_folder(std::move(data_folder)), m_path(m_folder / k_save_file_name) {}
+
+save_result save_file::SaveGameData(const GameSave& game, double now) {
+    if (!can_save(now)) return {save_outcome::dropped, {}};
+    // Requests within the cooldown are dropped even when this write fails:
+    // a failing disk is not hammered every frame the key is held.
+    m_ready_at = now + k_save_cooldown_seconds;
+    const std::vector<std::uint8_t> bytes = write_save(game);
+    std::string error;
+    if (!write_atomically(bytes, error)) {
+        platform::log_error("save: " + error);
+        return {save_outcome::failed, error};
+    }
+    return {save_outcome::written, {}};
+}
+
+bool save_file::write_atomically(const std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(m_folder, ec);
+    const std::filesystem::path temp = m_folder / (std::string(k_save_file_name) + ".tmp");
+    fd_guard fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0) {
+        error = errno_text("cannot create", temp);
+        return false;
+    }
+    auto give_up = [&](const char* what) {
+        error = errno_text(what, temp);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    const std::size_t half = bytes.size() / 2;
+    if (!write_all(fd.get(), bytes.data(), half)) return give_up("cannot write");
+    if (m_hook) m_hook(write_stage::temp_partly_written);
+    if (!write_all(fd.get(), bytes.data() + half, bytes.size() - half)) return give_up("cannot write");
+    if (::fsync(fd.get()) != 0) return give_up("cannot flush");
+    if (::close(fd.release()) != 0) return give_up("cannot close");
+    if (m_hook) m_hook(write_stage::temp_complete);
+    if (::rename(temp.c_str(), m_path.c_str()) != 0) return give_up("cannot rename");
+    // Make the rename itself durable.
+    fd_guard dir(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+    return true;
+}
+
+std::filesystem::path save_file::keep_aside() {
+    for (int n = 1; n <= 10000; ++n) {
+        const std::filesystem::path target =
+            m_folder / (std::string(k_save_file_name) + ".unreadable-" + std::to_string(n));
+        if (rename_no_replace(m_path, target)) return target;
+        if (errno != EEXIST) break;
+    }
+    platform::log_error(errno_text("save: cannot keep aside", m_path));
+    return {};
+}
+
+load_result save_file::LoadGameData() {
+    load_result r;
+    file_bytes file = read_file_bytes(m_path);
+    if (!file.exists) {
+        r.status = load_status::no_file;
+        return r;
+    }
+    if (file.error.empty()) {
+        save_read_result read = read_save(file.bytes);
+        if (read.game) {
+            r.status = load_status::loaded;
+            r.game = std::move(read.game);
+            return r;
+        }
+        file.error = read.error;
+    }
+    r.status = load_status::unreadable;
+    r.error = file.error;
+    r.kept_as = keep_aside();
+    platform::log_warning("save: " + m_path.string() + " is unreadable (" + r.error + "); kept as " +
+                          (r.kept_as.empty() ? std::string("nothing") : r.kept_as.string()) +
+                          ", starting a new game");
+    return r;
+}
+
+void save_file::RemoveSave() {
+    std::error_code ec;
+    std::filesystem::remove(m_path, ec);
+    if (ec) platform::log_warning("save: cannot remove " + m_path.string() + ": " + ec.message());
+}
+
+}  // namespace save

@@ -1,0 +1,352 @@
+// The game controller on a headless scene: a new game, a loaded game, the
+// modes, the currencies, roots, ship reach and the save key.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
+
+#include "save/save_file.h"
+#include "game_fixture.h"
+#include "hud/natification_service.h"
+#include "items/inventory.h"
+#include "player/character.h"
+#include "player/planet_ground.h"
+#include "universe/gen_planets.h"
+
+namespace {
+
+const Raw_material* raw_at(const InventoryData& inv, int cell) {
+    for (const auto& i : inv.inventory)
+        if (i && i->addres == cell && i->kind() == save_kind::Raw_material)
+            return static_cast<const Raw_material*>(i.get());
+    return nullptr;
+}
+
+template <class T>
+const T* tech_at(const InventoryData& inv, int cell) {
+    for (const auto& i : inv.techs)
+        if (i && i->addres == cell) return dynamic_cast<const T*>(i.get());
+    return nullptr;
+}
+
+class Controller : public ::testing::Test {
+protected:
+    temp_folder dir;
+};
+
+TEST_F(Controller, StartScreenWaitsForTheStartButton) {
+    headless_game g(dir.path());
+    g.seconds(1.0f);
+    EXPECT_EQ(g.mg->state, MainState::wait);
+    EXPECT_EQ(g.mg->game_save, nullptr);
+    EXPECT_TRUE(g.mg->panel("start")->active_self());
+    EXPECT_FALSE(g.mg->panel("game")->active_self());
+    EXPECT_TRUE(g.mg->panel("start/privacy")->active_self());
+}
+
+TEST_F(Controller, NewGameGivesTheStartingState) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    main_gui& mg = *g.mg;
+    const GameSave& s = *mg.game_save;
+
+    ASSERT_EQ(s.inventorys.size(), 3u);
+    EXPECT_EQ(s.inventorys[0]->inventory_type, InventoryType::tool);
+    EXPECT_EQ(s.inventorys[1]->inventory_type, InventoryType::player);
+    EXPECT_EQ(s.inventorys[2]->inventory_type, InventoryType::ship);
+
+    const InventoryData& player = *s.inventorys[1];
+    EXPECT_EQ(player.max_techs_cells, 10);
+    EXPECT_EQ(player.max_inventory_cells, 10);
+    ASSERT_EQ(player.inventory.size(), 2u);
+    const Raw_material* cell0 = raw_at(player, 0);
+    const Raw_material* cell3 = raw_at(player, 3);
+    ASSERT_TRUE(cell0 && cell3);
+    EXPECT_EQ(cell0->raw_material_type, RawMaterialType::beryllium);
+    EXPECT_EQ(cell0->count, 20);
+    EXPECT_EQ(cell3->raw_material_type, RawMaterialType::steel);
+    EXPECT_EQ(cell3->count, 20);
+
+    ASSERT_EQ(player.techs.size(), 2u);
+    struct want_tech {
+        int cell;
+        PlayerTechType type;
+    };
+    for (const want_tech w : {want_tech{0, PlayerTechType::atmosphere_protection},
+                              want_tech{1, PlayerTechType::moution_module}}) {
+        const PlayerTech* t = tech_at<PlayerTech>(player, w.cell);
+        ASSERT_NE(t, nullptr) << w.cell;
+        EXPECT_EQ(t->tech_type, w.type);
+        EXPECT_TRUE(t->instaled);
+        EXPECT_FLOAT_EQ(t->energy, 100.0f);
+        EXPECT_EQ(t->count, 0);
+    }
+
+    const InventoryData& tool = *s.inventorys[0];
+    ASSERT_EQ(tool.techs.size(), 1u);
+    const ToolTech* crafter = tech_at<ToolTech>(tool, 0);
+    ASSERT_NE(crafter, nullptr);
+    EXPECT_EQ(crafter->tech_type, ToolTechType::crafter);
+    EXPECT_TRUE(crafter->instaled);
+    EXPECT_FLOAT_EQ(crafter->shoot_lengh, 100.0f);
+    EXPECT_EQ(crafter->damage, 1);
+    EXPECT_FLOAT_EQ(crafter->energy, 0.0f);
+    EXPECT_EQ(crafter->count, 0);
+
+    const std::vector<BaseBlockType> blocks = {BaseBlockType::metal_floor_1, BaseBlockType::metal_roof_1,
+                                               BaseBlockType::metal_wall_1};
+    EXPECT_EQ(s.awalable_base_blocks, blocks);
+    EXPECT_EQ(s.money, 1000);
+    EXPECT_EQ(s.datas, 10);
+    ASSERT_TRUE(s.user_id);
+    EXPECT_EQ(s.user_id->size(), 10u);
+
+    // Blueprints: the catalogue's player techs 0..2 and raw material 6, silently.
+    const item_catalogue& cat = shipped_game_data::get().catalogue.catalogue;
+    ASSERT_EQ(s.blueprints_player_tech.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(s.blueprints_player_tech[i]->target_tech, cat.blueprints_player_tech[i]->target_tech);
+    ASSERT_EQ(s.blueprints_raw_materials.size(), 1u);
+    EXPECT_EQ(s.blueprints_raw_materials[0]->target_item, cat.blueprints_raw_material[6]->target_item);
+    EXPECT_TRUE(mg.natifications()->add_blueprintd_stack.empty());
+
+    // One ship, current, whose inventory is the very one in the list.
+    ASSERT_EQ(s.spaceships.size(), 1u);
+    EXPECT_EQ(s.spaceship_state->cur_ship, 0);
+    EXPECT_EQ(s.inventorys[2], s.spaceships[0]->GetInventory());
+    ASSERT_NE(mg.GetCurShipStandin(), nullptr);
+    EXPECT_EQ(mg.GetCurShipStandin()->ship_data, s.spaceships[0]);
+
+    // On foot, on the start planet, with the player controls shown.
+    ASSERT_NE(mg.GetCurPlayer(), nullptr);
+    ASSERT_TRUE(s.player_data && s.player_data->position);
+    EXPECT_EQ(mg.GetCurPlayer()->owner().parent(), mg.GetRoot(RootType::character_root));
+    EXPECT_TRUE(mg.panel("game")->active_self());
+    EXPECT_TRUE(mg.panel("game/player_controls")->active_self());
+    EXPECT_FALSE(mg.panel("game/ship_controls")->active_self());
+    EXPECT_FALSE(mg.panel("start")->active_self());
+    const planet_ground* ground = mg.GetCurPlayer()->cur_planet.get();
+    ASSERT_NE(ground, nullptr);
+    const platform::object* planet = &ground->owner();
+    bool start_planet = false;
+    for (const PlanetData& p : mg.planet_generator()->planets_in_system)
+        start_planet = start_planet || (p.planet_obj.get() == planet &&
+                                        p.seed == shipped_game_data::get().universe.map.start_planet_seed);
+    EXPECT_TRUE(start_planet);
+    EXPECT_TRUE(mg.natifications()->place.shown);
+    EXPECT_TRUE(mg.natifications()->place.atmosphere_shown);
+    ASSERT_EQ(mg.task_manager.places.size(), 1u);
+    EXPECT_EQ(mg.task_manager.places[0].size(), 15u);
+
+    // The ship stands 10 to 100 units from the player, the world re-centred on it.
+    const float d =
+        glm::distance(mg.GetCurShipStandin()->owner().position(), mg.GetCurPlayer()->owner().position());
+    EXPECT_GE(d, 9.0f);
+    EXPECT_LE(d, 101.0f);
+    EXPECT_LT(glm::length(mg.GetCurShipStandin()->owner().position()), 1.0f);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "save.sav"));  // world entry does not save
+}
+
+TEST_F(Controller, LoadedGameRestoresWhatWasSaved) {
+    platform::vec3 player_pos, ship_pos;
+    std::int32_t system_seed = 0;
+    {
+        headless_game g(dir.path());
+        ASSERT_TRUE(g.start());
+        GameSave& s = *g.mg->game_save;
+        s.money = 777;
+        s.inventorys[1]->inventory[0]->count = 13;
+        g.mg->SaveGameData();
+        ASSERT_TRUE(std::filesystem::exists(dir.path() / "save.sav"));
+        player_pos = g.mg->GetCurPlayer()->owner().position();
+        ship_pos = g.mg->GetCurShipStandin()->owner().position();
+        system_seed = s.cur_system_seed;
+    }
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    main_gui& mg = *g.mg;
+    const GameSave& s = *mg.game_save;
+    EXPECT_EQ(s.money, 777);
+    EXPECT_EQ(s.datas, 10);
+    EXPECT_EQ(s.cur_system_seed, system_seed);
+    ASSERT_EQ(s.inventorys.size(), 3u);
+    EXPECT_EQ(raw_at(*mg.GetInventory(InventoryType::player), 0)->count, 13);
+    EXPECT_EQ(raw_at(*mg.GetInventory(InventoryType::player), 3)->count, 20);
+    EXPECT_EQ(s.inventorys[2], s.spaceships[0]->GetInventory());
+    EXPECT_EQ(s.awalable_base_blocks.size(), 3u);
+    ASSERT_NE(mg.GetCurPlayer(), nullptr);
+    ASSERT_NE(mg.GetCurShipStandin(), nullptr);
+    // The body settles on the terrain's collider, cut from the level of
+    // detail drawn at the time: it may lie some centimetres off the one the
+    // first run stood on.
+    EXPECT_LT(glm::distance(mg.GetCurPlayer()->owner().position(), player_pos), 0.1f);
+    EXPECT_LT(glm::distance(mg.GetCurShipStandin()->owner().position(), ship_pos), 1e-3f);
+    EXPECT_NE(mg.GetCurPlayer()->cur_planet.get(), nullptr);
+    EXPECT_TRUE(mg.panel("game/player_controls")->active_self());
+    EXPECT_FALSE(mg.save_damaged);
+}
+
+TEST_F(Controller, BoardingSavesWithoutThePlayerAndLoadsInTheShip) {
+    {
+        headless_game g(dir.path());
+        ASSERT_TRUE(g.start());
+        g.mg->GoToShip(*g.mg->GetCurShipStandin());
+        EXPECT_EQ(g.mg->GetCurPlayer(), nullptr);
+        EXPECT_EQ(g.mg->game_save->player_data, nullptr);
+        EXPECT_TRUE(g.mg->panel("game/ship_controls")->active_self());
+        EXPECT_FALSE(g.mg->panel("game/player_controls")->active_self());
+        EXPECT_EQ(g.mg->task_manager.places.back(), "ship");
+        EXPECT_EQ(g.mg->GetCurShipStandin()->player_in_sounds, 1);
+    }
+    save::save_file f(dir.path());
+    save::load_result r = f.LoadGameData();
+    ASSERT_EQ(r.status, save::load_status::loaded);
+    EXPECT_EQ(r.game->player_data, nullptr);
+
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    EXPECT_EQ(g.mg->GetCurPlayer(), nullptr);
+    EXPECT_TRUE(g.mg->panel("game/ship_controls")->active_self());
+    EXPECT_FALSE(g.mg->trackers.ship_tracker_enabled);
+
+    // Leaving the ship puts the player beside it and saves (3 s after the last save).
+    g.seconds(3.5f);
+    g.mg->OutFromShipButton();
+    ASSERT_NE(g.mg->GetCurPlayer(), nullptr);
+    EXPECT_TRUE(g.mg->panel("game/player_controls")->active_self());
+    ASSERT_EQ(save::save_file(dir.path()).LoadGameData().game->player_data != nullptr, true);
+}
+
+TEST_F(Controller, AnUnreadableSaveIsKeptAsideAndANewGameBegins) {
+    std::ofstream(dir.path() / "save.sav") << "not a save";
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    EXPECT_TRUE(g.mg->save_damaged);
+    EXPECT_EQ(g.mg->game_save->money, 1000);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "save.sav"));
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        kept += e.path().filename() != "prefs.json";
+    EXPECT_EQ(kept, 1);
+}
+
+TEST_F(Controller, SaveKeyWritesOnceWithinThreeSeconds) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    g.press_key(platform::key::z);
+    ASSERT_TRUE(std::filesystem::exists(dir.path() / "save.sav"));
+    EXPECT_TRUE(g.mg->panel("saving")->active_self());
+    g.mg->game_save->money = 5;
+    g.press_key(platform::key::z);
+    EXPECT_EQ(save::save_file(dir.path()).LoadGameData().game->money, 1000);
+    g.seconds(3.0f);
+    EXPECT_FALSE(g.mg->panel("saving")->active_self());
+    g.press_key(platform::key::z);
+    EXPECT_EQ(save::save_file(dir.path()).LoadGameData().game->money, 5);
+}
+
+TEST_F(Controller, Currencies) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    struct row {
+        std::int32_t balance, c;
+        bool consume;
+        bool result;
+        std::int32_t after;
+    };
+    const row rows[] = {
+        {3, -5, false, false, 3},   // cannot afford
+        {10, -5, false, true, 10},  // can afford, nothing taken
+        {10, -5, true, true, 5},
+        {3, -5, true, false, 3},
+        {10, 7, false, true, 17},  // gains are added whatever consume says
+        {10, 0, true, true, 10},
+        {0, std::numeric_limits<std::int32_t>::min(), true, false, 0},
+        {std::numeric_limits<std::int32_t>::max(), 1, true, false, std::numeric_limits<std::int32_t>::max()},
+    };
+    for (const row& r : rows) {
+        g.mg->game_save->money = r.balance;
+        g.mg->game_save->datas = r.balance;
+        EXPECT_EQ(g.mg->AddMoney(r.c, r.consume), r.result) << r.balance << " " << r.c << " " << r.consume;
+        EXPECT_EQ(g.mg->game_save->money, r.after);
+        EXPECT_EQ(g.mg->AddDatas(r.c, r.consume), r.result);
+        EXPECT_EQ(g.mg->game_save->datas, r.after);
+    }
+}
+
+TEST_F(Controller, RootsByType) {
+    headless_game g(dir.path());
+    main_gui& mg = *g.mg;
+    ASSERT_NE(mg.GetRoot(RootType::space_map), nullptr);
+    static constexpr RootType map_only[] = {RootType::space_map};
+    mg.ActivateRoot(map_only);
+    EXPECT_TRUE(mg.GetRoot(RootType::space_map)->active_self());
+    EXPECT_FALSE(mg.GetRoot(RootType::space_system)->active_self());
+    EXPECT_FALSE(mg.GetRoot(RootType::character_root)->active_self());
+
+    platform::object* character = mg.GetRoot(RootType::character_root);
+    character->remove(*character->get<root_obj>());
+    EXPECT_EQ(mg.GetRoot(RootType::character_root), nullptr);
+}
+
+TEST_F(Controller, ShipInventoryReach) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    main_gui& mg = *g.mg;
+    platform::object& ship = mg.GetCurShipStandin()->owner();
+    platform::object& player = mg.GetCurPlayer()->owner();
+    auto at = [&](float d) {
+        player.set_position(ship.position() + platform::vec3(d, 0.0f, 0.0f));
+        return mg.CheckCurShipAwalable();
+    };
+    EXPECT_TRUE(at(49.9f));
+    EXPECT_FALSE(at(50.0f));
+    auto teleport = std::make_shared<SpaceshipTech>();
+    teleport->tech_type = SpaceshipTechType::inventory_teleport;
+    teleport->count = 1;
+    teleport->instaled = true;
+    teleport->addres = 5;
+    mg.GetInventory(InventoryType::ship)->techs.push_back(teleport);
+    EXPECT_FLOAT_EQ(mg.GetShipMinDist(), 1.0f);
+    EXPECT_TRUE(at(48.9f));
+    EXPECT_FALSE(at(49.0f));
+
+    mg.GoToShip(*mg.GetCurShipStandin());
+    EXPECT_TRUE(mg.CheckCurShipAwalable());  // in the ship it is always in reach
+}
+
+TEST_F(Controller, AShipNotInTheListIsIndexMinusOne) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    auto foreign = std::make_shared<SpaceshipData>();
+    EXPECT_EQ(g.mg->GetCurSpaceshipIndex(foreign.get()), -1);
+    g.mg->LoadSpaceship(foreign, ShipState::stay);
+    EXPECT_EQ(g.mg->game_save->spaceship_state->cur_ship, -1);
+    EXPECT_EQ(g.mg->GetInventory(InventoryType::ship), foreign->GetInventory().get());
+    EXPECT_EQ(g.mg->game_save->inventorys.size(), 3u);  // the old ship's inventory was replaced
+}
+
+TEST_F(Controller, PrivacyAcceptanceIsRemembered) {
+    {
+        headless_game g(dir.path());
+        std::string opened;
+        g.mg->PrivacyAccept();
+        EXPECT_FALSE(g.mg->panel("start/privacy")->active_self());
+    }
+    headless_game g(dir.path());
+    EXPECT_FALSE(g.mg->panel("start/privacy")->active_self());
+}
+
+TEST_F(Controller, ItemGainsReachTheBanners) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    ASSERT_TRUE(g.mg->AddRawMaterialToInventory(RawMaterialType::iron, 4));
+    natification_service& n = *g.mg->natifications();
+    ASSERT_EQ(n.add_items_stack.size(), 1u);
+    EXPECT_EQ(n.add_items_stack[0].count, "4");
+    EXPECT_FALSE(n.add_items_stack[0].item_name.empty());
+    g.mg->SetAlert(AlertType::inventory_if_full);
+    EXPECT_TRUE(n.alert.shown);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "save/save_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "save/save_codec.h"
+#include "save_samples.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class save_file_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velmora-save-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    std::int32_t money_on_disk() {
+        auto r = save::save_file(dir).LoadGameData();
+        EXPECT_EQ(r.status, save::load_status::loaded) << r.error;
+        return r.game ? r.game->money : -1;
+    }
+
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(save_file_test, saves_within_the_cooldown_are_dropped_not_queued) {
+    save::save_file file(dir);
+    auto game = save_samples::new_game();
+    game->money = 1;
+    EXPECT_EQ(file.SaveGameData(*game, 10.0).outcome, save::save_outcome::written);
+    game->money = 2;
+    EXPECT_EQ(file.SaveGameData(*game, 12.9).outcome, save::save_outcome::dropped);
+    EXPECT_EQ(money_on_disk(), 1);
+    EXPECT_FALSE(file.can_save(12.99));
+    // Nothing was queued: the dropped request does not write later by itself.
+    EXPECT_EQ(money_on_disk(), 1);
+    EXPECT_EQ(file.SaveGameData(*game, 13.0).outcome, save::save_outcome::written);
+    EXPECT_EQ(money_on_disk(), 2);
+    EXPECT_FALSE(fs::exists(dir / "save.sav.tmp"));
+}
+
+TEST_F(save_file_test, load_and_remove) {
+    save::save_file file(dir);
+    EXPECT_EQ(file.LoadGameData().status, save::load_status::no_file);
+    file.RemoveSave();  // no file: nothing happens
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    auto game = save_samples::rich_game();
+    ASSERT_EQ(file.SaveGameData(*game, 0).outcome, save::save_outcome::written);
+    auto loaded = file.LoadGameData();
+    ASSERT_EQ(loaded.status, save::load_status::loaded) << loaded.error;
+    EXPECT_EQ(loaded.game->inventorys[2], loaded.game->spaceships[0]->GetInventory());
+
+    file.RemoveSave();
+    EXPECT_FALSE(fs::exists(file.path()));
+    EXPECT_EQ(file.LoadGameData().status, save::load_status::no_file);
+}
+
+TEST_F(save_file_test, unreadable_files_are_kept_aside_under_new_names) {
+    save::save_file file(dir);
+    // One earlier bad file is already kept aside; it must not be overwritten.
+    write(dir / "save.sav.unreadable-1", "first");
+    const auto not_a_game = save::write_save(*save_samples::new_game());
+    struct bad_file {
+        std::string bytes;
+        const char* error;
+    };
+    const bad_file cases[] = {
+        {"garbage", "no stream header"},
+        {std::string(not_a_game.begin(), not_a_game.begin() + 100), "unexpected end of file"},
+    };
+    int expected_number = 2;
+    for (const bad_file& c : cases) {
+        write(file.path(), c.bytes);
+        auto r = file.LoadGameData();
+        EXPECT_EQ(r.status, save::load_status::unreadable);
+        EXPECT_FALSE(r.game);
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        EXPECT_EQ(r.kept_as, dir / ("save.sav.unreadable-" + std::to_string(expected_number++)));
+        EXPECT_EQ(read(r.kept_as), c.bytes);
+        EXPECT_FALSE(fs::exists(file.path()));  // the next start makes a new game
+    }
+    EXPECT_EQ(read(dir / "save.sav.unreadable-1"), "first");
+}
+
+TEST_F(save_file_test, a_failed_write_is_reported_and_keeps_the_old_file) {
+    save::save_file file(dir);
+    auto game = save_samples::new_game();
+    game->money = 5;
+    ASSERT_EQ(file.SaveGameData(*game, 0).outcome, save::save_outcome::written);
+    // A folder where the temporary file should go makes the write fail.
+    fs::create_directory(dir / "save.sav.tmp");
+    game->money = 6;
+    auto r = file.SaveGameData(*game, 3);
+    EXPECT_EQ(r.outcome, save::save_outcome::failed);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(money_on_disk(), 5);
+}
+
+TEST_F(save_file_test, a_process_killed_during_a_save_leaves_the_previous_save_loadable) {
+    auto game = save_samples::large_game();
+    game->money = 111;
+    ASSERT_EQ(save::save_file(dir).SaveGameData(*game, 0).outcome, save::save_outcome::written);
+    for (auto stage :
+         {save::save_file::write_stage::temp_partly_written, save::save_file::write_stage::temp_complete}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            save::save_file file(dir);
+            file.set_write_hook([stage](save::save_file::write_stage s) {
+                if (s == stage) ::raise(SIGKILL);
+            });
+            game->money = 222;
+            file.SaveGameData(*game, 0);
+            ::_exit(0);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        EXPECT_EQ(money_on_disk(), 111);
+    }
+    // The left-over temporary file does not hinder the next save.
+    EXPECT_TRUE(fs::exists(dir / "save.sav.tmp"));
+    game->money = 333;
+    EXPECT_EQ(save::save_file(dir).SaveGameData(*game, 0).outcome, save::save_outcome::written);
+    EXPECT_EQ(money_on_disk(), 333);
+}
