@@ -23,8 +23,6 @@
 #include <vector>
 
 #include "game/game_standins.h"
-#include "save/save_file.h"
-#include "save/save_records.h"
 #include "hud/settings.h"
 #include "items/item_host.h"
 #include "platform/animation.h"
@@ -32,6 +30,8 @@
 #include "platform/scene.h"
 #include "save/notification_enums.h"
 #include "save/planet_enums.h"
+#include "save/save_file.h"
+#include "save/save_records.h"
 #include "universe/coordinates_shifting.h"
 #include "universe/space_map.h"
 #include "universe/star_map.h"
@@ -243,6 +243,9 @@ public:
     void on_disable() override;
     // The panels (inside the UI frame): start screen, splash, HUD, banners.
     void DrawUI();
+    // A screen that hides the HUD and takes every touch is up: the star map,
+    // an item screen, the settings, a dialog.
+    bool ModalScreenOpen() const;
 
     // Collaborators found at start-up.
     platform::object* panel(std::string_view path) const;
@@ -277,6 +280,7 @@ private:
     void draw_start();
     void draw_splash();
     void draw_hud();
+    void draw_dialogs();
 
     // On foot (main_gui_player.cpp).
     void StartUpPlayer();
