@@ -125,31 +125,48 @@ void BM_BaseSphereSplat(benchmark::State& state) {
 }
 BENCHMARK(BM_BaseSphereSplat)->Unit(benchmark::kMillisecond);
 
+// The range of pieces is the argument: 1,000, 2,000 and 4,000 units hold
+// about 317, 1,257 and 5,000 pieces. Time per piece should stay flat.
 void BM_LodFirstUpdate(benchmark::State& state) {
     const vec3 viewer = platform::normalized(vec3(0.3f, 0.8f, 0.2f)) * (k_size * 0.5f);
+    size_t pieces = 0;
     for (auto _ : state) {
         terrain_lod_model m;
         m.base_radius = k_size * 0.5f;
+        m.settings.terrain_dist = m.settings.low_terrain_dist = float(state.range(0));
         m.PlanetLODUpdate(viewer);
-        benchmark::DoNotOptimize(m.terrain_pieces.size());
+        pieces = m.terrain_pieces.size();
     }
+    state.counters["pieces"] = double(pieces);
+    state.counters["per_piece"] =
+        benchmark::Counter(double(pieces) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LodFirstUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodFirstUpdate)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
-// Everything built and settled: the level switches of all pieces in reach.
+// Everything built and settled: the level switches of all pieces in reach
+// (the first update is outside the timing).
 void BM_LodFullSettle(benchmark::State& state) {
     const vec3 viewer = platform::normalized(vec3(0.3f, 0.8f, 0.2f)) * (k_size * 0.5f);
+    size_t pieces = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         terrain_lod_model m;
         m.base_radius = k_size * 0.5f;
+        m.settings.terrain_dist = float(state.range(0));
         m.settings.low_terrain_dist = 400.0f;
         m.PlanetLODUpdate(viewer);
         for (auto& p : m.terrain_pieces) p->built = true;
+        state.ResumeTiming();
         m.PlanetLODUpdate(viewer);
-        benchmark::DoNotOptimize(m.terrain_pieces.size());
+        pieces = m.terrain_pieces.size();
     }
+    state.counters["pieces"] = double(pieces);
+    state.counters["per_piece"] =
+        benchmark::Counter(double(pieces) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LodFullSettle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodFullSettle)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // Walking at running speed (10 units/s at 30 frames/s): one update per frame.
 void BM_LodWalkFrame(benchmark::State& state) {
