@@ -68,6 +68,8 @@ void main_gui::StartUp() {
         st->mg = this;
         st->store = services.prefs;
         st->Init();
+        // A stored choice wins over the shipped default; one the texts no longer have is dropped.
+        if (const std::string& lang = st->GetSettings().language; !lang.empty()) SetLanguage(lang);
     }
     m_sounds = s.find_first<sound_manager>();
     m_music = s.find_first<music_manager>();

@@ -90,7 +90,7 @@ public:
 
 // What the controller is built with; everything must outlive it.
 struct main_gui_services {
-    const localizator* texts = nullptr;
+    localizator* texts = nullptr;  // the language follows the player's choice in Settings
     const item_catalogue* catalogue = nullptr;
     const universe_data* universe = nullptr;
     platform::audio_device* audio = nullptr;
@@ -216,6 +216,7 @@ public:
     void OpenTechTree();
     item_screens* ItemScreens() const { return m_item_screens.get(); }
     void SetSenetivity(float f) override;
+    void SetLanguage(std::string_view code) override;
     void OutFromShipButton();
     void BoardShipButton();
     void PrivacyAccept();

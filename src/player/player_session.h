@@ -22,8 +22,8 @@
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "save/interaction.h"
 #include "player/player_host.h"
+#include "save/interaction.h"
 #include "universe/scan_objects.h"
 
 class inventory;
@@ -115,6 +115,8 @@ public:
     // Destroys the character (boarding): controls released, panels hidden.
     void RemoveCharacter();
     character* cur_player() const { return m_character.get(); }
+    // The right edge of the health bars, in pixels before ui::scale().
+    static constexpr float k_bars_right = 276.0f;
     player_controls* controls() const { return m_controls.get(); }
     player_assets* assets() const { return m_assets.get(); }
 
@@ -159,6 +161,7 @@ public:
     int atmosphere_voices = 0, voices = 0, deaths = 0;
 
 private:
+    void label_controls();
     void update_bars();
     std::unique_ptr<player_assets> m_assets;
     platform::weak<character> m_character;
