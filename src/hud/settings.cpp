@@ -77,7 +77,7 @@ void settings::RemoveAuds(std::span<platform::audio_source* const> sources) {
 void settings::SetSens(float f) {
     sett.sens = clamp_finite(f, k_min_sens, k_max_sens, sett.sens);
     sliders.sens = sett.sens;
-    if (mg) mg->SetSenetivity(sett.sens);
+    if (on_sens) on_sens(sett.sens);
     SaveSettings();
 }
 
@@ -96,7 +96,7 @@ void settings::SetSounds(float f) {
 void settings::SetLanguage(std::string_view code) {
     sett.language = std::string(code);
     sliders.language = sett.language;
-    if (mg) mg->SetLanguage(code);
+    if (on_language) on_language(code);
     SaveSettings();
 }
 

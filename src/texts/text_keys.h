@@ -11,7 +11,7 @@
 #include "save/save_enums.h"
 #include "save/sound_enums.h"
 #include "save/task_enums.h"
-#include "texts/text_key.h"
+#include "save/text_key.h"
 #include "texts/world_labels.h"
 
 #define VELMORA_TEXT_KEY_FROM_SAVE(E) \

@@ -11,7 +11,7 @@
 
 namespace {
 
-class Settings_ : public ::testing::Test, public settings_host {
+class Settings_ : public ::testing::Test {
 protected:
     Settings_()
         : file(std::filesystem::temp_directory_path() /
@@ -24,13 +24,12 @@ protected:
         scene_holder.reset();
         std::filesystem::remove(file);
     }
-    void SetSenetivity(float f) override { sens_calls.push_back(f); }
-    void SetLanguage(std::string_view code) override { language_calls.emplace_back(code); }
 
     settings& make() {
         auto& s = scene.create("settings").add<settings>();
         s.store = &store;
-        s.mg = this;
+        s.on_sens = [this](float f) { sens_calls.push_back(f); };
+        s.on_language = [this](std::string_view code) { language_calls.emplace_back(code); };
         return s;
     }
     platform::audio_source& source(float volume) {
