@@ -46,6 +46,7 @@ struct body_scene {
         if (water_height >= 0.0f) shape.water_height = water_height;
         platform::global_random().set_seed(7);
         p = &create_planet_body(s, record, shape, *presets.ground_for(atm, record.seed), shaders);
+        apply_planet_bodies(p);  // the base sphere and textures built on the workers
         p->owner().set_position(where);
         p->target = viewer;
     }
