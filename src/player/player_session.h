@@ -22,12 +22,13 @@
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "save/interaction.h"
 #include "player/player_host.h"
+#include "save/interaction.h"
 #include "universe/scan_objects.h"
 
 class inventory;
 class localizator;
+struct gen_planets_data;
 struct item_catalogue;
 class character;
 class camera_mover;
@@ -89,6 +90,7 @@ public:
     inventory* inv = nullptr;
     const localizator* texts = nullptr;
     const item_catalogue* catalogue = nullptr;
+    const gen_planets_data* generator = nullptr;  // the mineral kinds resources are made from
     const platform::shader_registry* shaders = nullptr;
     platform::audio_device* audio = nullptr;
     platform::input_state* input = nullptr;  // none: the engine's
@@ -164,4 +166,5 @@ private:
     platform::weak<character> m_character;
     platform::weak<player_controls> m_controls;
     platform::weak<planet_ground> m_ground;
+    std::vector<RawMaterialType> m_missing_minerals;  // logged once each
 };
