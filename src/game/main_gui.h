@@ -245,6 +245,9 @@ public:
     void on_disable() override;
     // The panels (inside the UI frame): start screen, splash, HUD, banners.
     void DrawUI();
+    // A screen that hides the HUD and takes every touch is up: the star map,
+    // an item screen, the settings, a dialog.
+    bool ModalScreenOpen() const;
 
     // Collaborators found at start-up.
     platform::object* panel(std::string_view path) const;
@@ -279,6 +282,7 @@ private:
     void draw_start();
     void draw_splash();
     void draw_hud();
+    void draw_dialogs();
 
     // On foot (main_gui_player.cpp).
     void StartUpPlayer();

@@ -153,7 +153,7 @@ void main_gui::draw_space_map() {
     if (!map) return;
 
     const int cur = game_save ? map->model().IndexOfSeed(game_save->cur_system_seed) : -1;
-    if (hud::begin_panel("game/space_map/buttons", {0.98f, 0.02f}, {1.0f, 0.0f},
+    if (hud::begin_panel("game/space_map/buttons", {0.98f, 0.01f}, {1.0f, 0.0f},
                          hud::panel_width(0.3f, 220.0f), hud::panel_style::clear)) {
         if (hud::button("game/space_map/close", t.GetWorld(WorldLabel::close))) {
             hud::end_panel();

@@ -355,9 +355,10 @@ void player_session::Draw(const platform::camera* cam) const {
         return true;
     };
 
-    // Health and atmosphere bars, top left.
+    // Health and atmosphere bars, top left under the banner band.
+    const float band = platform::ui::band_height();
     if (hud.health_root_shown) {
-        vec2 at(16.0f * s, 16.0f * s);
+        vec2 at(16.0f * s, band + 16.0f * s);
         for (const health_bar& b : hud.bars) {
             if (!b.shown) continue;
             const bool health = b.bar_type == AtmosphereType::none;
@@ -368,13 +369,15 @@ void player_session::Draw(const platform::camera* cam) const {
                 label = std::string(health ? texts->GetWorld(WorldLabel::health)
                                            : texts->GetAtmosphereName(b.bar_type));
             if (!b.count.empty()) label += "  " + b.count;
+            platform::ui::fits("player/bars", label, 106.0f * s);
+            platform::ui::note_box("player/bars", at, {at.x + 290.0f * s, at.y + 12.0f * s});
             dl->AddText({at.x, at.y - 3.0f * s}, IM_COL32(255, 255, 255, 230), label.c_str());
             bar(dl, {at.x + 110.0f * s, at.y}, {180.0f * s, 12.0f * s}, b.fill, c);
             at.y += 22.0f * s;
         }
     }
     // Run and oxygen indicators under the bars.
-    vec2 ind(34.0f * s, 70.0f * s);
+    vec2 ind(34.0f * s, band + 70.0f * s);
     if (hud.run_ind_shown) {
         bar(dl, ind, {140.0f * s, 8.0f * s}, hud.run_ind, IM_COL32(255, 200, 80, 230));
         ind.y += 16.0f * s;
@@ -385,6 +388,7 @@ void player_session::Draw(const platform::camera* cam) const {
     // Crosshair.
     const vec2 mid = screen * 0.5f;
     dl->AddCircle({mid.x, mid.y}, 6.0f * s, IM_COL32(255, 255, 255, 160), 20, 1.5f * s);
+    platform::ui::note_box("player/crosshair", mid - vec2(6.0f * s), mid + vec2(6.0f * s));
 
     // The mineral in front: its name and warnings under the crosshair.
     if (hud.mineral_name_shown) {
