@@ -186,7 +186,7 @@ void main_gui::draw_dialogs() {
             hud::wrapped(t.GetWorld(WorldLabel::save_damaged), hud::tone::warning);
             ImGui::Spacing();
             if (hud::button("game/save_damaged/ok", t.GetWorld(WorldLabel::ok), 0.0f, hud::tone::accent)) {
-                PlaySound(item_sound::button_click);
+                PlaySound(SoundType::button_click);
                 save_damaged = false;
             }
         }

@@ -41,7 +41,8 @@ void main_gui::InstallPlanetBodies(gen_planets& g) {
         m.raw_material = kind.raw_material;
         m.can_scan = false;  // a forest of trackers would hide the places
         m.ico = item_ref{item_kind::raw_material, std::int32_t(kind.raw_material)};
-        m.Init(mg ? mg->m_session.get() : nullptr, count);
+        player_session* session = mg ? mg->m_session.get() : nullptr;
+        m.Init(session ? session->inv : nullptr, count);
     };
     if (services.universe)
         register_place_templates(owner_scene(), services.universe->generator, services.shaders);
@@ -106,7 +107,7 @@ void main_gui::OpenSpaceMap() {
     SpaceMapCameraToCenter();
     trackers.ship_tracker_enabled = false;
     map->SetSpacePath(std::nullopt);  // no task routes until the task manager lands
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::SpaceMapCameraToCenter() {
@@ -122,13 +123,13 @@ void main_gui::OpenSystemInfo(space_system& ss) {
     if (!m_map_open) return;
     m_selected_system = &ss;
     temp_space_system = ss.info;
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::CloseSystemInfo() {
     m_selected_system.reset();
     temp_space_system.reset();
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::CloseSpaceMap() {
@@ -144,7 +145,7 @@ void main_gui::CloseSpaceMap() {
     set_active("game/player_controls", on_foot);
     trackers.ship_tracker_enabled = on_foot;
     m_map_open = false;
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::draw_space_map() {
@@ -164,7 +165,7 @@ void main_gui::draw_space_map() {
         if (cur >= 0 &&
             hud::button("game/space_map/center", map->model().systems()[static_cast<size_t>(cur)].info.name,
                         0.0f, hud::tone::accent)) {
-            PlaySound(item_sound::button_click);
+            PlaySound(SoundType::button_click);
             SpaceMapCameraToCenter();
         }
     }

@@ -34,6 +34,8 @@ enum class window { none, item_info, remove, move_item, create_item_list, create
 
 struct item_screens::impl {
     inventory& inv;
+    currency_service& money;
+    sound_service& sounds;
     const localizator& texts;
     const item_icon_atlas& icons;
 
@@ -56,8 +58,9 @@ struct item_screens::impl {
     std::vector<base_block_offer> offers;
     items_shop shop;
 
-    impl(inventory& i, const localizator& t, const item_icon_atlas& a)
-        : inv(i), texts(t), icons(a), shop(i) {}
+    impl(inventory& i, currency_service& c, sound_service& snd, const localizator& t,
+         const item_icon_atlas& a)
+        : inv(i), money(c), sounds(snd), texts(t), icons(a), shop(i, c) {}
 
     float s() const { return ui::scale(); }
     float cell_side = 76.0f;   // set per frame so both grids fit the screen
@@ -65,7 +68,7 @@ struct item_screens::impl {
     float room_h = 0;          // the height a screen may take, set by begin_panel
     float unit_width = 0;      // width of a tree unit; 0: a quarter of the row
     int unit_columns = 4;      // tree units per row, fewer on a narrow screen
-    void click() { inv.host().PlaySound(item_sound::button_click); }
+    void click() { sounds.PlaySound(SoundType::button_click); }
     std::string name(item_ref ref) const { return item_name(texts, ref); }
 
     // --- drawing helpers -------------------------------------------------------
@@ -366,7 +369,7 @@ struct item_screens::impl {
         if (props && props->has_energy() && static_cast<const Tech&>(*temp_item).energy < 100.0f &&
             action("full_fuel", WorldLabel::refuel)) {
             inv.FullTechFuel(*temp_item);
-            inv.host().PlaySound(item_sound::power_up);
+            sounds.PlaySound(SoundType::power_up);
             paint(temp_inventory);
         }
         if (action("close", WorldLabel::close)) {
@@ -439,7 +442,7 @@ struct item_screens::impl {
         };
         to("to_player", label(texts, WorldLabel::inventory), InventoryType::player);
         to("to_ship", label(texts, WorldLabel::ship_inventory), InventoryType::ship);
-        if (inv.host().VehicleInventory())
+        if (inv.ships().VehicleInventory())
             to("to_vehicle", name({item_kind::vehicle_tech, 0}), InventoryType::vehicle);
         ImGui::NewLine();
         if (ui::button("inventory/move_item/window/close", label(texts, WorldLabel::close), b)) {
@@ -533,7 +536,7 @@ struct item_screens::impl {
             const bool made = tech ? inv.CreateTechButton(*temp_inventory, *temp_blueprint)
                                    : inv.CreateItemButton(*temp_inventory, *temp_blueprint);
             if (made) {
-                inv.host().PlaySound(tech ? item_sound::create_tech : item_sound::create_item);
+                sounds.PlaySound(tech ? SoundType::create_tech : SoundType::create_item);
                 paint(temp_inventory);
             }
         }
@@ -553,11 +556,11 @@ struct item_screens::impl {
     }
     void OpenShipInventory() {
         click();
-        if (!inv.host().CheckCurShipAwalable()) {
-            inv.host().SetAlert(AlertType::ship_not_awalable);
+        if (!inv.ships().CheckCurShipAwalable()) {
+            inv.alerts().SetAlert(AlertType::ship_not_awalable);
             return;
         }
-        paint(inv.host().CurrentShipInventory());
+        paint(inv.ships().CurrentShipInventory());
     }
     void OpenToolInventory() {
         click();
@@ -801,8 +804,9 @@ struct item_screens::impl {
     }
 };
 
-item_screens::item_screens(inventory& inv, const localizator& texts, const item_icon_atlas& icons)
-    : m(std::make_unique<impl>(inv, texts, icons)) {}
+item_screens::item_screens(inventory& inv, currency_service& money, sound_service& sounds,
+                           const localizator& texts, const item_icon_atlas& icons)
+    : m(std::make_unique<impl>(inv, money, sounds, texts, icons)) {}
 item_screens::~item_screens() = default;
 
 void item_screens::OpenInventory() {
@@ -812,14 +816,14 @@ void item_screens::OpenInventory() {
 }
 void item_screens::OpenTechTree() {
     m->CloseAll();
-    if (!m->tree) m->tree = std::make_unique<tech_tree>(m->inv);
+    if (!m->tree) m->tree = std::make_unique<tech_tree>(m->inv, m->money);
     m->tree->Renew();
     m->tree_open = true;
 }
 void item_screens::OpenBuildingTree(std::span<const base_block_offer> offers) {
     m->CloseAll();
     m->offers.assign(offers.begin(), offers.end());
-    m->buildings = std::make_unique<building_tree>(m->inv.save(), m->inv.host(), m->offers);
+    m->buildings = std::make_unique<building_tree>(m->inv.save(), m->inv.alerts(), m->money, m->offers);
     m->building_open = true;
 }
 void item_screens::OpenItemsShop(std::shared_ptr<InventoryData> stock) {

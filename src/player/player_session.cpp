@@ -68,7 +68,10 @@ character* player_session::SpawnCharacter(const vec3& p, const platform::quat& r
     platform::object& o = owner_scene().instantiate(k_character_template, parent);
     o.set_position_and_rotation(p, rot);
     character* c = o.get<character>();
-    c->host = this;
+    c->saves = saves;
+    c->inv = inv;
+    c->sounds = sounds;
+    c->events = this;
     c->cam = rig;
     if (camera_mover* r = rig.get()) {
         r->SetTarget(c->camera_target(), true, false);
@@ -125,7 +128,8 @@ void player_session::HookPlanet(planet& p) {
                 }
                 return nullptr;
             }
-            platform::object& group = make_mineral_group(parent, *t, r.count, s, s->catalogue, s->shaders);
+            platform::object& group =
+                make_mineral_group(parent, *t, r.count, s->inv, s->catalogue, s->shaders);
             // A mined-out deposit leaves the planet's list, or it would grow back.
             for (mineral* m : group.get_all_in_children<mineral>(true)) {
                 m->on_broken.push_back([](mineral& gone) {
@@ -144,7 +148,8 @@ void player_session::HookPlanet(planet& p) {
             }
             return &group;
         }
-        return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s, s->catalogue, s->shaders)
+        return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s->inv, s->money,
+                                     s->catalogue, s->shaders)
                     .owner();
     };
     p.hooks.add_damage = [self](float amount, AtmosphereType type, bool) {
@@ -163,8 +168,8 @@ void player_session::PlayerFindInteractable(Iinteractable* ii) {
         hud.mineral_shown_for = m;
         const RawMaterialTexts* t = texts ? texts->GetRawMaterialTexts(m->raw_material) : nullptr;
         hud.mineral_name = t ? t->item_name : std::string(save_enum_name(m->raw_material));
-        hud.himical_shown = m->is_himical && !GetPlayerTech(PlayerTechType::himical_module);
-        hud.radiation_shown = m->is_radiation && !GetPlayerTech(PlayerTechType::radiation_module);
+        hud.himical_shown = m->is_himical && !suit_module(PlayerTechType::himical_module);
+        hud.radiation_shown = m->is_radiation && !suit_module(PlayerTechType::radiation_module);
         return;  // minerals are worked with the tool, not used
     }
     if (!ii && hud.mineral_name_shown)
@@ -180,7 +185,7 @@ void player_session::InteractWithInteractable() {
     Iinteractable* ii = hud.temp_interactable_obj.get();
     if (!ii) return;
     ii->Interact();
-    if (click) click();
+    if (sounds) sounds->PlaySound(SoundType::button_click);
 }
 
 void player_session::PlayerShoot() {
@@ -224,12 +229,17 @@ void player_session::InitHealthBar(planet_ground* p) {
     update_bars();
 }
 
+PlayerTech* player_session::suit_module(PlayerTechType type) const {
+    return inv ? inv->GetPlayerTech(type) : nullptr;
+}
+
 void player_session::update_bars() {
     for (health_bar& b : hud.bars) {
         if (b.bar_type == AtmosphereType::none) {
+            const GameSave* save = saves ? saves->GetGameSave() : nullptr;
             b.fill = save ? fill_fraction(save->player_health, 100.0f) : 0.0f;
         } else {
-            const PlayerTech* t = GetPlayerTech(b.tech_type);
+            const PlayerTech* t = suit_module(b.tech_type);
             b.fill = t ? fill_fraction(t->energy, 100.0f) : 0.0f;
         }
     }
@@ -242,7 +252,13 @@ void player_session::ScanForObjects() {
     ClearScanedObjects();
     camera_mover* r = rig.get();
     const vec3 at = r ? r->owner().position() : (m_character ? m_character->owner().position() : vec3(0.0f));
-    make_scan_sphere(owner_scene(), at, *this, shaders);
+    platform::weak<player_session> self(this);
+    make_scan_sphere(
+        owner_scene(), at,
+        [self](ScanedObject& found) {
+            if (player_session* s = self.get()) s->FindScanObject(found);
+        },
+        shaders);
 }
 
 void player_session::ClearScanedObjects() {
@@ -257,14 +273,7 @@ void player_session::CreateScanTraker(platform::object& t, std::string text, con
     hud.scan_trackers.push_back({&t, std::move(text), color});
 }
 
-// --- host ------------------------------------------------------------------------------------
-
-bool player_session::AddDatas(std::int32_t count) {
-    if (add_datas) return add_datas(count);
-    if (!save) return false;
-    save->datas += count;
-    return true;
-}
+// --- character events ------------------------------------------------------------------------
 
 void player_session::CharacterRun(bool b, float e) {
     if (b || e == 100.0f) hud.run_ind_shown = b;
@@ -286,22 +295,11 @@ void player_session::PlayerLowHealth(bool low) {
 }
 
 void player_session::PlayerDead() {
-    ++deaths;
-    if (dead) dead();
-}
-
-void player_session::PlayVoice(VoiceType v) {
-    ++voices;
-    if (voice) voice(v);
-}
-
-void player_session::PlayAtmosphereVoice(AtmosphereType a) {
-    ++atmosphere_voices;
-    if (atmosphere_voice) atmosphere_voice(a);
+    if (on_dead) on_dead();
 }
 
 void player_session::ShootButtonPress(bool down) {
-    if (build_shoot) build_shoot(down);
+    if (on_build_shoot) on_build_shoot(down);
 }
 
 void player_session::on_update(float dt) {

@@ -63,10 +63,6 @@ private:
     int m_breaks = 0;
 };
 
-// A short burst of particles that removes itself after `seconds`.
-platform::object& make_burst_effect(platform::scene& s, const platform::vec3& at, const platform::vec4& color,
-                                    int count, float seconds = 3.0f);
-
 // Finds the first interactable along its first child's forward axis each
 // frame and reports each change of it, also when the one found is destroyed.
 class interactable_scaner final : public platform::component {
