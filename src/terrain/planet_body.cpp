@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
+#include "platform/jobs.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "terrain/planet_lod.h"
@@ -53,6 +55,27 @@ std::unique_ptr<platform::mesh> make_cap_sphere(int rings = 96, int segments = 1
     m->set_normals(std::move(nrm));
     m->set_indices(std::move(idx));
     return m;
+}
+
+// Built once; every planet copies them.
+const platform::mesh& cap_sphere_template() {
+    static const std::unique_ptr<platform::mesh> m = make_cap_sphere();
+    return *m;
+}
+const platform::mesh& shell_sphere_template() {
+    static const std::unique_ptr<platform::mesh> m = platform::mesh::make_uv_sphere(0.5f, 96, 48);
+    return *m;
+}
+
+// Bodies whose build was asked for, in creation order: they are made whole
+// in that order, whatever order the workers finish in.
+struct pending_body {
+    platform::weak<planet> body;
+    planet_body_build build;
+};
+std::deque<pending_body>& pending_bodies() {
+    static std::deque<pending_body> q;
+    return q;
 }
 
 std::unique_ptr<platform::material> make_material(const platform::shader_registry& shaders,
@@ -316,6 +339,15 @@ platform::object* planet::resolve_viewer() {
 }
 
 void planet::on_update(float dt) {
+    // Two bodies a frame at most: each is a mesh and five textures to hand over.
+    static std::uint64_t s_frame = ~std::uint64_t{0};
+    static size_t s_left = 0;
+    if (const std::uint64_t frame = owner_scene().time().frame_count; frame != s_frame) {
+        s_frame = frame;
+        s_left = 2;
+    }
+    s_left -= apply_planet_bodies(nullptr, s_left);
+
     platform::object* viewer = resolve_viewer();
     if (!viewer) return;
     const vec3 c = center();
@@ -677,11 +709,18 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     p.hooks = std::move(hooks);
     p.m_shaders = &shaders;
     p.look = ground;
-    const std::int32_t seed = record.seed;
-    p.sand_tex = make_ground_texture(ground.sand, seed);
-    p.grass_base_tex = make_ground_texture(ground.grass_base, seed + 1);
-    p.grass_second_tex = make_ground_texture(ground.grass_second, seed + 2);
-    p.rocks_tex = make_ground_texture(ground.rocks, seed + 3);
+    // Blank until the body's build arrives (see apply_planet_bodies); the
+    // materials can point at them already.
+    const auto blank_ground = [] {
+        auto tex = std::make_unique<platform::texture2d>(k_ground_texture_size, k_ground_texture_size);
+        tex->set_wrap(platform::texture_wrap::repeat);
+        tex->set_filter(platform::texture_filter::trilinear);
+        return tex;
+    };
+    p.sand_tex = blank_ground();
+    p.grass_base_tex = blank_ground();
+    p.grass_second_tex = blank_ground();
+    p.rocks_tex = blank_ground();
     const PlanetTextures texs = p.textures();
 
     // Height function first: every query below rests on it.
@@ -697,33 +736,20 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     gen.Init(planet_surface(ps, record.seed, shape.noise), &texs, &shaders);
     p.mesh_generator = &gen;
 
-    // Far base sphere with its splat.
+    // Far base sphere: its lifted mesh and splat come with the build.
     platform::object& base = s.create("planet_base", &body);
     auto& base_r = base.add<platform::mesh_renderer>();
-    {
-        // Lifted onto the terrain (a little below the low pieces), so that
-        // from afar the coasts sit where the ocean meets the real ground; a
-        // sphere at the bare radius would drown every hill under the ocean.
-        auto m = platform::mesh::make_uv_sphere(1.0f, 256, 128);
-        const float unit = record.size * 0.5f;
-        std::vector<vec3> pos(m->positions().begin(), m->positions().end());
-        for (vec3& v : pos) {
-            const vec3 d = platform::normalized(v);
-            v = d * ((gen.surface.radius_at(d) - k_base_sphere_drop) / unit);
-        }
-        m->set_positions(std::move(pos));
-        m->recalculate_normals();
-        base_r.set_mesh(std::move(m));
-    }
     base.set_local_scale(vec3(record.size * 0.5f));
-    p.base_splat = TextureGenerator::GenerateTextureForMesh(gen.surface, *base_r.get_mesh(), 128);
+    p.base_splat = std::make_unique<platform::texture2d>(k_base_splat_size, k_base_splat_size);
+    p.base_splat->set_wrap(platform::texture_wrap::clamp);
     TextureGenerator::ApplyMaterial(base_r, &texs, record.texture_size, p.base_splat.get(), true,
                                     record.has_water, false, shaders, &p.base_water);
+    pending_bodies().push_back({&p, planet_body_build_for(gen.surface, record.seed, ground)});
 
     // Ocean.
     platform::object& water = s.create("water", &body);
     auto& water_r = water.add<platform::mesh_renderer>();
-    water_r.set_mesh(make_cap_sphere());
+    water_r.set_mesh(std::make_unique<platform::mesh>(cap_sphere_template()));
     if (auto m = make_material(shaders, "Velmora/Lit")) {
         m->set_color("_Color", ground.water_color);
         water_r.set_material(std::move(m));
@@ -736,7 +762,7 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     for (const char* name : {"atmosphere", "aura"}) {
         platform::object& shell = s.create(name, &body);
         auto& r = shell.add<platform::mesh_renderer>();
-        r.set_mesh(platform::mesh::make_uv_sphere(0.5f, 96, 48));
+        r.set_mesh(std::make_unique<platform::mesh>(shell_sphere_template()));
         if (auto m = make_material(shaders, "Velmora/SplatAtmosphere")) {
             m->set_color("_Color", ground.atmosphere_color);
             const bool aura = std::string_view(name) == "aura";
@@ -774,7 +800,71 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     record.planet_obj = &body;
     p.Init(record, ground, nullptr);
     lod.Init(record.size);
+    // Without workers the body is whole at once, as the build ran here;
+    // else the frames hand bodies over two at a time.
+    if (platform::jobs().worker_count() == 0) apply_planet_bodies(&p);
     return p;
+}
+
+void planet::apply_body(const planet_body_surface& built) {
+    if (platform::object* base = owner().find_child("planet_base")) {
+        if (auto* r = base->get<platform::mesh_renderer>()) {
+            const unit_base_sphere& unit = base_sphere_template();
+            auto m = std::make_unique<platform::mesh>();
+            m->set_positions(built.positions);
+            m->set_normals(built.normals);
+            m->set_uvs(unit.uvs);
+            m->set_indices(unit.indices);
+            r->set_mesh(std::move(m));
+        }
+    }
+    if (base_splat) {
+        base_splat->set_pixels(built.splat);
+        base_splat->apply();
+    }
+    platform::texture2d* ground[4] = {sand_tex.get(), grass_base_tex.get(), grass_second_tex.get(),
+                                      rocks_tex.get()};
+    for (int i = 0; i < 4; ++i) {
+        if (!ground[i]) continue;
+        ground[i]->set_pixels(built.ground[i]);
+        ground[i]->apply();
+    }
+    // What the build logged counts as logged for this planet.
+    if (MeshGenerator* g = mesh_generator.get()) {
+        g->surface.range_log.above_one_logged |= built.range_log.above_one_logged;
+        g->surface.range_log.below_zero_logged |= built.range_log.below_zero_logged;
+    }
+    m_body_whole = true;
+}
+
+size_t apply_planet_bodies(const planet* until, size_t max) {
+    std::deque<pending_body>& q = pending_bodies();
+    bool wait = until && std::any_of(q.begin(), q.end(),
+                                     [until](const pending_body& e) { return e.body.get() == until; });
+    size_t applied = 0;
+    while (!q.empty() && (wait || applied < max)) {
+        planet* p = q.front().body.get();
+        if (p && !wait && q.front().build.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            break;
+        const pending_body next = std::move(q.front());
+        q.pop_front();
+        if (!p) continue;  // left before it was whole: nothing to wait for
+        p->apply_body(*next.build.get());
+        ++applied;
+        if (p == until) wait = false;
+    }
+    return applied;
+}
+
+void finish_planet_bodies() {
+    while (!pending_bodies().empty()) {
+        const planet* last = pending_bodies().back().body.get();
+        if (!last) {
+            pending_bodies().pop_back();
+            continue;
+        }
+        apply_planet_bodies(last);
+    }
 }
 
 void planet::RefreshPlanetObjects() {

@@ -196,11 +196,8 @@ float periodic_value(float u, float v, int period, std::uint32_t seed) {
 
 }  // namespace
 
-std::unique_ptr<platform::texture2d> make_ground_texture(const vec3& base, std::int32_t seed, int size) {
+std::vector<vec4> ground_texture_pixels(const vec3& base, std::int32_t seed, int size) {
     size = std::clamp(size, 2, 1024);
-    auto tex = std::make_unique<platform::texture2d>(size, size);
-    tex->set_wrap(platform::texture_wrap::repeat);
-    tex->set_filter(platform::texture_filter::trilinear);
     std::vector<vec4> px(size_t(size) * size);
     const auto s = std::uint32_t(seed);
     for (int y = 0; y < size; ++y) {
@@ -212,7 +209,15 @@ std::unique_ptr<platform::texture2d> make_ground_texture(const vec3& base, std::
             px[size_t(y) * size + x] = vec4(glm::clamp(base * shade, vec3(0.0f), vec3(1.0f)), 1.0f);
         }
     }
-    tex->set_pixels(px);
+    return px;
+}
+
+std::unique_ptr<platform::texture2d> make_ground_texture(const vec3& base, std::int32_t seed, int size) {
+    size = std::clamp(size, 2, 1024);
+    auto tex = std::make_unique<platform::texture2d>(size, size);
+    tex->set_wrap(platform::texture_wrap::repeat);
+    tex->set_filter(platform::texture_filter::trilinear);
+    tex->set_pixels(ground_texture_pixels(base, seed, size));
     tex->apply();
     return tex;
 }

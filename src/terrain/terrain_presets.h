@@ -48,3 +48,5 @@ std::filesystem::path terrain_presets_file();
 // same colour and seed give the same pixels everywhere.
 std::unique_ptr<platform::texture2d> make_ground_texture(const platform::vec3& base, std::int32_t seed,
                                                          int size = 128);
+// Its pixels, row by row (size clamped to 2..1024 as above).
+std::vector<platform::vec4> ground_texture_pixels(const platform::vec3& base, std::int32_t seed, int size);

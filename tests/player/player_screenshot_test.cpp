@@ -111,6 +111,7 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
     platform::global_random().set_seed(1);
     planet& body = create_planet_body(s, record, *presets.shape_for("shape_hills", AtmosphereType::normal, 1),
                                       shipped_look_for(AtmosphereType::normal), r->shaders());
+    apply_planet_bodies(&body);
     body.target = &rig;
     body.max_minerals_around = 0;
     auto& ground = body.owner().add<terrain_ground>();

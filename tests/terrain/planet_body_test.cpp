@@ -48,6 +48,7 @@ struct body_scene {
         if (flooded) shape.noise.pow = 8.0f;
         platform::global_random().set_seed(7);
         p = &create_planet_body(s, record, shape, shipped_look_for(atm), shaders);
+        apply_planet_bodies(p);  // the base sphere and textures built on the workers
         p->owner().set_position(where);
         p->target = viewer;
     }
