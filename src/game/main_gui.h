@@ -98,7 +98,7 @@ public:
 
 // What the controller is built with; everything must outlive it.
 struct main_gui_services {
-    const localizator* texts = nullptr;
+    localizator* texts = nullptr;  // the language follows the player's choice in Settings
     const item_catalogue* catalogue = nullptr;
     const new_game_content* new_game = nullptr;  // what a new game starts with
     const universe_data* universe = nullptr;
@@ -232,6 +232,7 @@ public:
     void OpenTechTree();
     item_screens* ItemScreens() const { return m_item_screens.get(); }
     void SetSenetivity(float f);
+    void SetLanguage(std::string_view code);
     void OutFromShipButton();
     void BoardShipButton();
     void PrivacyAccept();
