@@ -66,8 +66,11 @@ void main_gui::StartUp() {
     if (settings* st = owner().get_in_children<settings>(true)) {
         m_settings = st;
         st->on_sens = [this](float f) { SetSenetivity(f); };
+        st->on_language = [this](std::string_view code) { SetLanguage(code); };
         st->store = services.prefs;
         st->Init();
+        // A stored choice wins over the shipped default; one the texts no longer have is dropped.
+        if (const std::string& lang = st->GetSettings().language; !lang.empty()) SetLanguage(lang);
     }
     m_sounds = s.find_first<sound_manager>();
     m_music = s.find_first<music_manager>();

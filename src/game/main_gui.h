@@ -97,7 +97,7 @@ public:
 
 // What the controller is built with; everything must outlive it.
 struct main_gui_services {
-    const localizator* texts = nullptr;
+    localizator* texts = nullptr;  // the language follows the player's choice in Settings
     const item_catalogue* catalogue = nullptr;
     const universe_data* universe = nullptr;
     platform::audio_device* audio = nullptr;
@@ -230,6 +230,7 @@ public:
     void OpenTechTree();
     item_screens* ItemScreens() const { return m_item_screens.get(); }
     void SetSenetivity(float f);
+    void SetLanguage(std::string_view code);
     void OutFromShipButton();
     void BoardShipButton();
     void PrivacyAccept();

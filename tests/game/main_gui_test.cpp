@@ -8,10 +8,12 @@
 
 #include "game_fixture.h"
 #include "hud/natification_service.h"
+#include "hud/settings.h"
 #include "items/inventory.h"
 #include "player/character.h"
 #include "player/planet_ground.h"
 #include "save/save_file.h"
+#include "texts/localizator.h"
 #include "universe/gen_planets.h"
 
 namespace {
@@ -367,3 +369,23 @@ TEST_F(Controller, ItemGainsReachTheBanners) {
 }
 
 }  // namespace
+
+// Language in Settings: the texts switch at once, and the next start comes
+// up in the stored choice; a code the texts lack changes nothing.
+TEST(ControllerLanguage, ChosenInSettingsAndKeptForTheNextStart) {
+    temp_folder dir;
+    auto texts = start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
+    {
+        headless_game g(dir.path(), false, texts.texts.get());
+        g.seconds(0.2f);
+        ASSERT_NE(g.mg->settings_panel(), nullptr);
+        g.mg->settings_panel()->SetLanguage("ru");
+        EXPECT_EQ(texts.texts->cur_lang().lang, "ru");
+        EXPECT_EQ(texts.texts->GetWorld(WorldLabel::settings), "Настройки");
+        g.mg->SetLanguage("xx");
+        EXPECT_EQ(texts.texts->cur_lang().lang, "ru");
+    }
+    auto fresh = start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
+    headless_game next(dir.path(), false, fresh.texts.get());
+    EXPECT_EQ(fresh.texts->cur_lang().lang, "ru");
+}
