@@ -88,10 +88,10 @@ std::unique_ptr<platform::material> make_material(const platform::shader_registr
     return std::make_unique<platform::material>(*sh);
 }
 
-level_site site_for(const vec3& local) {
+level_site site_for(const vec3& local, float ground_plane_radius) {
     level_site s;
     s.local_position = local;
-    s.ground_plane_radius = 15.0f;
+    s.ground_plane_radius = ground_plane_radius;
     // Flat under the place, easing back to the natural ground at the edge.
     s.tarrain_feature.presset =
         platform::curve{{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
@@ -534,7 +534,32 @@ platform::routine planet::resource_routine() {
 }
 
 bool planet::is_underwater_plant(const platform::object& o) const {
-    return o.name() == "underwater_plant";
+    return std::any_of(look.underwater_plants.begin(), look.underwater_plants.end(),
+                       [&](const plant_template& t) { return t.id == o.name(); });
+}
+
+platform::object* planet::make_plant(platform::object& root, const plant_template& kind) {
+    // The kind's mesh, built the first time a planet grows it.
+    const auto index_in = [&](const std::vector<plant_template>& list, size_t offset) -> size_t {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (&list[i] == &kind) return offset + i;
+        return size_t(-1);
+    };
+    size_t mi = index_in(look.plants, 0);
+    if (mi == size_t(-1)) mi = index_in(look.underwater_plants, look.plants.size());
+    if (mi >= m_plant_meshes.size()) return nullptr;
+    if (!m_plant_meshes[mi]) m_plant_meshes[mi] = make_plant_mesh(kind);
+    platform::object& o = owner_scene().create(kind.id, &root);
+    if (m_plant_material) {
+        auto& r = o.add<platform::mesh_renderer>();
+        r.set_shared_mesh(m_plant_meshes[mi].get());
+        r.set_shared_material(m_plant_material.get());
+    }
+    // Solid round the stem: the player walks into a tree, not through it.
+    const plant_collider_size c = plant_collider_of(kind.shape);
+    o.add<platform::capsule_collider>(c.radius, std::max(c.height, 2.0f * c.radius),
+                                      vec3(0.0f, c.height * 0.5f, 0.0f));
+    return &o;
 }
 
 void planet::place_plant(PlanetPlantsDraw& slot, const RayHitPos& at) {
@@ -542,22 +567,27 @@ void planet::place_plant(PlanetPlantsDraw& slot, const RayHitPos& at) {
     platform::object* root = owner().find_child("plants");
     if (!root) return;
     const bool deep = IsUnderwaterPoint(at.point, 5.0f);
-    rnd.range(0, 1);  // the template draw; one kind each until plant templates exist
+    const std::vector<plant_template>& kinds =
+        !look.underwater_plants.empty() && deep ? look.underwater_plants : look.plants;
+    if (kinds.empty()) {
+        // Data the loader would refuse; a body made in code may still lack plants.
+        if (!m_warned_no_plants)
+            platform::log_error(platform::cat("planet ", planet_data.planet_name, ": look '", look.id,
+                                              "' has no plants; its slots stay empty"));
+        m_warned_no_plants = true;
+        return;
+    }
+    const plant_template& kind = kinds[size_t(rnd.range(0, int(kinds.size())))];
     const vec3 up = target ? platform::normalized(target->position() - center()) : at.normal;
     const quat rot = platform::angle_axis(rnd.range(0.0f, 360.0f), up) * platform::look_rotation(up);
-    platform::object* o = nullptr;
-    if (hooks.make_plant) {
-        o = hooks.make_plant(*root, deep);
-    } else {
-        o = &owner_scene().create(deep ? "underwater_plant" : "plant", root);
-        auto& r = o->add<platform::mesh_renderer>();
-        r.set_shared_mesh(m_plant_mesh.get());
-        r.set_shared_material(deep ? m_underwater_material.get() : m_plant_material.get());
-    }
+    platform::object* o = make_plant(*root, kind);
     if (!o) return;
     // The plant mesh stands along +Y: turn it so +Y follows the up direction.
     o->set_position_and_rotation(at.point, rot * platform::euler(90.0f, 0.0f, 0.0f));
-    o->set_local_scale(vec3(rnd.range(0.9f, 1.5f)));
+    const float scale = rnd.range(0.9f, 1.5f);
+    o->set_local_scale(vec3(scale));
+    if (hooks.dress_plant)
+        hooks.dress_plant(*o, kind, int(platform::round_half_even(scale * float(kind.count))));
     o->set_active(CanDraw(at.point, false));
     slot.obj = o;
 }
@@ -583,21 +613,18 @@ platform::routine planet::plants_routine(bool b) {
         co_await platform::wait_seconds{0.05f};
     }
     platform::object* root = owner().find_child("plants");
-    for (size_t i = 0; i < grass.size() && root && target; ++i) {
+    for (size_t i = 0; i < grass.size() && root && target && look.has_grass; ++i) {
         if (grass[i].obj) continue;
         RayHitPos from;
         from.point = target->position();
         from.normal = platform::normalized(from.point - center());
         const RayHitPos at = GetRandomPointAroundPos(from, 5.0f, grass_dist, true, false);
-        platform::object* o = hooks.make_grass ? hooks.make_grass(*root) : nullptr;
-        if (!o && !hooks.make_grass) {
-            o = &owner_scene().create("grass", root);
+        platform::object* o = &owner_scene().create(platform::cat("grass", i), root);
+        if (m_grass_material) {
             auto& r = o->add<platform::mesh_renderer>();
             r.set_shared_mesh(m_grass_mesh.get());
             r.set_shared_material(m_grass_material.get());
         }
-        if (!o) continue;
-        o->set_name(platform::cat("grass", i));
         o->set_position_and_rotation(at.point, platform::look_rotation(at.normal));
         o->set_active(CanDraw(at.point, true));
         grass[i].obj = o;
@@ -673,8 +700,7 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     record.terrain_height = shape.terrain_height;
     record.texture_size = shape.texture_size;
     record.surface_heigh = 10.0f + record.size * 0.5f;
-    record.water_level =
-        record.has_water ? record.surface_heigh + shape.terrain_height * shape.water_height : 0.0f;
+    record.water_level = record.has_water ? record.surface_heigh + shape.terrain_height * 0.5f : 0.0f;
 
     platform::object& body = s.create(record.planet_name.empty() ? "planet" : record.planet_name, parent);
     for (const char* name : {"objects", "plants", "minerals", "colliders"}) s.create(name, &body);
@@ -758,16 +784,13 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     else
         p.clouds = &cl;
 
-    // Generated plants until plant templates exist; their colours live in
-    // the vertices, so the materials only tint.
-    const vec3 leaves = ground.grass_base * 0.9f;
-    p.m_plant_mesh = make_tree_mesh(vec3(0.36f, 0.25f, 0.16f), leaves);
+    // The look's plant kinds: meshes made as each is first grown; their
+    // colours live in the vertices, so the material only tints.
+    p.m_plant_meshes.resize(ground.plants.size() + ground.underwater_plants.size());
     p.m_grass_mesh = make_grass_tuft_mesh();
     p.m_plant_material = make_material(shaders, "Velmora/Lit");
-    p.m_underwater_material = make_material(shaders, "Velmora/Lit");
     p.m_grass_material = make_material(shaders, "Velmora/Lit");
-    if (p.m_underwater_material) p.m_underwater_material->set_color("_Color", vec4(0.35f, 0.8f, 0.7f, 1.0f));
-    if (p.m_grass_material) p.m_grass_material->set_color("_Color", vec4(ground.grass_second, 1.0f));
+    if (p.m_grass_material) p.m_grass_material->set_color("_Color", vec4(ground.grass, 1.0f));
 
     planet_distance_lod& lod = body.add<planet_distance_lod>();
     lod.planet_name = record.planet_name;
@@ -850,6 +873,6 @@ void planet::RefreshPlanetObjects() {
     g->surface.planet_objects.clear();
     for (const PlanetObject& po : planet_data.planet_objects) {
         if (const platform::object* o = po.obj.get())
-            g->surface.planet_objects.push_back(site_for(o->position() - center()));
+            g->surface.planet_objects.push_back(site_for(o->position() - center(), po.ground_plane_radius));
     }
 }

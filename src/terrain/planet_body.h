@@ -23,6 +23,7 @@
 #include "platform/scene.h"
 #include "terrain/mesh_generator.h"
 #include "terrain/planet_build.h"
+#include "terrain/planet_look.h"
 #include "terrain/terrain_presets.h"
 #include "universe/universe_records.h"
 
@@ -54,10 +55,10 @@ struct planet_hooks {
     // planet keeps the viewer it has while that stays active, else follows
     // find_viewer (planet_lod.h).
     std::function<platform::object*()> viewer;
-    // A plant under `parent`; `underwater` asks for an underwater kind. Sets
-    // its own name (the recycling tells the kinds apart by it).
-    std::function<platform::object*(platform::object& parent, bool underwater)> make_plant;
-    std::function<platform::object*(platform::object& parent)> make_grass;
+    // Gives a new plant of `kind` (built, placed and solid) its harvest: the
+    // controller adds the mineral that the tool wears down for `count` of
+    // the kind's material. Without it plants are scenery.
+    std::function<void(platform::object& plant, const plant_template& kind, int count)> dress_plant;
     // A mineral or resource object for a record, placed by the planet.
     std::function<platform::object*(const PlanetResourceObject& record, platform::object& parent)>
         make_resource;
@@ -191,6 +192,7 @@ private:
     platform::routine plants_routine(bool b);
     platform::routine resource_routine();
     void place_plant(PlanetPlantsDraw& slot, const RayHitPos& at);
+    platform::object* make_plant(platform::object& root, const plant_template& kind);
     void make_resource_record();
     RayHitPos point_on_move(const platform::vec3& pos, const platform::vec3& norm, float dist, bool normal,
                             const platform::vec3& motion);
@@ -202,9 +204,12 @@ private:
     // moves planet and viewer together and must not read as motion.
     bool m_have_last_pos = false;
     platform::vec3 m_last_local{0.0f};
-    // Generated defaults when no hooks make plants.
-    std::unique_ptr<platform::mesh> m_plant_mesh, m_grass_mesh;
-    std::unique_ptr<platform::material> m_plant_material, m_underwater_material, m_grass_material;
+    // One mesh per plant kind of the look, in the order of look.plants then
+    // look.underwater_plants; vertex colours, so one material serves all.
+    std::vector<std::unique_ptr<platform::mesh>> m_plant_meshes;
+    std::unique_ptr<platform::mesh> m_grass_mesh;
+    std::unique_ptr<platform::material> m_plant_material, m_grass_material;
+    bool m_warned_no_plants = false;
     const platform::shader_registry* m_shaders = nullptr;
     bool m_body_whole = false;
     friend planet& create_planet_body(platform::scene&, PlanetData&, const terrain_shape_preset&,

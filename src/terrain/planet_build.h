@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "terrain/planet_look.h"
 #include "terrain/terrain_height.h"
 #include "terrain/terrain_presets.h"
 
