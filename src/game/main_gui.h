@@ -268,7 +268,7 @@ public:
     bool ModalScreenOpen() const;
     // How much of the world is built, 0..1, counted from the steps actually
     // done: the save read or a new one made, the system entered, each planet
-    // body made whole, the ship placed, the player placed, the game shown.
+    // body made whole, the ship placed, the player placed; 1 once the game shows.
     float LoadingProgress() const;
 
     // Collaborators found at start-up.

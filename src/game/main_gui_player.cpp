@@ -202,6 +202,8 @@ void main_gui::SetSenetivity(float f) {
 }
 
 float main_gui::LoadingProgress() const {
+    // Bodies far from the player may still be finishing when the game shows.
+    if (world_built) return 1.0f;
     int done = 0, total = 5;
     if (game_save) ++done;
     if (const gen_planets* g = m_gen_planets.get(); g && !g->planets_in_system.empty()) {
@@ -215,8 +217,7 @@ float main_gui::LoadingProgress() const {
         }
     }
     if (cur_ship) ++done;
-    if (GetCurPlayer() || (game_save && !game_save->player_data && world_built)) ++done;
-    if (world_built) ++done;
+    if (GetCurPlayer()) ++done;
     return static_cast<float>(done) / static_cast<float>(total);
 }
 
