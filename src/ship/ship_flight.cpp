@@ -38,7 +38,11 @@ void ship_flight::RotationInput(float s) {
 }
 
 float ship_flight::landing_reach() const {
-    return std::max(landing_max_dist, collision_dist * 1.5f);
+    return std::max(landing_max_dist, collision_dist * 2.5f);
+}
+
+float ship_flight::take_off_height() const {
+    return std::max(landing_max_dist, collision_dist * 1.25f);
 }
 
 bool ship_flight::StartToFly(const std::vector<flight_pose>* station_lane) {
@@ -48,7 +52,7 @@ bool ship_flight::StartToFly(const std::vector<flight_pose>* station_lane) {
         if (station_lane->empty()) return false;
         path.assign(station_lane->rbegin(), station_lane->rend());
     } else {
-        path.push_back({body.position + body.up() * landing_reach(), body.rotation});
+        path.push_back({body.position + body.up() * take_off_height(), body.rotation});
     }
     path_at_station = station_lane != nullptr;
     state = ShipState::start;

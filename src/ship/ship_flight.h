@@ -125,10 +125,12 @@ public:
     static float Levelling(const flight_pose& ship, const platform::vec3& planet_center);
     // Full-throttle speed at a depth in a planet's region (none: in space).
     float SpeedAt(std::optional<float> planet_dist) const;
-    // How far the landing ray reaches and the take-off rises: the setting,
-    // but never less than the hover height the terrain slide keeps
-    // (collision_dist), or a big ship could never find the ground.
+    // How far the landing ray reaches and how high the take-off rises: the
+    // setting, but for a ship bigger than it measured from the hover height
+    // the terrain slide keeps (collision_dist), or a big ship could never
+    // find the ground again, and would jump up when its flight begins.
     float landing_reach() const;
+    float take_off_height() const;
 
 private:
     void fly_step(float dt, const flight_planet* planet);

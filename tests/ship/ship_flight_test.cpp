@@ -202,7 +202,8 @@ TEST(ShipFlight, TakeOffRisesOnceAndOnlyFromStanding) {
     // A big ship rises above the height it will hover at.
     ship_flight big;
     big.collision_dist = 12.0f;
-    EXPECT_GT(big.landing_reach(), 12.0f);
+    EXPECT_GT(big.take_off_height(), 12.0f);
+    EXPECT_GT(big.landing_reach(), big.take_off_height() + 12.0f);
 }
 
 TEST(ShipFlight, StationLaneIsFlownInReverseWithItsFacings) {
