@@ -28,6 +28,9 @@ void main_gui::InstallPlanetBodies(gen_planets& g) {
         const main_gui* mg = self.get();
         return mg ? mg->m_camera_rig.get() : nullptr;
     };
+    hooks.ship_near_orbit = [self = platform::weak<main_gui>(this)](bool near, platform::object& planet) {
+        if (main_gui* mg = self.get()) mg->ShipNearSomeOrbit(near, planet);
+    };
     std::string error;
     if (!install_planet_bodies(g, services.shaders, std::move(hooks), &error))
         platform::log_error(platform::cat("planet bodies unavailable, planets are plain spheres:\n", error));
