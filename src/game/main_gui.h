@@ -25,8 +25,6 @@
 
 #include "game/game_standins.h"
 #include "game/surface_finder.h"
-#include "save/save_file.h"
-#include "save/save_records.h"
 #include "hud/settings.h"
 #include "items/item_host.h"
 #include "platform/animation.h"
@@ -34,6 +32,8 @@
 #include "platform/scene.h"
 #include "save/notification_enums.h"
 #include "save/planet_enums.h"
+#include "save/save_file.h"
+#include "save/save_records.h"
 #include "ship/spaceship.h"
 #include "universe/coordinates_shifting.h"
 #include "universe/space_map.h"
@@ -242,6 +242,8 @@ public:
     // The board button: uses the ship the player aims at (beside it only).
     void BoardShipButton();
     ship_controls* ShipControls() const { return m_ship_controls.get(); }
+    // The player on foot aims at the current ship within reach.
+    bool aiming_at_ship() const;
     void PrivacyAccept();
     void PrivacyRead();
 
@@ -306,7 +308,6 @@ private:
     void StartUpShip();
     void HookStations();
     void draw_ship();
-    bool aiming_at_ship() const;
 
     // On foot (main_gui_player.cpp).
     void StartUpPlayer();

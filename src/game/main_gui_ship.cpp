@@ -105,7 +105,9 @@ void main_gui::InitShip(spaceship& s, const std::shared_ptr<SpaceshipData>& d, S
         if (spaceship* sp = ws.get(); sp && GetCurPlayer()) GoToShip(*sp);
     };
     s.on_speed_reset = [this] { ShipSpeedReset(); };
-    s.on_get_out = [this](const ship_exit& e) { OutFromShip(e.position, e.rotation, e.planet, e.station, true); };
+    s.on_get_out = [this](const ship_exit& e) {
+        OutFromShip(e.position, e.rotation, e.planet, e.station, true);
+    };
     s.rot_joystic = [this]() {
         const ship_controls* c = m_ship_controls.get();
         return c && c->owner().active_in_hierarchy() ? c->Steering() : platform::vec2(0.0f);
@@ -221,7 +223,8 @@ void main_gui::ShipNearSomeOrbit(bool b, platform::object& o) {
 void main_gui::ShipStartScanPlanet() {
     planet_info* pi = m_planet_info.get();
     if (!pi || !pi->cur_planet) return;
-    SpaceshipTech* t = m_inventory ? m_inventory->GetSpaceshipTech(SpaceshipTechType::planet_scaner) : nullptr;
+    SpaceshipTech* t =
+        m_inventory ? m_inventory->GetSpaceshipTech(SpaceshipTechType::planet_scaner) : nullptr;
     if (!t) {
         SetAlert(AlertType::planet_scaner_not_instaled);
         return;

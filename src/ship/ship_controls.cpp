@@ -76,7 +76,8 @@ void ship_controls::on_update(float dt) {
     if (gas != 0.0f) SetThrottle(m_throttle + gas * key_throttle_speed * dt);
 
     // Left rolls the left wing down: a positive turn about the nose.
-    const int roll = (roll_left.held() || st.key_held(key::q) ? 1 : 0) - (roll_right.held() || st.key_held(key::e) ? 1 : 0);
+    const int roll = (roll_left.held() || st.key_held(key::q) ? 1 : 0) -
+                     (roll_right.held() || st.key_held(key::e) ? 1 : 0);
     if (roll != m_roll) {
         m_roll = roll;
         if (roll != 0 && on_roll_down) on_roll_down(roll);
@@ -96,7 +97,8 @@ void ship_controls::draw_widgets() const {
     const float y = r.max.y - r.size().y * m_throttle;
     dl->AddRectFilled({r.min.x, y}, {r.max.x, r.max.y}, IM_COL32(255, 150, 60, 170), 10.0f);
     dl->AddRect({r.min.x, r.min.y}, {r.max.x, r.max.y}, IM_COL32(255, 255, 255, 90), 10.0f, 0, 2.0f);
-    dl->AddRectFilled({r.min.x - 6.0f, y - 4.0f}, {r.max.x + 6.0f, y + 4.0f}, IM_COL32(255, 255, 255, 230), 3.0f);
+    dl->AddRectFilled({r.min.x - 6.0f, y - 4.0f}, {r.max.x + 6.0f, y + 4.0f}, IM_COL32(255, 255, 255, 230),
+                      3.0f);
 }
 
 void ship_controls::DrawPanel(const ship_panel_labels& t) {
@@ -105,11 +107,11 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
     const float w = portrait ? screen.x * 0.42f : hud::panel_width(0.3f, 300.0f);
     if (hud::begin_panel("game/ship_controls/panel", portrait ? vec2(0.5f, 0.985f) : vec2(0.5f, 0.97f),
                          {0.5f, 1.0f}, w, hud::panel_style::clear)) {
-        if (start_shown && hud::button("game/ship_controls/panel/start", t.take_off, 0.0f, hud::tone::accent) &&
-            on_start)
+        if (start_shown &&
+            hud::button("game/ship_controls/panel/start", t.take_off, 0.0f, hud::tone::accent) && on_start)
             on_start();
-        if (landing_shown && hud::button("game/ship_controls/panel/landing", t.landing, 0.0f, hud::tone::accent) &&
-            on_landing)
+        if (landing_shown &&
+            hud::button("game/ship_controls/panel/landing", t.landing, 0.0f, hud::tone::accent) && on_landing)
             on_landing();
         if (!out_interactable) ImGui::BeginDisabled();
         if (hud::button("game/ship_controls/panel/out", t.leave) && on_out) on_out();
