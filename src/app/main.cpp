@@ -6,7 +6,6 @@
 #include "app/options.h"
 #include "app/start_screen.h"
 #include "game/main_gui_scene.h"
-#include "save/save_dump.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
 #include "platform/data_folder.h"
@@ -17,6 +16,7 @@
 #include "platform/render.h"
 #include "platform/system.h"
 #include "platform/time.h"
+#include "save/save_dump.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     platform::set_target_frame_rate(k_game_frame_rate);
     platform::engine_config cfg;
     cfg.headless = opts.headless;
+    cfg.fixed_step = opts.fixed_step;
     cfg.width = opts.window_width;
     cfg.height = opts.window_height;
     std::string error;

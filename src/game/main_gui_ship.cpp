@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "game/main_gui.h"
-#include "hud/sound_manager.h"
 #include "items/inventory.h"
 #include "items/item_catalogue.h"
 #include "platform/log.h"
@@ -45,7 +44,7 @@ void main_gui::StartUpShip() {
     c->on_scan_down = [this] { ShipStartScanPlanet(); };
     c->on_scan_up = [this] { ShipStopScanPlanet(); };
     c->on_space_map = [this] {
-        PlaySound(item_sound::button_click);
+        PlaySound(SoundType::button_click);
         OpenSpaceMap();
     };
     m_ship_controls = c;
@@ -147,7 +146,7 @@ void main_gui::ShipStartLanding() {
     } else {
         SetAlert(AlertType::to_higth_for_landing);
     }
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::StartFly() {
@@ -173,7 +172,7 @@ void main_gui::StartFly() {
         c->out_interactable = false;
         c->start_shown = false;
     }
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::ShipStartFly() {
@@ -237,7 +236,7 @@ void main_gui::ShipStartScanPlanet() {
     }
     t->energy -= fuel;
     pi->StartScanPlanet();
-    if (sound_manager* sm = m_sounds.get()) sm->PlaySound(SoundType::planet_scan);
+    PlaySound(SoundType::planet_scan);
 }
 
 void main_gui::ShipStopScanPlanet() {
@@ -245,7 +244,7 @@ void main_gui::ShipStopScanPlanet() {
 }
 
 void main_gui::OutFromShipButton() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     spaceship* ship = cur_ship.get();
     if (!ship || GetCurPlayer()) return;
     ship->OutFromShip();
@@ -258,7 +257,7 @@ bool main_gui::aiming_at_ship() const {
 }
 
 void main_gui::BoardShipButton() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (spaceship* ship = cur_ship.get(); ship && GetCurPlayer() && aiming_at_ship()) GoToShip(*ship);
 }
 
