@@ -76,6 +76,7 @@ class planet_info;
 class ship_controls;
 class space_station;
 struct ship_data_set;
+struct station_looks;
 
 enum class MainState : std::int32_t { wait, start_fast_move, call_ship };
 
@@ -111,6 +112,7 @@ struct main_gui_services {
     const platform::shader_registry* shaders = nullptr;  // null headless: no meshes
     platform::prefs* prefs = nullptr;                    // null: global_prefs()
     const ship_data_set* ships = nullptr;                // null: the shipped part templates and designs
+    const station_looks* stations = nullptr;             // null: the shipped station looks
     std::filesystem::path save_folder;                   // where save.sav lives
     std::string privacy_url;                             // the privacy-policy page
 };
