@@ -186,7 +186,8 @@ void main_gui::LoadGameData() {
 void main_gui::GetStartData() {
     set_active("start/start_game", false);
     game_save = std::make_unique<GameSave>();
-    game_save->user_id = GenerateID(10, m_rng);
+    std::uint32_t id_rng = fresh_id_seed();
+    game_save->user_id = GenerateID(10, id_rng);
 
     auto player = std::make_shared<InventoryData>();
     player->inventory_type = InventoryType::player;
@@ -447,6 +448,7 @@ void main_gui::PaintSystem(bool is_move) {
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
     DressPlanets(planets);
     HookStations();
+    HookPlanetPlaces(planets);
     ++base_building.loaded_systems;
     ++trackers.renewals;
     ShowSystemPlaceInfo(is_move);

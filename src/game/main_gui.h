@@ -177,6 +177,8 @@ public:
     void ActivateGameControls();
     void PaintSystem(bool is_move);
     void PaintSystemReady(bool is_move, std::vector<PlanetData>& planets);
+    // The system's special places: activators, banners and task reports.
+    void HookPlanetPlaces(std::vector<PlanetData>& planets);
 
     // --- ships and modes ------------------------------------------------------------
     void CreateDefautShip();

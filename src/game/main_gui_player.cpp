@@ -55,6 +55,7 @@ void main_gui::StartUpPlayer() {
     auto& session = s.create("on_foot").add<player_session>();
     session.texts = services.texts;
     session.catalogue = services.catalogue;
+    session.generator = services.universe ? &services.universe->generator : nullptr;
     session.shaders = shaders;
     session.audio = services.audio;
     session.input = services.input;

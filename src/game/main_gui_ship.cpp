@@ -29,8 +29,8 @@ const ship_data_set& ship_data_of(const main_gui_services& s) {
 
 void main_gui::StartUpShip() {
     default_ships = ship_data_of(services).CopyDefaultShips();
-    register_station_templates(owner_scene(), services.stations ? *services.stations : shipped_station_looks(),
-                               services.shaders);
+    register_station_templates(
+        owner_scene(), services.stations ? *services.stations : shipped_station_looks(), services.shaders);
     platform::object* controls = panel("game/ship_controls");
     if (!controls) return;
     ship_controls* c = controls->get<ship_controls>();

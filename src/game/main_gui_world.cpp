@@ -10,10 +10,14 @@
 #include "items/inventory.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "player/player_session.h"
 #include "terrain/planet_factory.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
 #include "universe/map_camera.h"
+#include "universe/mineral_objects.h"
+#include "universe/obj_id.h"
+#include "universe/planet_places.h"
 #include "universe/system_info_window.h"
 
 void main_gui::InstallPlanetBodies(gen_planets& g) {
@@ -31,9 +35,45 @@ void main_gui::InstallPlanetBodies(gen_planets& g) {
     hooks.ship_near_orbit = [self = platform::weak<main_gui>(this)](bool near, platform::object& planet) {
         if (main_gui* mg = self.get()) mg->ShipNearSomeOrbit(near, planet);
     };
+    // Plants are harvested like minerals: the tool wears the plant down and
+    // its material goes to the inventory through the on-foot session.
+    hooks.dress_plant = [self = platform::weak<main_gui>(this)](platform::object& plant,
+                                                                const plant_template& kind, int count) {
+        main_gui* mg = self.get();
+        auto& m = plant.add<mineral>();
+        m.raw_material = kind.raw_material;
+        m.can_scan = false;  // a forest of trackers would hide the places
+        m.ico = item_ref{item_kind::raw_material, std::int32_t(kind.raw_material)};
+        player_session* session = mg ? mg->m_session.get() : nullptr;
+        m.Init(session ? session->inv : nullptr, count);
+    };
+    if (services.universe)
+        register_place_templates(owner_scene(), services.universe->generator, services.shaders);
     std::string error;
     if (!install_planet_bodies(g, services.shaders, std::move(hooks), &error))
         platform::log_error(platform::cat("planet bodies unavailable, planets are plain spheres:\n", error));
+}
+
+void main_gui::HookPlanetPlaces(std::vector<PlanetData>& planets) {
+    // Every place switches on round the world's camera rig, greets the player
+    // with its banner and tells the task manager who arrived where.
+    for (PlanetData& rec : planets) {
+        for (PlanetObject& po : rec.planet_objects) {
+            platform::object* o = po.obj.get();
+            if (!o) continue;
+            if (auto* a = o->get<distanse_activator>()) a->Init(m_camera_rig.get());
+            class planet_object* place = o->get<class planet_object>();
+            if (!place) continue;
+            place->show_place = [self = platform::weak<main_gui>(this)](PlanetObjectType t) {
+                if (main_gui* mg = self.get())
+                    if (natification_service* n = mg->m_natif.get()) n->PlayerOnPlanetPlace(t);
+            };
+            place->on_arrival = [self = platform::weak<main_gui>(this)](class planet_object& p) {
+                if (main_gui* mg = self.get()) mg->task_manager.PlayerInPlace(mg->object_id(&p.owner()));
+            };
+            place->Init();
+        }
+    }
 }
 
 void main_gui::ShowSystemPlaceInfo(bool report) {

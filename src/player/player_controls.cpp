@@ -27,7 +27,9 @@ void player_controls::Layout(vec2 screen) {
     const float b = 120.0f * u;                             // button size
     const float gap = 18.0f * u;
     stick.region = {{0.0f, screen.y * 0.35f}, {screen.x * 0.4f, screen.y}};
+    // Any deflection past the widget's noise floor walks at full speed.
     stick.normalize = true;
+    stick.dead_zone = 0.0f;
     stick.floating = true;
     stick.max_range = 50.0f * u * 1.6f;
     look.region = {{screen.x * 0.4f, 0.0f}, screen};

@@ -20,7 +20,9 @@
 #include "texts/localizator.h"
 #include "texts/world_labels.h"
 #include "universe/mineral_objects.h"
+#include "universe/planet_records.h"
 #include "universe/resource_objects.h"
+#include "universe/system_data.h"
 
 using platform::vec2;
 using platform::vec3;
@@ -114,19 +116,37 @@ void player_session::HookPlanet(planet& p) {
         player_session* s = self.get();
         if (!s) return nullptr;
         if (r.res_type == ResourseObjectType::raw) {
-            mineral& m = make_mineral(parent, r.raw_material, r.count, s->inv, s->catalogue, s->shaders);
-            // A mined mineral leaves the planet's list, or it would grow back.
-            m.on_broken.push_back([](mineral& gone) {
-                if (planet* body = gone.owner().get_in_parent<planet>()) {
-                    auto& list = body->planet_mineral_objs;
-                    list.erase(std::remove_if(list.begin(), list.end(),
-                                              [&](const PlanetResourceObject& o) {
-                                                  return o.obj.get() == &gone.owner();
-                                              }),
-                               list.end());
+            const mineral_template* t =
+                s->generator ? GetMineralByType(*s->generator, r.raw_material) : nullptr;
+            if (!t) {
+                // Skipped, said once per kind: the planet asks again every tenth of a second.
+                if (std::find(s->m_missing_minerals.begin(), s->m_missing_minerals.end(), r.raw_material) ==
+                    s->m_missing_minerals.end()) {
+                    s->m_missing_minerals.push_back(r.raw_material);
+                    platform::log_error(platform::cat("no mineral template for raw material '",
+                                                      save_enum_name(r.raw_material), "'; none is placed"));
                 }
-            });
-            return &m.owner();
+                return nullptr;
+            }
+            platform::object& group =
+                make_mineral_group(parent, *t, r.count, s->inv, s->catalogue, s->shaders);
+            // A mined-out deposit leaves the planet's list, or it would grow back.
+            for (mineral* m : group.get_all_in_children<mineral>(true)) {
+                m->on_broken.push_back([](mineral& gone) {
+                    platform::object* g = gone.owner().parent();
+                    if (!g) return;
+                    for (const mineral* other : g->get_all_in_children<mineral>(true))
+                        if (other != &gone && !other->dead) return;  // rocks are left
+                    if (planet* body = g->get_in_parent<planet>()) {
+                        auto& list = body->planet_mineral_objs;
+                        list.erase(
+                            std::remove_if(list.begin(), list.end(),
+                                           [&](const PlanetResourceObject& o) { return o.obj.get() == g; }),
+                            list.end());
+                    }
+                });
+            }
+            return &group;
         }
         return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s->inv, s->money,
                                      s->catalogue, s->shaders)
@@ -406,10 +426,19 @@ void player_session::Draw(const platform::camera* cam) const {
         dl->AddText({p.x + r + 4.0f * s, p.y - r}, col(tr.color), tr.text.c_str());
     }
 
-    // Damage screen: a red flash per hit, a white overlay at low health.
+    // Damage screen: a red flash per hit; at low health the overlay image
+    // (a dark red rim closing in from the screen edges, clear in the middle
+    // so the player can still see to walk) drawn with a white tint of the
+    // overlay's alpha, fully opaque once health is critical.
     if (hud.hit_flash > 0.0f)
         bg->AddRectFilled({0, 0}, {screen.x, screen.y}, IM_COL32(200, 20, 20, int(hud.hit_flash * 180.0f)));
-    if (hud.overlay_alpha > 0.0f)
-        dl->AddRectFilled({0, 0}, {screen.x, screen.y},
-                          IM_COL32(255, 255, 255, int(hud.overlay_alpha * 90.0f)));
+    if (hud.overlay_alpha > 0.0f) {
+        const int a = int(std::clamp(hud.overlay_alpha, 0.0f, 1.0f) * 255.0f);
+        const ImU32 rim = IM_COL32(120, 0, 0, a), clear = IM_COL32(120, 0, 0, 0);
+        const float band = std::min(screen.x, screen.y) * 0.28f;
+        dl->AddRectFilledMultiColor({0, 0}, {screen.x, band}, rim, rim, clear, clear);
+        dl->AddRectFilledMultiColor({0, screen.y - band}, {screen.x, screen.y}, clear, clear, rim, rim);
+        dl->AddRectFilledMultiColor({0, 0}, {band, screen.y}, rim, clear, clear, rim);
+        dl->AddRectFilledMultiColor({screen.x - band, 0}, {screen.x, screen.y}, clear, rim, rim, clear);
+    }
 }

@@ -32,6 +32,7 @@
 
 class inventory;
 class localizator;
+struct gen_planets_data;
 struct item_catalogue;
 class character;
 class camera_mover;
@@ -95,6 +96,7 @@ public:
     currency_service* money = nullptr;
     const localizator* texts = nullptr;
     const item_catalogue* catalogue = nullptr;
+    const gen_planets_data* generator = nullptr;  // the mineral kinds resources are made from
     const platform::shader_registry* shaders = nullptr;
     platform::audio_device* audio = nullptr;
     platform::input_state* input = nullptr;  // none: the engine's
@@ -161,4 +163,5 @@ private:
     platform::weak<character> m_character;
     platform::weak<player_controls> m_controls;
     platform::weak<planet_ground> m_ground;
+    std::vector<RawMaterialType> m_missing_minerals;  // logged once each
 };

@@ -2,6 +2,7 @@
 // modes, the currencies, roots, ship reach and the save key.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <limits>
 
@@ -42,6 +43,22 @@ TEST_F(Controller, StartScreenWaitsForTheStartButton) {
     EXPECT_TRUE(g.mg->panel("start")->active_self());
     EXPECT_FALSE(g.mg->panel("game")->active_self());
     EXPECT_TRUE(g.mg->panel("start/privacy")->active_self());
+}
+
+TEST(ControllerIds, TwoNewGamesInFreshFoldersGetTheirOwnUserId) {
+    // Shared bases and messages are keyed by user_id: two installs must
+    // never make the same one, although the game's placement seed is fixed.
+    std::string ids[2];
+    for (std::string& id : ids) {
+        temp_folder dir;
+        headless_game g(dir.path());
+        ASSERT_TRUE(g.start());
+        ASSERT_TRUE(g.mg->game_save->user_id);
+        id = *g.mg->game_save->user_id;
+        ASSERT_EQ(id.size(), 10u);
+        for (const char ch : id) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch))) << id;
+    }
+    EXPECT_NE(ids[0], ids[1]);
 }
 
 TEST_F(Controller, NewGameGivesTheStartingState) {
