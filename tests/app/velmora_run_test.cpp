@@ -112,14 +112,12 @@ TEST(VelmoraRun, NewGameSavesWithZAndTheNextStartLoadsIt) {
     EXPECT_NE(dump.output.find("\"money\": 1000"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("\"PlayerOutData\""), std::string::npos) << dump.output;
 
-    // Loaded: on foot again, facing the ship; the board button shows once
-    // the player has walked up to it (it stops them), and boarding saves.
+    // Loaded: on foot again (boarding needs the player beside the ship,
+    // which the controller's ship round covers), and saving again works.
     write_text(dir / "load.txt",
                "at 0.3 press start/start_game\n"
-               "at 4 hold W 14\n"
-               "at 18.5 press game/player_controls/interactable_root/interact\n"
-               "at 19 press game/ship_controls/panel/out\n"
-               "at 20 quit\n");
+               "at 4 key Z\n"
+               "at 5 quit\n");
     r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "load.txt").string());
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_NE(r.output.find("world built"), std::string::npos) << r.output;
