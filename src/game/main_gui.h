@@ -68,6 +68,7 @@ class natification_service;
 struct AddItemNatifData;
 struct BlueprintNatifData;
 struct item_catalogue;
+struct new_game_content;
 struct universe_data;
 class character;
 class player_session;
@@ -104,8 +105,9 @@ public:
 
 // What the controller is built with; everything must outlive it.
 struct main_gui_services {
-    const localizator* texts = nullptr;
+    localizator* texts = nullptr;  // the language follows the player's choice in Settings
     const item_catalogue* catalogue = nullptr;
+    const new_game_content* new_game = nullptr;  // what a new game starts with
     const universe_data* universe = nullptr;
     platform::audio_device* audio = nullptr;
     platform::input_state* input = nullptr;
@@ -242,6 +244,7 @@ public:
     void OpenTechTree();
     item_screens* ItemScreens() const { return m_item_screens.get(); }
     void SetSenetivity(float f);
+    void SetLanguage(std::string_view code);
     // Ship flight (main_gui_ship.cpp).
     void OnGasChange(float g);
     void RotateShipFingerDown(int s);

@@ -204,8 +204,8 @@ void main_gui::draw_space_map() {
 }
 
 void main_gui::draw_map_hud_buttons(bool in_a_row) {
-    // One row along the top, beside the settings button: the columns down the
-    // right edge belong to the on-foot touch buttons (scan, run, jump, fire).
+    // Along the top, the settings button last: the columns down the right
+    // edge belong to the on-foot touch buttons (scan, run, jump, fire).
     const localizator& t = *services.texts;
     const struct {
         const char* path;
@@ -216,11 +216,17 @@ void main_gui::draw_map_hud_buttons(bool in_a_row) {
         {"game/panel/inventory", t.GetWorld(WorldLabel::inventory), &main_gui::OpenInventory},
         {"game/panel/crafting", t.GetWorld(WorldLabel::crafting), &main_gui::OpenCraftingList},
         {"game/panel/tech_tree", t.GetWorld(WorldLabel::tech_tree), &main_gui::OpenTechTree},
+        {"game/panel/settings", t.GetWorld(WorldLabel::settings), &main_gui::OpenSettings},
     };
     bool first = true;
     for (const auto& b : buttons) {
-        if (!first && in_a_row) ImGui::SameLine();
+        const float w = text_button_width(b.label);
+        // In a row: on this line while the panel has room, else the next.
+        if (!first && in_a_row &&
+            ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + w <=
+                ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+            ImGui::SameLine();
         first = false;
-        if (hud::button(b.path, b.label, text_button_width(b.label))) (this->*b.open)();
+        if (hud::button(b.path, b.label, w)) (this->*b.open)();
     }
 }

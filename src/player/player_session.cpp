@@ -40,18 +40,26 @@ void player_session::Init() {
     pc.on_interact = [this] { InteractWithInteractable(); };
     pc.on_scan = [this] { ScanForObjects(); };
     c.set_active(false);
-    if (texts) {
-        pc.jump.label = texts->GetWorld(WorldLabel::jump);
-        pc.run.label = texts->GetWorld(WorldLabel::run);
-        pc.shoot.label = texts->GetWorld(WorldLabel::shoot);
-        pc.interact.label = texts->GetWorld(WorldLabel::interact);
-        pc.scan.label = texts->GetWorld(WorldLabel::scan);
-    }
     m_controls = &pc;
+    label_controls();
     if (shaders) {
         m_assets = make_player_assets(*shaders, audio);
         register_player_templates(owner_scene(), *m_assets);
     }
+}
+
+// The touch buttons' words follow the language, which Settings may change any time.
+void player_session::label_controls() {
+    player_controls* pc = m_controls.get();
+    if (!texts || !pc) return;
+    const auto set = [](std::string& label, std::string_view word) {
+        if (label != word) label = std::string(word);
+    };
+    set(pc->jump.label, texts->GetWorld(WorldLabel::jump));
+    set(pc->run.label, texts->GetWorld(WorldLabel::run));
+    set(pc->shoot.label, texts->GetWorld(WorldLabel::shoot));
+    set(pc->interact.label, texts->GetWorld(WorldLabel::interact));
+    set(pc->scan.label, texts->GetWorld(WorldLabel::scan));
 }
 
 void player_session::on_destroy() {
@@ -303,6 +311,7 @@ void player_session::ShootButtonPress(bool down) {
 }
 
 void player_session::on_update(float dt) {
+    label_controls();
     scan.Update(dt);
     if (player_controls* pc = m_controls.get()) {
         pc->scan_ready = scan.interactable;
@@ -368,9 +377,9 @@ void player_session::Draw(const platform::camera* cam) const {
                                            : texts->GetAtmosphereName(b.bar_type));
             if (!b.count.empty()) label += "  " + b.count;
             platform::ui::fits("player/bars", label, 106.0f * s);
-            platform::ui::note_box("player/bars", at, {at.x + 290.0f * s, at.y + 12.0f * s});
+            platform::ui::note_box("player/bars", at, {k_bars_right * s, at.y + 12.0f * s});
             dl->AddText({at.x, at.y - 3.0f * s}, IM_COL32(255, 255, 255, 230), label.c_str());
-            bar(dl, {at.x + 110.0f * s, at.y}, {180.0f * s, 12.0f * s}, b.fill, c);
+            bar(dl, {at.x + 110.0f * s, at.y}, {k_bars_right * s - at.x - 110.0f * s, 12.0f * s}, b.fill, c);
             at.y += 22.0f * s;
         }
     }

@@ -119,6 +119,8 @@ public:
     // Destroys the character (boarding): controls released, panels hidden.
     void RemoveCharacter();
     character* cur_player() const { return m_character.get(); }
+    // The right edge of the health bars, in pixels before ui::scale().
+    static constexpr float k_bars_right = 276.0f;
     player_controls* controls() const { return m_controls.get(); }
     player_assets* assets() const { return m_assets.get(); }
 
@@ -156,6 +158,7 @@ public:
     void Draw(const platform::camera* cam) const;
 
 private:
+    void label_controls();
     void update_bars();
     // An installed suit module of the inventory, or null (none without one).
     PlayerTech* suit_module(PlayerTechType type) const;
