@@ -51,15 +51,13 @@ struct ship_editor_standin {
     ship_editor_standin();
 };
 
-// What the controller asks of the base editor, the task manager, the
+// What the controller asks of the task manager, the
 // trackers and the story quests; calls are recorded for tests and logs.
-struct base_editor_standin {
-    void AddBaseBlockBlueprint(GameSave& save, BaseBlockType t);
-    int loaded_systems = 0;
-};
 struct task_manager_standin {
     std::vector<std::string> places;  // PlayerInPlace, in order
     void PlayerInPlace(std::string_view id) { places.emplace_back(id); }
+    int bases_founded = 0;  // PlayerBuildBase
+    void PlayerBuildBase() { ++bases_founded; }
 };
 struct trackers_standin {
     bool ship_tracker_enabled = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bases/base_building.h"
 #include "game/main_gui.h"
 #include "hud/hud_skin.h"
 #include "hud/natification_service.h"
@@ -27,6 +28,7 @@ bool shown(const platform::object* o) {
 bool main_gui::ModalScreenOpen() const {
     if (m_map_open || save_damaged) return true;
     if (m_item_screens && m_item_screens->any_open()) return true;
+    if (const base_building* b = m_bases.get(); b && b->AnyWindowOpen()) return true;
     if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
     const natification_service* n = m_natif.get();
     return n && n->owner().active_in_hierarchy() && n->blueprint.shown;
@@ -52,6 +54,7 @@ void main_gui::DrawUI() {
         else if (m_item_screens && m_item_screens->any_open())
             m_item_screens->draw();  // they bring their own money panel and close button
         draw_dialogs();
+        if (base_building* b = m_bases.get()) b->Draw();
     }
     if (shown(panel("start/splash"))) draw_splash();
     ui::set_layer(ui::layer::band);
@@ -168,6 +171,7 @@ void main_gui::draw_hud() {
             if (hud::button("game/player_controls/interactable_root/interact",
                             t.GetWorld(WorldLabel::board_ship), 0.0f, hud::tone::accent))
                 BoardShipButton();
+            draw_building_buttons();
         }
         hud::end_panel();
     }

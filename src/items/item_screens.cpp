@@ -822,10 +822,12 @@ void item_screens::OpenTechTree() {
     m->tree->Renew();
     m->tree_open = true;
 }
-void item_screens::OpenBuildingTree(std::span<const base_block_offer> offers) {
+void item_screens::OpenBuildingTree(std::span<const base_block_offer> offers,
+                                    std::function<void(BaseBlockType)> give) {
     m->CloseAll();
     m->offers.assign(offers.begin(), offers.end());
-    m->buildings = std::make_unique<building_tree>(m->inv.save(), m->inv.alerts(), m->money, m->offers);
+    m->buildings =
+        std::make_unique<building_tree>(m->inv.save(), m->inv.alerts(), m->money, m->offers, std::move(give));
     m->building_open = true;
 }
 void item_screens::OpenItemsShop(std::shared_ptr<InventoryData> stock) {
