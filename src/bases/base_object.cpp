@@ -82,6 +82,8 @@ platform::routine base_object::BlockLoader() {
         editor->CreateBlockObject(r, *this);
         co_await platform::wait_seconds{block_interval};
     }
+    platform::log_info(platform::cat("base '", info() ? info()->name.value_or("") : "", "': ", m_built.size(),
+                                     " blocks built"));
     co_await platform::wait_seconds{1.0f};
     m_loading = false;
 }
