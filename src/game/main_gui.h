@@ -321,6 +321,8 @@ private:
     void StartUpPlayer();
     void StartUpBases();
     void draw_building_buttons();
+    void draw_building_panel();
+    void draw_building_controls(base_building* b, const localizator& t);
     void SyncSession();
     planet_ground* GroundOf(platform::object& planet);
     void DressPlanets(std::vector<PlanetData>& planets);

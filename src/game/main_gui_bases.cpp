@@ -10,7 +10,9 @@
 #include "hud/hud_skin.h"
 #include "items/item_screens.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 #include "player/character.h"
+#include "player/player_controls.h"
 #include "player/player_session.h"
 #include "texts/localizator.h"
 
@@ -166,20 +168,41 @@ bool main_gui::BuildingOpen() const {
     return p && p->active_in_hierarchy();
 }
 
-// Inside the bottom panel of the on-foot HUD: the build button, or while
-// building the chosen block's panel and its buttons (placing, turning,
-// deleting, the block chooser, done).
+// Inside the bottom panel of the on-foot HUD: the build button.
 void main_gui::draw_building_buttons() {
+    if (!bases() || !shown(panel("game/player_controls/control_panel/game"))) return;
+    if (hud::button("game/player_controls/control_panel/game/build",
+                    services.texts->GetWorld(WorldLabel::build)))
+        OpenBaseBuilding();
+}
+
+// While building: the chosen block's panel and its buttons (placing,
+// turning, deleting, the block chooser, done), where they hide nothing of
+// the aim: at the bottom of the left column held sideways, above the
+// right-hand touch buttons held upright (the left column holds the screen
+// buttons then).
+void main_gui::draw_building_panel() {
+    namespace ui = platform::ui;
     base_building* b = bases();
     if (!b) return;
-    const localizator& t = *services.texts;
-    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
-    if (!BuildingOpen()) {
-        if (shown(panel("game/player_controls/control_panel/game")) &&
-            hud::button("game/player_controls/control_panel/game/build", t.GetWorld(WorldLabel::build)))
-            OpenBaseBuilding();
-        return;
+    const platform::vec2 screen = ui::screen_size();
+    platform::vec2 anchor(0.02f, 0.96f), pivot(0.0f, 1.0f);
+    if (screen.x < screen.y) {
+        const float band = ui::band_height(), room_h = std::max(screen.y - band, 1.0f);
+        float bottom = screen.y * 0.7f;
+        if (const player_session* ps = m_session.get(); ps && ps->controls())
+            bottom = ps->controls()->run.region.min.y - 12.0f * ui::scale();
+        anchor = {0.98f, (bottom - band) / room_h};
+        pivot = {1.0f, 1.0f};
     }
+    if (hud::begin_panel("game/player_controls/control_panel/building", anchor, pivot,
+                         hud::panel_width(0.36f, 300.0f), hud::panel_style::clear))
+        draw_building_controls(b, *services.texts);
+    hud::end_panel();
+}
+
+void main_gui::draw_building_controls(base_building* b, const localizator& t) {
+    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
     if (shown(panel(k_delete_panel))) {
         if (hud::button("game/player_controls/control_panel/building/deleting/delete",
                         t.GetWorld(WorldLabel::delete_part), half, hud::tone::warning)) {
@@ -195,10 +218,14 @@ void main_gui::draw_building_buttons() {
     if (!shown(panel(k_build_panel)) || b->state != BaseBuiderState::build) return;
     b->DrawBlockPanel();
     if (hud::button("game/player_controls/control_panel/building/build/place",
-                    t.GetWorld(WorldLabel::place_part), 0.0f, hud::tone::accent)) {
+                    t.GetWorld(WorldLabel::place_part), half, hud::tone::accent)) {
         b->ShootButtonPress(true);
         b->ShootButtonPress(false);
     }
+    ImGui::SameLine();
+    if (hud::button("game/player_controls/control_panel/building/build/close",
+                    t.GetWorld(WorldLabel::exit_editor), half))
+        CloseBuilding();
     // A tap turns by 90 degrees; holding turns freely for as long as it is held.
     int held = 0;
     const auto turn = [&](const char* path, WorldLabel label, int dir) {
@@ -221,7 +248,4 @@ void main_gui::draw_building_buttons() {
     if (hud::button("game/player_controls/control_panel/building/build/blocks",
                     t.GetWorld(WorldLabel::blocks), half))
         b->CloseBlockBuilding();
-    if (hud::button("game/player_controls/control_panel/building/build/close",
-                    t.GetWorld(WorldLabel::exit_editor), 0.0f))
-        CloseBuilding();
 }

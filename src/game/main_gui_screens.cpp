@@ -165,7 +165,9 @@ void main_gui::draw_hud() {
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
-    if (shown(panel("game/player_controls"))) {
+    if (shown(panel("game/player_controls")) && BuildingOpen()) {
+        draw_building_panel();  // in the left column, clear of the aim
+    } else if (shown(panel("game/player_controls"))) {
         if (hud::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
                              hud::panel_style::clear)) {
             if (hud::button("game/player_controls/interactable_root/interact",
