@@ -6,7 +6,7 @@ using platform::vec3;
 
 namespace {
 
-const vec3 k_panel{0.72f, 0.75f, 0.78f}, k_panel_light{0.82f, 0.84f, 0.86f}, k_trim{0.30f, 0.32f, 0.36f},
+const vec3 k_panel{0.55f, 0.58f, 0.62f}, k_panel_light{0.66f, 0.68f, 0.71f}, k_trim{0.30f, 0.32f, 0.36f},
     k_dark{0.18f, 0.19f, 0.22f}, k_accent{0.92f, 0.62f, 0.16f}, k_glass{0.20f, 0.36f, 0.52f},
     k_lamp{0.55f, 0.9f, 1.0f};
 
