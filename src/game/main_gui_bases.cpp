@@ -187,7 +187,8 @@ void main_gui::draw_building_panel() {
     if (!b) return;
     const platform::vec2 screen = ui::screen_size();
     platform::vec2 anchor(0.02f, 0.96f), pivot(0.0f, 1.0f);
-    if (screen.x < screen.y) {
+    const bool portrait = screen.x < screen.y;
+    if (portrait) {
         const float band = ui::band_height(), room_h = std::max(screen.y - band, 1.0f);
         float bottom = screen.y * 0.7f;
         if (const player_session* ps = m_session.get(); ps && ps->controls())
@@ -196,7 +197,7 @@ void main_gui::draw_building_panel() {
         pivot = {1.0f, 1.0f};
     }
     if (hud::begin_panel("game/player_controls/control_panel/building", anchor, pivot,
-                         hud::panel_width(0.36f, 300.0f), hud::panel_style::clear))
+                         hud::panel_width(portrait ? 0.45f : 0.5f, 340.0f), hud::panel_style::clear))
         draw_building_controls(b, *services.texts);
     hud::end_panel();
 }
