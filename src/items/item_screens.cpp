@@ -711,8 +711,9 @@ struct item_screens::impl {
         // Held sideways the screen is short: five a row keep every block in view.
         const ImVec2 screen = ImGui::GetIO().DisplaySize;
         const int per_row = screen.x > screen.y ? 5 : 4;
-        unit_width = (ImGui::GetContentRegionAvail().x - float(per_row - 1) * ImGui::GetStyle().ItemSpacing.x) /
-                     float(per_row);
+        unit_width =
+            (ImGui::GetContentRegionAvail().x - float(per_row - 1) * ImGui::GetStyle().ItemSpacing.x) /
+            float(per_row);
         int col = 0;
         for (std::size_t i = 0; i < buildings->units().size(); ++i) {
             base_block_tree_unit& u = buildings->units()[i];
