@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the parts of the game the controller calls before they
-// exist: the base editor, the task manager, the trackers, the story quests
+// exist: the task manager, the trackers, the story quests
 // and the online store's identifiers. Each has the operations the
 // controller uses, and nothing else, so the issue that builds the real part
 // replaces its stand-in behind the same calls. Main thread only.
