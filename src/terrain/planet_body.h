@@ -223,7 +223,7 @@ private:
 // Frames from a body's creation to the one that makes it whole. The frame
 // is fixed, not "when the workers are done", so what the game does never
 // depends on thread timing; if the workers are behind, that frame waits.
-inline constexpr std::uint64_t k_body_frames = 4;
+inline constexpr std::uint64_t k_body_frames = 8;
 
 // Makes whole, in the order the planets were created, the bodies that are
 // due (k_body_frames after their creation, in their own scene's frames): at
