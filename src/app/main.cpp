@@ -6,7 +6,6 @@
 #include "app/options.h"
 #include "app/start_screen.h"
 #include "game/main_gui_scene.h"
-#include "save/save_dump.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
 #include "platform/data_folder.h"
@@ -17,6 +16,7 @@
 #include "platform/render.h"
 #include "platform/system.h"
 #include "platform/time.h"
+#include "save/save_dump.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -81,7 +81,7 @@ game_settings load_game_settings(const std::filesystem::path& path) {
 
 // Shipped data that does not load stops start-up with every problem listed.
 bool report(const std::vector<std::string>& errors) {
-    for (const std::string& e : errors) std::cerr << "velmora: " << e << "\n";
+    for (const std::string& e : errors) std::cerr << "velmora: " << platform::printable(e) << "\n";
     return errors.empty();
 }
 
@@ -111,6 +111,17 @@ int main(int argc, char** argv) {
     if (!opts.data_dir.empty() && !platform::set_data_folder(opts.data_dir)) {
         std::cerr << "velmora: cannot use the data folder '" << opts.data_dir << "'\n";
         return 2;
+    }
+    // One game per data folder: a second one would interleave with the
+    // first one's saves and preferences.
+    std::unique_ptr<platform::data_folder_lock> folder_lock;
+    if (const std::filesystem::path& folder = platform::data_folder(); !folder.empty()) {
+        std::string lock_error;
+        folder_lock = platform::data_folder_lock::acquire(folder, lock_error);
+        if (!folder_lock) {
+            std::cerr << "velmora: " << platform::printable(lock_error) << "; exiting\n";
+            return 3;
+        }
     }
 
     platform::set_target_frame_rate(k_game_frame_rate);

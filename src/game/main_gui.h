@@ -23,8 +23,6 @@
 #include <vector>
 
 #include "game/game_standins.h"
-#include "save/save_file.h"
-#include "save/save_records.h"
 #include "hud/settings.h"
 #include "items/item_host.h"
 #include "platform/animation.h"
@@ -32,6 +30,8 @@
 #include "platform/scene.h"
 #include "save/notification_enums.h"
 #include "save/planet_enums.h"
+#include "save/save_file.h"
+#include "save/save_records.h"
 #include "universe/coordinates_shifting.h"
 #include "universe/space_map.h"
 #include "universe/star_map.h"
@@ -127,8 +127,9 @@ public:
     std::optional<FindPlanetResylt> find_planet_resylt;
     platform::weak<platform::object> planet_for_spawn;
     std::optional<SpaceSystemInfo> temp_space_system;
-    bool world_built = false;   // ActivateGameControls ran
-    bool save_damaged = false;  // the last load found an unreadable file
+    bool world_built = false;         // ActivateGameControls ran
+    bool save_damaged = false;        // the last load found an unreadable file
+    bool save_left_in_place = false;  // ... that could not be moved: this game saves under another name
     std::optional<save::save_result> last_save;
 
     // Stand-ins of parts not built yet.
