@@ -17,6 +17,7 @@
 #include "platform/system.h"
 #include "platform/time.h"
 #include "save/save_dump.h"
+#include "terrain/terrain_presets.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -142,8 +143,14 @@ int main(int argc, char** argv) {
     const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
     const universe_data universe = load_universe_data(universe_data_folder());
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
+    // Planets and every drawn thing need these; headless runs never compile
+    // the shaders, so their files are at least parsed here.
+    const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
+    platform::shader_registry shader_check;
+    const std::vector<std::string> shader_errors =
+        shader_check.load_directory(platform::default_shader_dir());
     if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
-        !report(sounds.errors))
+        !report(sounds.errors) | !report(terrain.errors) | !report(shader_errors))
         return 1;
 
     app::build_start_backdrop(*engine);
