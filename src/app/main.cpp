@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     platform::set_target_frame_rate(k_game_frame_rate);
     platform::engine_config cfg;
     cfg.headless = opts.headless;
+    cfg.fixed_step = opts.fixed_step;
     cfg.width = opts.window_width;
     cfg.height = opts.window_height;
     std::string error;

@@ -66,7 +66,7 @@ void main_gui::StartUp() {
 
     if (settings* st = owner().get_in_children<settings>(true)) {
         m_settings = st;
-        st->mg = this;
+        st->on_sens = [this](float f) { SetSenetivity(f); };
         st->store = services.prefs;
         st->Init();
     }
@@ -93,7 +93,8 @@ void main_gui::StartUp() {
             map->data = &services.universe->generator;
             map->settings = services.universe->map;
         }
-        map->Init(*this);
+        map->on_pick = [this](space_system& picked) { OpenSystemInfo(picked); };
+        map->Init(*this, *this);
     }
     if (gen_planets* g = s.find_first<gen_planets>(true)) {
         m_gen_planets = g;
@@ -140,7 +141,7 @@ void main_gui::StartGame() {
     platform::object* splash = panel("start/splash");
     if (game_save || (splash && splash->active_self())) return;  // a second tap while the splash runs
     platform::log_info("StartGame: the splash covers the screen");
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (music_manager* m = m_music.get()) m->PlayMisic(MusicType::first_start);
     if (!splash) {
         SplashCenter();
@@ -222,7 +223,7 @@ void main_gui::GetStartData() {
 
     game_save->inventorys.push_back(tool);
     game_save->inventorys.push_back(player);
-    m_inventory = std::make_unique<inventory>(*game_save, *services.catalogue, *this, services.texts);
+    m_inventory = std::make_unique<inventory>(*game_save, *services.catalogue, *this, *this, services.texts);
 
     const item_catalogue& cat = *services.catalogue;
     for (int i = 0; i < item_catalogue::k_start_player_tech_blueprints &&
@@ -307,7 +308,8 @@ platform::routine main_gui::PlacePlayer(platform::weak<platform::object> planet)
                                    ? platform::from_to_rotation(platform::vec3(0, 0, 1), glm::normalize(up))
                                    : platform::quat(1.0f, 0.0f, 0.0f, 0.0f);
     OutFromShip(hit.point, rot, planet.get(), nullptr, false);
-    if (coordinates_shifting* sh = m_shifting.get()) sh->Init(*this, true, false, platform::vec3(0.0f));
+    if (coordinates_shifting* sh = m_shifting.get())
+        sh->Init(*this, *this, true, false, platform::vec3(0.0f));
     ActivateGameControls();
 }
 
@@ -337,7 +339,7 @@ void main_gui::ApplyGameData() {
         g.inventorys.push_back(inv);
     }
     std::erase(g.inventorys, nullptr);
-    m_inventory = std::make_unique<inventory>(g, *services.catalogue, *this, services.texts);
+    m_inventory = std::make_unique<inventory>(g, *services.catalogue, *this, *this, services.texts);
 
     if (space_map* map = m_space_map.get()) {
         if (auto entry =
@@ -390,7 +392,8 @@ void main_gui::PlaceShipToPos() {
     }
     if (!g.player_data) trackers.ship_tracker_enabled = false;
     if (coordinates_shifting* sh = m_shifting.get())
-        sh->Init(*this, true, true, st.coordinates_pos ? st.coordinates_pos->GetPos() : platform::vec3(0.0f));
+        sh->Init(*this, *this, true, true,
+                 st.coordinates_pos ? st.coordinates_pos->GetPos() : platform::vec3(0.0f));
     // With the system back in place: the planet whose sphere the ship stands on or near.
     if (gen_planets* gp = m_gen_planets.get()) {
         float best = 0.0f;
@@ -555,7 +558,7 @@ void main_gui::InitShip(ship_standin& s, const std::shared_ptr<SpaceshipData>& d
 // --- modes ------------------------------------------------------------------------------------
 
 void main_gui::OutFromShipButton() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     ship_standin* ship = cur_ship.get();
     if (!ship || GetCurPlayer()) return;
     // Beside the ship, on the ground it stands on.
@@ -565,7 +568,7 @@ void main_gui::OutFromShipButton() {
 }
 
 void main_gui::BoardShipButton() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (ship_standin* ship = cur_ship.get(); ship && GetCurPlayer()) GoToShip(*ship);
 }
 
@@ -594,7 +597,7 @@ void main_gui::ActivateRoot(std::span<const RootType> rs) {
         if (root_obj* ro = r.get()) ro->owner().set_active(HasRootInArray(ro->root_type, rs));
 }
 
-platform::object* main_gui::GetRoot(RootType t) const {
+platform::object* main_gui::GetRoot(RootType t) {
     for (const auto& r : m_roots)
         if (root_obj* ro = r.get(); ro && ro->root_type == t) return &ro->owner();
     return nullptr;
@@ -630,7 +633,7 @@ void main_gui::SaveGameData() {
 }
 
 void main_gui::RemoveSave() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (m_save_file) m_save_file->RemoveSave();
 }
 
@@ -680,7 +683,7 @@ float main_gui::GetShipMinDist() const {
     return t ? static_cast<float>(t->count) : 0.0f;
 }
 
-float main_gui::GetCurShipVarpDist() {
+float main_gui::GetCurShipVarpDist() const {
     return m_inventory ? m_inventory->GetShipVarpDist() : 0.0f;
 }
 
@@ -709,13 +712,8 @@ platform::object* main_gui::GetPlayer() {
 }
 
 bool main_gui::add_currency(std::int32_t& balance, std::int32_t c, bool consume) {
-    const std::int64_t b = balance;
-    if (c < 0 && b < -std::int64_t(c)) return false;
-    if (c < 0 && !consume) return true;
-    const std::int64_t next = b + c;
-    if (next > INT32_MAX) return false;  // a gain past the counter's range is refused, not wrapped
-    balance = static_cast<std::int32_t>(next);
-    return true;
+    if (c < 0 && !consume) return balance_allows(balance, c);
+    return add_to_balance(balance, c);
 }
 
 bool main_gui::AddMoney(std::int32_t c, bool consume) {
@@ -749,25 +747,33 @@ void main_gui::SetAddBlueprintNatif(const blueprint_natif& natif) {
         n->AddBlueprintNatif(BlueprintNatifData{natif.name, natif.target});
 }
 
-void main_gui::PlaySound(item_sound sound) {
-    if (sound_manager* s = m_sounds.get()) s->PlaySound(static_cast<SoundType>(sound));
+void main_gui::PlaySound(SoundType sound) {
+    if (sound_manager* s = m_sounds.get()) s->PlaySound(sound);
+}
+
+void main_gui::PlayVoice(VoiceType voice) {
+    if (sound_manager* s = m_sounds.get()) s->PlayVoice(voice);
+}
+
+void main_gui::PlayAtmosphereVoice(AtmosphereType atmosphere) {
+    if (sound_manager* s = m_sounds.get()) s->PlayAtmosphereVoice(atmosphere);
 }
 
 // --- handlers ------------------------------------------------------------------------------------
 
 void main_gui::OpenSettings() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (settings* st = m_settings.get()) st->LoadSettings(st->GetSettings());
     set_active("game/settings", true);
 }
 
 void main_gui::CloseSettings() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     set_active("game/settings", false);
 }
 
 void main_gui::PrivacyAccept() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     platform::prefs& p = services.prefs ? *services.prefs : platform::global_prefs();
     p.set_int(k_privacy_key, 1);
     if (!p.save())
@@ -776,7 +782,7 @@ void main_gui::PrivacyAccept() {
 }
 
 void main_gui::PrivacyRead() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (!platform::open_url(services.privacy_url))
         platform::log_warning(platform::cat("privacy: cannot open '", services.privacy_url, "'"));
 }

@@ -59,15 +59,10 @@ void main_gui::StartUpPlayer() {
     session.audio = services.audio;
     session.input = services.input;
     session.rig = m_camera_rig ? m_camera_rig->get<camera_mover>() : nullptr;
-    session.voice = [this](VoiceType v) {
-        if (sound_manager* sm = m_sounds.get()) sm->PlayVoice(v);
-    };
-    session.atmosphere_voice = [this](AtmosphereType a) {
-        if (sound_manager* sm = m_sounds.get()) sm->PlayAtmosphereVoice(a);
-    };
-    session.dead = [this] { PlayerDead(); };
-    session.add_datas = [this](std::int32_t c) { return AddDatas(c, true); };
-    session.click = [this] { PlaySound(item_sound::button_click); };
+    session.saves = this;
+    session.sounds = this;
+    session.money = this;
+    session.on_dead = [this] { PlayerDead(); };
     session.Init();
     m_session = &session;
 
@@ -101,7 +96,6 @@ void main_gui::StartUpPlayer() {
 // The live save and inventory change with every new or loaded game.
 void main_gui::SyncSession() {
     if (player_session* s = m_session.get()) {
-        s->save = game_save.get();
         s->inv = m_inventory.get();
     }
     if (planet_info* pi = m_planet_info.get()) pi->save = game_save.get();

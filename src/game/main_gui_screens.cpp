@@ -3,6 +3,7 @@
 // is active, so activating "game" or "start/privacy" is what shows them.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/main_gui.h"
@@ -11,6 +12,8 @@
 #include "hud/settings.h"
 #include "items/item_screens.h"
 #include "platform/ui.h"
+#include "player/player_controls.h"
+#include "player/player_session.h"
 #include "texts/localizator.h"
 
 namespace {
@@ -21,33 +24,47 @@ bool shown(const platform::object* o) {
 
 }  // namespace
 
+bool main_gui::ModalScreenOpen() const {
+    if (m_map_open || save_damaged) return true;
+    if (m_item_screens && m_item_screens->any_open()) return true;
+    if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
+    const natification_service* n = m_natif.get();
+    return n && n->owner().active_in_hierarchy() && n->blueprint.shown;
+}
+
+// The layering rule: a modal screen hides the HUD below it and the on-foot
+// controls stop taking touches (and keys); banners and alerts are drawn last
+// in the reserved band along the top, which every panel leaves free.
 void main_gui::DrawUI() {
     if (!m_started || !services.texts) return;
+    namespace ui = platform::ui;
+    const bool game = shown(panel("game"));
+    const bool modal = game && ModalScreenOpen();
+    if (player_session* s = m_session.get())
+        if (player_controls* pc = s->controls()) pc->suspended = modal;
+    ui::set_layer(ui::layer::hud);
     if (shown(panel("start"))) draw_start();
-    if (shown(panel("game"))) {
-        // The star map covers the whole screen; the HUD of the world waits under it.
-        if (m_map_open) {
+    if (game && !modal) draw_hud();
+    ui::set_layer(ui::layer::modal);
+    if (game) {
+        if (m_map_open)
             draw_space_map();
-        } else if (m_item_screens && m_item_screens->any_open()) {
-            // The item screens bring their own money panel and close button.
-            m_item_screens->draw();
-        } else {
-            draw_hud();
-        }
+        else if (m_item_screens && m_item_screens->any_open())
+            m_item_screens->draw();  // they bring their own money panel and close button
+        draw_dialogs();
     }
     if (shown(panel("start/splash"))) draw_splash();
+    ui::set_layer(ui::layer::band);
     if (natification_service* n = m_natif.get(); n && n->owner().active_in_hierarchy())
         n->Draw("natifications");
+    ui::set_layer(ui::layer::hud);
 }
 
 void main_gui::draw_start() {
     const localizator& t = *services.texts;
-    if (hud::begin_panel("start/title", {0.5f, 0.1f}, {0.5f, 0.0f}, 0.0f, hud::panel_style::clear)) {
-        hud::centred("VELMORA", hud::tone::normal, 2.8f);
-    }
-    hud::end_panel();
-
     if (shown(panel("start/privacy"))) {
+        // A dialog: the title waits under it with the rest of the screen.
+        platform::ui::set_layer(platform::ui::layer::modal);
         hud::modal_backdrop("start/privacy/backdrop", 0.35f);
         if (hud::begin_panel("start/privacy/window", {0.5f, 0.55f}, {0.5f, 0.5f},
                              hud::panel_width(0.9f, 560.0f), hud::panel_style::modal)) {
@@ -61,8 +78,14 @@ void main_gui::draw_start() {
                 PrivacyAccept();
         }
         hud::end_panel();
+        platform::ui::set_layer(platform::ui::layer::hud);
         return;  // the start button waits until the policy is accepted
     }
+
+    if (hud::begin_panel("start/title", {0.5f, 0.1f}, {0.5f, 0.0f}, 0.0f, hud::panel_style::clear)) {
+        hud::centred("VELMORA", hud::tone::normal, 2.8f);
+    }
+    hud::end_panel();
 
     if (shown(panel("start/start_game"))) {
         if (hud::begin_panel("start/buttons", {0.5f, 0.88f}, {0.5f, 1.0f}, hud::panel_width(0.7f, 360.0f),
@@ -78,7 +101,7 @@ void main_gui::draw_splash() {
     const platform::object* splash = panel("start/splash");
     const splash_fade* fade = splash ? splash->get<splash_fade>() : nullptr;
     const float alpha = fade ? fade->alpha : 1.0f;
-    hud::modal_backdrop("start/splash/cover", alpha);
+    hud::modal_backdrop("start/splash/backdrop", alpha);
     hud::push_alpha(alpha);
     if (hud::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, hud::panel_style::clear)) {
         hud::centred("VELMORA", hud::tone::normal, 2.2f);
@@ -97,9 +120,9 @@ void main_gui::draw_hud() {
     const localizator& t = *services.texts;
     draw_player();
     // On foot the health bars and suit indicators take the top-left corner.
-    float money_top = 0.02f;
-    if (GetCurPlayer() && platform::ui::screen_size().y > 0.0f)
-        money_top = 104.0f * platform::ui::scale() / platform::ui::screen_size().y;
+    const float screen_h = std::max(platform::ui::screen_size().y - platform::ui::band_height(), 1.0f);
+    float money_top = 8.0f * platform::ui::scale() / screen_h;
+    if (GetCurPlayer()) money_top = 104.0f * platform::ui::scale() / screen_h;
     if (game_save && hud::begin_panel("game/money_panel", {0.02f, money_top}, {0.0f, 0.0f}, 0.0f,
                                       hud::panel_style::glass)) {
         hud::chip(t.GetWorld(WorldLabel::money), std::to_string(game_save->money), hud::tone::warning);
@@ -113,7 +136,7 @@ void main_gui::draw_hud() {
     const platform::vec2 screen = platform::ui::screen_size();
     const bool portrait = screen.x < screen.y;
     const platform::vec2 menu_anchor =
-        portrait ? platform::vec2(0.02f, money_top + 0.1f) : platform::vec2(0.98f, 0.02f);
+        portrait ? platform::vec2(0.02f, money_top + 0.1f) : platform::vec2(0.98f, 0.01f);
     const platform::vec2 menu_pivot = portrait ? platform::vec2(0.0f, 0.0f) : platform::vec2(1.0f, 0.0f);
     if (hud::begin_panel("game/panel", menu_anchor, menu_pivot, 0.0f, hud::panel_style::clear)) {
         draw_map_hud_buttons(!portrait);
@@ -151,7 +174,11 @@ void main_gui::draw_hud() {
             hud::text(t.GetWorld(WorldLabel::saving), hud::tone::good);
         hud::end_panel();
     }
+}
 
+// Dialogs of the game screen: the unreadable-save notice and the settings.
+void main_gui::draw_dialogs() {
+    const localizator& t = *services.texts;
     if (save_damaged) {
         hud::modal_backdrop("game/save_damaged/backdrop", 0.45f);
         if (hud::begin_panel("game/save_damaged", {0.5f, 0.5f}, {0.5f, 0.5f}, hud::panel_width(0.85f, 520.0f),
@@ -161,7 +188,7 @@ void main_gui::draw_hud() {
                 hud::tone::warning);
             ImGui::Spacing();
             if (hud::button("game/save_damaged/ok", t.GetWorld(WorldLabel::ok), 0.0f, hud::tone::accent)) {
-                PlaySound(item_sound::button_click);
+                PlaySound(SoundType::button_click);
                 save_damaged = false;
             }
         }

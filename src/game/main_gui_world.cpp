@@ -67,7 +67,7 @@ void main_gui::OpenSpaceMap() {
     SpaceMapCameraToCenter();
     trackers.ship_tracker_enabled = false;
     map->SetSpacePath(std::nullopt);  // no task routes until the task manager lands
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::SpaceMapCameraToCenter() {
@@ -83,13 +83,13 @@ void main_gui::OpenSystemInfo(space_system& ss) {
     if (!m_map_open) return;
     m_selected_system = &ss;
     temp_space_system = ss.info;
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::CloseSystemInfo() {
     m_selected_system.reset();
     temp_space_system.reset();
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::CloseSpaceMap() {
@@ -105,7 +105,7 @@ void main_gui::CloseSpaceMap() {
     set_active("game/player_controls", on_foot);
     trackers.ship_tracker_enabled = on_foot;
     m_map_open = false;
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::draw_space_map() {
@@ -114,7 +114,7 @@ void main_gui::draw_space_map() {
     if (!map) return;
 
     const int cur = game_save ? map->model().IndexOfSeed(game_save->cur_system_seed) : -1;
-    if (hud::begin_panel("game/space_map/buttons", {0.98f, 0.02f}, {1.0f, 0.0f},
+    if (hud::begin_panel("game/space_map/buttons", {0.98f, 0.01f}, {1.0f, 0.0f},
                          hud::panel_width(0.3f, 220.0f), hud::panel_style::clear)) {
         if (hud::button("game/space_map/close", t.GetWorld(WorldLabel::close))) {
             hud::end_panel();
@@ -125,7 +125,7 @@ void main_gui::draw_space_map() {
         if (cur >= 0 &&
             hud::button("game/space_map/center", map->model().systems()[static_cast<size_t>(cur)].info.name,
                         0.0f, hud::tone::accent)) {
-            PlaySound(item_sound::button_click);
+            PlaySound(SoundType::button_click);
             SpaceMapCameraToCenter();
         }
     }

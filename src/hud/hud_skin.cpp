@@ -41,7 +41,7 @@ platform::vec4 colour(tone t) {
 }
 
 float button_height() {
-    return k_min_touch_px * platform::ui::scale();
+    return platform::ui::min_touch_px();
 }
 
 float panel_width(float share, float max_px) {
@@ -52,10 +52,15 @@ float panel_width(float share, float max_px) {
 
 bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pivot, float width,
                  panel_style style) {
+    namespace ui = platform::ui;
     const ImVec2 s = screen();
-    ImGui::SetNextWindowPos(ImVec2(s.x * anchor01.x, s.y * anchor01.y), ImGuiCond_Always,
+    // Panels of the HUD and the modal screens live below the banner band:
+    // their anchors are fractions of the room under it.
+    const float top = ui::current_layer() == ui::layer::band ? 0.0f : ui::band_height();
+    ImGui::SetNextWindowPos(ImVec2(s.x * anchor01.x, top + (s.y - top) * anchor01.y), ImGuiCond_Always,
                             ImVec2(pivot.x, pivot.y));
     if (width > 0.0f) ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
+    if (top > 0.0f) ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(s.x, s.y - top));
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
@@ -160,6 +165,19 @@ void centred(std::string_view t, tone c, float size) {
     const float avail = ImGui::GetContentRegionAvail().x;
     if (avail > w) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - w) * 0.5f);
     text(t, c);
+    ImGui::SetWindowFontScale(1.0f);
+}
+
+void fitted(std::string_view where, std::string_view t, float max_width, tone c, float size, bool centre) {
+    (void)where;
+    ImGui::SetWindowFontScale(size);
+    const float w = std::min(ImGui::CalcTextSize(t.data(), t.data() + t.size()).x, std::max(max_width, 1.0f));
+    const float avail = ImGui::GetContentRegionAvail().x;
+    if (centre && avail > w) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - w) * 0.5f);
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    const float h = ImGui::GetTextLineHeight();
+    ImGui::Dummy(ImVec2(w, h));
+    platform::ui::text_in_box(t, platform::vec2(p.x, p.y), platform::vec2(p.x + w, p.y + h), colour(c));
     ImGui::SetWindowFontScale(1.0f);
 }
 

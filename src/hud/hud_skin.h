@@ -2,7 +2,7 @@
 // The HUD skin: how every game screen lays out and colours its panels on top
 // of the engine's touch style. Sizes follow ui::scale() and the screen, so a
 // 540x960 phone window and a 1280x720 desktop both get finger-sized targets
-// (at least k_min_touch_px tall) and readable text. Call these only inside
+// (ui::min_touch_px) and readable text. Call these only inside
 // the UI frame. ImGui types stay out of this header.
 
 #include <string_view>
@@ -11,22 +11,20 @@
 
 namespace hud {
 
-// Smallest hit area, in pixels before ui::scale(): about 9 mm on a phone.
-inline constexpr float k_min_touch_px = 56.0f;
-
 enum class tone { normal, accent, warning, good, dim };
 
 // Colours of the skin, RGBA 0..1.
 platform::vec4 colour(tone t);
 
-// Height of a standard button in pixels (touch minimum times the UI scale).
+// Height of a standard button in pixels: the UI's touch minimum (9 mm).
 float button_height();
 // Width for a panel that should take `share` of the screen's narrow side,
 // never wider than `max_px` (unscaled) so desktop windows stay compact.
 float panel_width(float share, float max_px);
 
-// A borderless, unmovable panel anchored at `anchor01` (0..1 of the screen)
-// with `pivot` (0..1 of the panel). width 0: fit the content. Always pair
+// A borderless, unmovable panel anchored at `anchor01` (0..1 of the screen
+// below the banner band; of the band itself in the band layer) with `pivot`
+// (0..1 of the panel). width 0: fit the content. Always pair
 // with end_panel(), whatever begin_panel returned.
 enum class panel_style { card, glass, clear, modal, warning };
 bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pivot, float width = 0.0f,
@@ -47,6 +45,12 @@ void title(std::string_view text, float size = 1.6f);
 void text(std::string_view text, tone t = tone::normal);
 void wrapped(std::string_view text, tone t = tone::normal);
 void centred(std::string_view text, tone t = tone::normal, float size = 1.0f);
+// One line of at most `max_width` pixels: shrunk to a floor, then cut with
+// an ellipsis (a long press shows it whole). Narrower text takes its own
+// width, so panels that fit their content still fit it. `centre`: centred
+// in the content region.
+void fitted(std::string_view where, std::string_view text, float max_width, tone t = tone::normal,
+            float size = 1.0f, bool centre = false);
 // A balance chip: a coloured dot, the label, the value.
 void chip(std::string_view label, std::string_view value, tone dot);
 

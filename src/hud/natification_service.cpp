@@ -87,10 +87,27 @@ void natification_service::PlayerOnPlanetPlace(PlanetObjectType t) {
                        : std::string(localizator::k_missing_planet_object);
 }
 
+natification_service::band_banner natification_service::InBand() const {
+    if (alert.shown) return band_banner::alert;
+    if (item.shown) return band_banner::item;
+    if (place.shown) return band_banner::place;
+    return band_banner::none;
+}
+
 void natification_service::on_update(float dt) {
-    if (alert.shown && (alert.time += dt) >= alert_time) AlertEnd();
-    if (item.shown && (item.time += dt) >= item_time) ShowAddItemNatifEnd();
-    if (place.shown && (place.time += dt) >= place_time) place.shown = false;
+    switch (InBand()) {
+        case band_banner::alert:
+            if ((alert.time += dt) >= alert_time) AlertEnd();
+            break;
+        case band_banner::item:
+            if ((item.time += dt) >= item_time) ShowAddItemNatifEnd();
+            break;
+        case band_banner::place:
+            if ((place.time += dt) >= place_time) place.shown = false;
+            break;
+        case band_banner::none:
+            break;
+    }
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -122,55 +139,69 @@ void icon_badge(const item_catalogue* catalogue, const std::optional<item_ref>& 
 
 }  // namespace
 
+// The band's banner sits in the top strip, centred, one line of its own
+// height; the blueprint window is a dialog over everything else.
 void natification_service::Draw(std::string_view path) {
+    namespace ui = platform::ui;
     const std::string base(path);
-    const float w = hud::panel_width(0.9f, 560.0f);
+    const platform::vec2 screen = ui::screen_size();
+    const float band = ui::band_height();
+    const float w = std::min(screen.x * 0.96f, 620.0f * ui::scale());
+    const auto begin_band = [&](const std::string& id, hud::panel_style style) {
+        ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(w, band));
+        return hud::begin_panel(id, {0.5f, 0.0f}, {0.5f, 0.0f}, 0.0f, style);
+    };
 
-    if (alert.shown) {
-        hud::push_alpha(fade(alert.time, alert_time));
-        if (hud::begin_panel(base + "/alerts", {0.5f, 0.3f}, {0.5f, 0.0f}, w, hud::panel_style::warning)) {
-            hud::text("!", hud::tone::warning);
-            ImGui::SameLine();
-            hud::wrapped(alert.text);
-        }
-        hud::end_panel();
-        hud::pop_alpha();
-    }
-
-    if (item.shown) {
-        hud::push_alpha(fade(item.time, item_time));
-        if (hud::begin_panel(base + "/add_to_inventory", {0.02f, 0.3f}, {0.0f, 0.0f}, 0.0f,
-                             hud::panel_style::card)) {
-            icon_badge(catalogue, item.data.ico, ImGui::GetFrameHeight());
-            ImGui::SameLine();
-            ImGui::BeginGroup();
-            hud::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", hud::tone::dim);
-            hud::text(item.data.item_name);
-            ImGui::EndGroup();
-            ImGui::SameLine();
-            hud::text("+" + item.data.count, hud::tone::good);
-        }
-        hud::end_panel();
-        hud::pop_alpha();
-    }
-
-    if (place.shown) {
-        hud::push_alpha(fade(place.time, place_time));
-        if (hud::begin_panel(base + "/place_info", {0.5f, 0.15f}, {0.5f, 0.0f}, 0.0f,
-                             hud::panel_style::clear)) {
-            hud::centred(place.place_name, hud::tone::accent);
-            hud::centred(place.name, hud::tone::normal, 1.6f);
-            if (place.atmosphere_shown) {
-                const std::string line = std::string(texts ? texts->GetWorld(WorldLabel::atmosphere) : "") +
-                                         ": " + place.atmosphere;
-                hud::centred(line, hud::tone::dim);
+    ui::set_layer(ui::layer::band);
+    switch (InBand()) {
+        case band_banner::alert:
+            hud::push_alpha(fade(alert.time, alert_time));
+            if (begin_band(base + "/alerts", hud::panel_style::warning)) {
+                hud::text("!", hud::tone::warning);
+                ImGui::SameLine();
+                hud::fitted(base + "/alerts", alert.text,
+                            w - ImGui::GetCursorPosX() - ImGui::GetStyle().WindowPadding.x);
             }
-        }
-        hud::end_panel();
-        hud::pop_alpha();
+            hud::end_panel();
+            hud::pop_alpha();
+            break;
+        case band_banner::item:
+            hud::push_alpha(fade(item.time, item_time));
+            if (begin_band(base + "/add_to_inventory", hud::panel_style::card)) {
+                icon_badge(catalogue, item.data.ico, ImGui::GetFrameHeight());
+                ImGui::SameLine();
+                ImGui::BeginGroup();
+                hud::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", hud::tone::dim);
+                hud::text(item.data.item_name);
+                ImGui::EndGroup();
+                ImGui::SameLine();
+                hud::text("+" + item.data.count, hud::tone::good);
+            }
+            hud::end_panel();
+            hud::pop_alpha();
+            break;
+        case band_banner::place:
+            hud::push_alpha(fade(place.time, place_time));
+            if (begin_band(base + "/place_info", hud::panel_style::glass)) {
+                const float line_w = w - 2.0f * ImGui::GetStyle().WindowPadding.x;
+                hud::fitted(base + "/place_info", place.place_name + "  " + place.name, line_w,
+                            hud::tone::accent, 1.15f, true);
+                if (place.atmosphere_shown) {
+                    const std::string line =
+                        std::string(texts ? texts->GetWorld(WorldLabel::atmosphere) : "") + ": " +
+                        place.atmosphere;
+                    hud::fitted(base + "/place_info", line, line_w, hud::tone::dim, 1.0f, true);
+                }
+            }
+            hud::end_panel();
+            hud::pop_alpha();
+            break;
+        case band_banner::none:
+            break;
     }
 
     if (blueprint.shown) {
+        ui::set_layer(ui::layer::modal);
         hud::modal_backdrop(base + "/bluprint_natif/backdrop", 0.45f);
         if (hud::begin_panel(base + "/bluprint_natif/window", {0.5f, 0.5f}, {0.5f, 0.5f},
                              hud::panel_width(0.8f, 460.0f), hud::panel_style::modal)) {
@@ -185,5 +216,6 @@ void natification_service::Draw(std::string_view path) {
                 CloseAddBlueprintNatif();
         }
         hud::end_panel();
+        ui::set_layer(ui::layer::band);
     }
 }

@@ -74,7 +74,7 @@ void settings::RemoveAuds(std::span<platform::audio_source* const> sources) {
 void settings::SetSens(float f) {
     sett.sens = clamp_finite(f, k_min_sens, k_max_sens, sett.sens);
     sliders.sens = sett.sens;
-    if (mg) mg->SetSenetivity(sett.sens);
+    if (on_sens) on_sens(sett.sens);
     SaveSettings();
 }
 

@@ -34,19 +34,13 @@ struct AudioData {
     float default_vol = 1.0f;
 };
 
-// The controller side of the sensitivity slider.
-class settings_host {
-public:
-    virtual ~settings_host() = default;
-    virtual void SetSenetivity(float f) = 0;
-};
-
 class settings final : public platform::component {
 public:
     static constexpr float k_min_sens = 0.01f;
     static constexpr float k_max_sens = 1.0f;
 
-    settings_host* mg = nullptr;
+    // Told the new look sensitivity when the slider changes it (the look controls).
+    std::function<void(float)> on_sens;
     // Where the values are kept; global_prefs() when null.
     platform::prefs* store = nullptr;
     std::vector<AudioData> auds;

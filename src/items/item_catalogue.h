@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "save/item_ref.h"
 #include "save/save_items.h"
 
 // How an icon is drawn (item_icons.h): a silhouette and two colours. The
@@ -114,24 +115,6 @@ struct ActiveItemData {
     ActiveItemType active_item_type = ActiveItemType::map;
     item_icon ico;
     std::int32_t cost = 0;
-};
-
-// The kind of an item record, decided by its class.
-enum class item_kind : std::uint8_t {
-    raw_material,
-    active_item,
-    player_tech,
-    ship_tech,
-    tool_tech,
-    vehicle_tech,
-    count
-};
-
-// An item type across kinds: the key of icons, names and prices.
-struct item_ref {
-    item_kind kind = item_kind::raw_material;
-    std::int32_t type = 0;
-    bool operator==(const item_ref&) const = default;
 };
 
 // The kind and type of a record; none for the bare Item and Tech bases.

@@ -37,7 +37,9 @@ void player_controls::Layout(vec2 screen) {
     run.region = {{shoot.region.min.x - gap - b, jump.region.min.y - gap - b},
                   {shoot.region.min.x - gap, jump.region.min.y - gap}};
     interact.region = {{br.x - b * 1.3f, shoot.region.min.y - gap - b}, {br.x, shoot.region.min.y - gap}};
-    const float below_top_row = gap + 120.0f * u;  // clear of the HUD's row of screen buttons
+    // Clear of the banner band and the HUD's row of screen buttons below it.
+    const float band = platform::ui::initialized() ? platform::ui::band_height() : 0.0f;
+    const float below_top_row = band + gap + 120.0f * u;
     scan.region = {{br.x - b, below_top_row}, {br.x, below_top_row + b}};
 }
 
@@ -59,6 +61,13 @@ void player_controls::on_update(float dt) {
     const vec2 screen = st.screen_size();
     if (screen != m_laid_out) Layout(screen);
     look.sensitivity = sensetivity;
+    if (suspended) {
+        if (!m_suspended_now) on_disable();
+        if (camera_mobile_input* c = m_camera.get()) c->delta_axies = vec2(0.0f);
+        m_suspended_now = true;
+        return;
+    }
+    m_suspended_now = false;
 
     // Buttons first: a finger that lands on one is its own, not the look area's.
     jump.update(st);
@@ -117,6 +126,10 @@ void player_controls::on_update(float dt) {
 }
 
 void player_controls::draw_widgets() const {
+    namespace ui = platform::ui;
+    for (const platform::hold_button* b : {&jump, &run, &shoot, &scan})
+        ui::note_box("player_controls", b->region.min, b->region.max);
+    if (interact_shown) ui::note_box("player_controls", interact.region.min, interact.region.max);
     platform::draw(stick);
     platform::draw(jump);
     platform::draw(run);

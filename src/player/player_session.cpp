@@ -66,7 +66,10 @@ character* player_session::SpawnCharacter(const vec3& p, const platform::quat& r
     platform::object& o = owner_scene().instantiate(k_character_template, parent);
     o.set_position_and_rotation(p, rot);
     character* c = o.get<character>();
-    c->host = this;
+    c->saves = saves;
+    c->inv = inv;
+    c->sounds = sounds;
+    c->events = this;
     c->cam = rig;
     if (camera_mover* r = rig.get()) {
         r->SetTarget(c->camera_target(), true, false);
@@ -111,7 +114,7 @@ void player_session::HookPlanet(planet& p) {
         player_session* s = self.get();
         if (!s) return nullptr;
         if (r.res_type == ResourseObjectType::raw) {
-            mineral& m = make_mineral(parent, r.raw_material, r.count, s, s->catalogue, s->shaders);
+            mineral& m = make_mineral(parent, r.raw_material, r.count, s->inv, s->catalogue, s->shaders);
             // A mined mineral leaves the planet's list, or it would grow back.
             m.on_broken.push_back([](mineral& gone) {
                 if (planet* body = gone.owner().get_in_parent<planet>()) {
@@ -125,7 +128,8 @@ void player_session::HookPlanet(planet& p) {
             });
             return &m.owner();
         }
-        return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s, s->catalogue, s->shaders)
+        return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s->inv, s->money,
+                                     s->catalogue, s->shaders)
                     .owner();
     };
     p.hooks.add_damage = [self](float amount, AtmosphereType type, bool) {
@@ -144,8 +148,8 @@ void player_session::PlayerFindInteractable(Iinteractable* ii) {
         hud.mineral_shown_for = m;
         const RawMaterialTexts* t = texts ? texts->GetRawMaterialTexts(m->raw_material) : nullptr;
         hud.mineral_name = t ? t->item_name : std::string(save_enum_name(m->raw_material));
-        hud.himical_shown = m->is_himical && !GetPlayerTech(PlayerTechType::himical_module);
-        hud.radiation_shown = m->is_radiation && !GetPlayerTech(PlayerTechType::radiation_module);
+        hud.himical_shown = m->is_himical && !suit_module(PlayerTechType::himical_module);
+        hud.radiation_shown = m->is_radiation && !suit_module(PlayerTechType::radiation_module);
         return;  // minerals are worked with the tool, not used
     }
     if (!ii && hud.mineral_name_shown)
@@ -161,7 +165,7 @@ void player_session::InteractWithInteractable() {
     Iinteractable* ii = hud.temp_interactable_obj.get();
     if (!ii) return;
     ii->Interact();
-    if (click) click();
+    if (sounds) sounds->PlaySound(SoundType::button_click);
 }
 
 void player_session::PlayerShoot() {
@@ -205,12 +209,17 @@ void player_session::InitHealthBar(planet_ground* p) {
     update_bars();
 }
 
+PlayerTech* player_session::suit_module(PlayerTechType type) const {
+    return inv ? inv->GetPlayerTech(type) : nullptr;
+}
+
 void player_session::update_bars() {
     for (health_bar& b : hud.bars) {
         if (b.bar_type == AtmosphereType::none) {
+            const GameSave* save = saves ? saves->GetGameSave() : nullptr;
             b.fill = save ? fill_fraction(save->player_health, 100.0f) : 0.0f;
         } else {
-            const PlayerTech* t = GetPlayerTech(b.tech_type);
+            const PlayerTech* t = suit_module(b.tech_type);
             b.fill = t ? fill_fraction(t->energy, 100.0f) : 0.0f;
         }
     }
@@ -223,7 +232,13 @@ void player_session::ScanForObjects() {
     ClearScanedObjects();
     camera_mover* r = rig.get();
     const vec3 at = r ? r->owner().position() : (m_character ? m_character->owner().position() : vec3(0.0f));
-    make_scan_sphere(owner_scene(), at, *this, shaders);
+    platform::weak<player_session> self(this);
+    make_scan_sphere(
+        owner_scene(), at,
+        [self](ScanedObject& found) {
+            if (player_session* s = self.get()) s->FindScanObject(found);
+        },
+        shaders);
 }
 
 void player_session::ClearScanedObjects() {
@@ -238,14 +253,7 @@ void player_session::CreateScanTraker(platform::object& t, std::string text, con
     hud.scan_trackers.push_back({&t, std::move(text), color});
 }
 
-// --- host ------------------------------------------------------------------------------------
-
-bool player_session::AddDatas(std::int32_t count) {
-    if (add_datas) return add_datas(count);
-    if (!save) return false;
-    save->datas += count;
-    return true;
-}
+// --- character events ------------------------------------------------------------------------
 
 void player_session::CharacterRun(bool b, float e) {
     if (b || e == 100.0f) hud.run_ind_shown = b;
@@ -267,22 +275,11 @@ void player_session::PlayerLowHealth(bool low) {
 }
 
 void player_session::PlayerDead() {
-    ++deaths;
-    if (dead) dead();
-}
-
-void player_session::PlayVoice(VoiceType v) {
-    ++voices;
-    if (voice) voice(v);
-}
-
-void player_session::PlayAtmosphereVoice(AtmosphereType a) {
-    ++atmosphere_voices;
-    if (atmosphere_voice) atmosphere_voice(a);
+    if (on_dead) on_dead();
 }
 
 void player_session::ShootButtonPress(bool down) {
-    if (build_shoot) build_shoot(down);
+    if (on_build_shoot) on_build_shoot(down);
 }
 
 void player_session::on_update(float dt) {
@@ -336,9 +333,10 @@ void player_session::Draw(const platform::camera* cam) const {
         return true;
     };
 
-    // Health and atmosphere bars, top left.
+    // Health and atmosphere bars, top left under the banner band.
+    const float band = platform::ui::band_height();
     if (hud.health_root_shown) {
-        vec2 at(16.0f * s, 16.0f * s);
+        vec2 at(16.0f * s, band + 16.0f * s);
         for (const health_bar& b : hud.bars) {
             if (!b.shown) continue;
             const bool health = b.bar_type == AtmosphereType::none;
@@ -349,13 +347,15 @@ void player_session::Draw(const platform::camera* cam) const {
                 label = std::string(health ? texts->GetWorld(WorldLabel::health)
                                            : texts->GetAtmosphereName(b.bar_type));
             if (!b.count.empty()) label += "  " + b.count;
+            platform::ui::fits("player/bars", label, 106.0f * s);
+            platform::ui::note_box("player/bars", at, {at.x + 290.0f * s, at.y + 12.0f * s});
             dl->AddText({at.x, at.y - 3.0f * s}, IM_COL32(255, 255, 255, 230), label.c_str());
             bar(dl, {at.x + 110.0f * s, at.y}, {180.0f * s, 12.0f * s}, b.fill, c);
             at.y += 22.0f * s;
         }
     }
     // Run and oxygen indicators under the bars.
-    vec2 ind(34.0f * s, 70.0f * s);
+    vec2 ind(34.0f * s, band + 70.0f * s);
     if (hud.run_ind_shown) {
         bar(dl, ind, {140.0f * s, 8.0f * s}, hud.run_ind, IM_COL32(255, 200, 80, 230));
         ind.y += 16.0f * s;
@@ -366,6 +366,7 @@ void player_session::Draw(const platform::camera* cam) const {
     // Crosshair.
     const vec2 mid = screen * 0.5f;
     dl->AddCircle({mid.x, mid.y}, 6.0f * s, IM_COL32(255, 255, 255, 160), 20, 1.5f * s);
+    platform::ui::note_box("player/crosshair", mid - vec2(6.0f * s), mid + vec2(6.0f * s));
 
     // The mineral in front: its name and warnings under the crosshair.
     if (hud.mineral_name_shown) {

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "save/save_items.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "save/interaction.h"
+#include "save/save_items.h"
 
 class tool final : public platform::component {
 public:
@@ -60,10 +60,6 @@ private:
     void show_beam(bool on);
     int m_breaks = 0;
 };
-
-// A short burst of particles that removes itself after `seconds`.
-platform::object& make_burst_effect(platform::scene& s, const platform::vec3& at, const platform::vec4& color,
-                                    int count, float seconds = 3.0f);
 
 // Finds the first interactable along its first child's forward axis each
 // frame and reports each change of it, also when the one found is destroyed.

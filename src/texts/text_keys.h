@@ -6,12 +6,12 @@
 // their owners (notifications, planets, tasks, sound) so they can move there
 // unchanged when those subsystems are built.
 
-#include "save/save_enums.h"
 #include "save/notification_enums.h"
 #include "save/planet_enums.h"
+#include "save/save_enums.h"
 #include "save/sound_enums.h"
 #include "save/task_enums.h"
-#include "texts/text_key.h"
+#include "save/text_key.h"
 #include "texts/world_labels.h"
 
 #define VELMORA_TEXT_KEY_FROM_SAVE(E) \

@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-#include "texts/text_key.h"
+#include "save/text_key.h"
 
 // clang-format off
 #define VELMORA_WORLD_LABELS(X) \

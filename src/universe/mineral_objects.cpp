@@ -1,13 +1,13 @@
 #include "universe/mineral_objects.h"
 
+#include "items/inventory.h"
 #include "platform/log.h"
-#include "player/player_host.h"
 
 using platform::vec3;
 using platform::vec4;
 
-void mineral::Init(player_host* m, std::int32_t c) {
-    mm = m;
+void mineral::Init(inventory* gains, std::int32_t c) {
+    inv = gains;
     count = c;
     health.trs = &owner();
     health.cur_heath = health.all_health;
@@ -16,15 +16,15 @@ void mineral::Init(player_host* m, std::int32_t c) {
 bool mineral::CanWork() const {
     if (!is_himical && !is_radiation) return true;
     // Either module lets the tool work both kinds.
-    return mm && (mm->GetPlayerTech(PlayerTechType::himical_module) ||
-                  mm->GetPlayerTech(PlayerTechType::radiation_module));
+    return inv && (inv->GetPlayerTech(PlayerTechType::himical_module) ||
+                   inv->GetPlayerTech(PlayerTechType::radiation_module));
 }
 
 Health mineral::AddDamage(std::int32_t d) {
     if (dead || !CanWork()) return health;
     health.cur_heath -= d;
     if (health.cur_heath > 0) return health;
-    if (!mm || !mm->AddRawMaterialToInventory(raw_material, count)) {
+    if (!inv || !inv->AddRawMaterialToInventory(raw_material, count)) {
         // Nowhere to put it: the mineral stays, a hair from breaking.
         health.cur_heath = 1;
         return health;
@@ -74,7 +74,7 @@ void crystal(platform::object& parent, const platform::shader* lit, const vec4& 
 
 }  // namespace
 
-mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32_t count, player_host* host,
+mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32_t count, inventory* gains,
                       const item_catalogue* catalogue, const platform::shader_registry* shaders) {
     platform::scene& s = parent.owner_scene();
     platform::object& o = s.create("mineral", &parent);
@@ -101,6 +101,6 @@ mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32
     m.ico = item_ref{item_kind::raw_material, std::int32_t(type)};
     m.ico_color = main;
     m.is_radiation = type == RawMaterialType::uranus || type == RawMaterialType::plutonium;
-    m.Init(host, count);
+    m.Init(gains, count);
     return m;
 }

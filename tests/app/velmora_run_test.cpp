@@ -64,8 +64,8 @@ bool dump_position(const std::string& dump, const std::string& anchor, double (&
 TEST(VelmoraRun, HelpListsTheFlags) {
     auto r = run_velmora("--help");
     EXPECT_EQ(r.exit_code, 0);
-    for (const char* flag :
-         {"--headless", "--frames", "--data-dir", "--screenshot", "--script", "--dump-save", "--window"})
+    for (const char* flag : {"--headless", "--fixed-step", "--frames", "--data-dir", "--screenshot",
+                             "--script", "--dump-save", "--window"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -253,4 +253,33 @@ TEST(VelmoraRun, WindowedStartScreenScreenshotIsNotBlank) {
     EXPECT_GT(colours.size(), 50u) << "the screenshot is (nearly) one colour";
     if (const char* keep = std::getenv("VELMORA_KEEP_SCREENSHOTS"))
         fs::copy_file(shot, fs::path(keep) / "start.png", fs::copy_options::overwrite_existing);
+}
+
+// A script steps the fixed game clock in a window too: walking, turning with
+// a held arrow key and firing the beam end in the same save as headless.
+TEST(VelmoraRun, AScriptEndsTheSameInAWindowAsHeadless) {
+    auto dir = temp_dir("fixed");
+    write_text(dir / "s.txt",
+               "at 0.3 press start/privacy/accept\n"
+               "at 0.6 press start/start_game\n"
+               "at 5 hold W 2\n"
+               "at 5.5 hold right 1.3\n"
+               "at 7.5 hold F 2\n"
+               "at 8 hold up 0.5\n"
+               "at 10 key Z\n"
+               "at 10.5 quit\n");
+    std::string dumps[2];
+    for (int windowed = 0; windowed < 2; ++windowed) {
+        const fs::path data = dir / (windowed ? "window" : "headless");
+        fs::create_directories(data);
+        auto r = run_velmora(std::string(windowed ? "--window 480x320" : "--headless") + " --data-dir " +
+                             data.string() + " --script " + (dir / "s.txt").string());
+        if (windowed && r.exit_code != 0 && r.output.find("cannot open a window") != std::string::npos)
+            GTEST_SKIP() << "no display of any kind: " << r.output;
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        auto dump = run_velmora("--dump-save " + (data / "save.sav").string());
+        ASSERT_EQ(dump.exit_code, 0) << dump.output;
+        dumps[windowed] = dump.output;
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
 }

@@ -19,6 +19,7 @@
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -59,7 +60,9 @@ class headless_game {
 public:
     // `backdrop`: the app's start screen goes first, with a camera of its own
     // that is switched off once the world is built.
-    explicit headless_game(const std::filesystem::path& folder, bool backdrop = false)
+    // `texts`: another language than the shipped English.
+    explicit headless_game(const std::filesystem::path& folder, bool backdrop = false,
+                           const localizator* texts = nullptr)
         : audio(platform::audio_device_options{true, 32}), prefs(folder / "prefs.json") {
         scene = std::make_unique<platform::scene>();
         scene->add_system(audio);
@@ -72,7 +75,7 @@ public:
         }
         const shipped_game_data& d = shipped_game_data::get();
         main_gui_services s;
-        s.texts = d.texts.texts.get();
+        s.texts = texts ? texts : d.texts.texts.get();
         s.catalogue = &d.catalogue.catalogue;
         s.universe = &d.universe;
         s.audio = &audio;
@@ -87,9 +90,16 @@ public:
         scene.reset();
     }
 
+    // With `with_ui` (the test owns a headless UI) each frame runs the
+    // controller's screens as the engine does.
     void frame() {
         input.begin_frame();
+        if (with_ui) {
+            platform::ui::begin_frame(input, 1.0f / 30.0f);
+            mg->DrawUI();
+        }
         scene->step(1.0f / 30.0f);
+        if (with_ui) platform::ui::end_frame();
     }
     void seconds(float s) {
         for (int i = 0; i < static_cast<int>(s * 30.0f + 0.5f); ++i) frame();
@@ -114,4 +124,5 @@ public:
     std::unique_ptr<platform::scene> scene;
     std::unique_ptr<platform::physics_world> physics;  // the engine's, as the app has it
     main_gui* mg = nullptr;
+    bool with_ui = false;
 };

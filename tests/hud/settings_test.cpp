@@ -11,7 +11,7 @@
 
 namespace {
 
-class Settings_ : public ::testing::Test, public settings_host {
+class Settings_ : public ::testing::Test {
 protected:
     Settings_()
         : file(std::filesystem::temp_directory_path() /
@@ -24,12 +24,11 @@ protected:
         scene_holder.reset();
         std::filesystem::remove(file);
     }
-    void SetSenetivity(float f) override { sens_calls.push_back(f); }
 
     settings& make() {
         auto& s = scene.create("settings").add<settings>();
         s.store = &store;
-        s.mg = this;
+        s.on_sens = [this](float f) { sens_calls.push_back(f); };
         return s;
     }
     platform::audio_source& source(float volume) {

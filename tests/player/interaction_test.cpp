@@ -39,8 +39,8 @@ TEST(ToolMining, BeamWearsTheMineralDownAndItsMaterialArrives) {
     EXPECT_FALSE(mo);
     EXPECT_EQ(t.breaks(), 1);
     EXPECT_EQ(w.count_of(RawMaterialType::iron), iron + 5);
-    ASSERT_EQ(w.items_host.item_natifs.size(), 1u);
-    EXPECT_EQ(w.items_host.item_natifs[0].count, "5");
+    ASSERT_EQ(w.alerts.item_natifs.size(), 1u);
+    EXPECT_EQ(w.alerts.item_natifs[0].count, "5");
     EXPECT_FALSE(t.temp_desructable.get());
     EXPECT_FALSE(w.session->hud.follower_shown);
     w.session->PlayerShootEnd();
@@ -122,16 +122,16 @@ TEST(ToolMining, AFullInventoryKeepsTheMineralStanding) {
     ASSERT_TRUE(mo);
     EXPECT_EQ(m.health.cur_heath, 1);
     EXPECT_FALSE(m.dead);
-    EXPECT_NE(std::find(w.items_host.alerts.begin(), w.items_host.alerts.end(), AlertType::inventory_if_full),
-              w.items_host.alerts.end());
+    EXPECT_NE(std::find(w.alerts.alerts.begin(), w.alerts.alerts.end(), AlertType::inventory_if_full),
+              w.alerts.alerts.end());
 }
 
 TEST(MineralGroups, TheCheckerRemovesAnEmptyGroup) {
     session_world w;
     platform::object& group = w.s.create("group", w.planet_obj);
     group.add<mineral_empty_cheker>();
-    mineral& a = make_mineral(group, RawMaterialType::iron, 1, w.session, nullptr, nullptr);
-    mineral& b = make_mineral(group, RawMaterialType::iron, 1, w.session, nullptr, nullptr);
+    mineral& a = make_mineral(group, RawMaterialType::iron, 1, &w.inv, nullptr, nullptr);
+    mineral& b = make_mineral(group, RawMaterialType::iron, 1, &w.inv, nullptr, nullptr);
     platform::weak<platform::object> g(&group);
     a.AddDamage(100);
     w.seconds(0.2f);
@@ -152,8 +152,8 @@ TEST(Interaction, ResourceObjectsAreGatheredWithTheInteractButton) {
         character& c = w.spawn();
         w.seconds(0.5f);
         const vec3 ahead = c.owner().position() + c.owner().find("camera_yaw")->forward() * 3.0f;
-        recourse_object& res = make_resource_object(*w.planet_obj, r.kind, RawMaterialType::carbon, 4,
-                                                    w.session, nullptr, nullptr);
+        recourse_object& res = make_resource_object(*w.planet_obj, r.kind, RawMaterialType::carbon, 4, &w.inv,
+                                                    &w.money, nullptr, nullptr);
         res.owner().set_position_and_rotation(platform::normalized(ahead) * w.k_radius,
                                               platform::look_rotation(platform::normalized(ahead)));
         platform::weak<platform::object> ro(&res.owner());
@@ -179,11 +179,13 @@ TEST(Interaction, TheScanFindsEachObjectOnceAndReloads) {
     character& c = w.spawn();
     w.seconds(0.5f);
     mineral& near = w.mineral_ahead(c, 30.0f, RawMaterialType::copper);
-    recourse_object& far = make_resource_object(*w.planet_obj, ResourseObjectType::gas_flower,
-                                                RawMaterialType::oxygen, 1, w.session, nullptr, nullptr);
+    recourse_object& far =
+        make_resource_object(*w.planet_obj, ResourseObjectType::gas_flower, RawMaterialType::oxygen, 1,
+                             &w.inv, &w.money, nullptr, nullptr);
     far.owner().set_position(platform::normalized(vec3(1, 1, 0)) * w.k_radius);
-    recourse_object& hidden = make_resource_object(*w.planet_obj, ResourseObjectType::raw,
-                                                   RawMaterialType::oxygen, 1, w.session, nullptr, nullptr);
+    recourse_object& hidden =
+        make_resource_object(*w.planet_obj, ResourseObjectType::raw, RawMaterialType::oxygen, 1, &w.inv,
+                             &w.money, nullptr, nullptr);
     hidden.can_scan = false;
     hidden.owner().set_position(platform::normalized(vec3(-1, 1, 0)) * w.k_radius);
     (void)near;
