@@ -70,7 +70,7 @@ struct on_foot_world {
         platform::global_random().set_seed(7);
         body = &create_planet_body(s, record,
                                    *presets.shape_for("shape_hills", record.atmosphere_type, record.seed),
-                                   *presets.ground_for(record.atmosphere_type, record.seed), shaders);
+                                   shipped_look_for(record.atmosphere_type), shaders);
         body->target = &rig;
         auto& ground = body->owner().add<terrain_ground>();
         platform::object& so = s.create("session");

@@ -67,8 +67,11 @@ void main_gui::StartUp() {
     if (settings* st = owner().get_in_children<settings>(true)) {
         m_settings = st;
         st->on_sens = [this](float f) { SetSenetivity(f); };
+        st->on_language = [this](std::string_view code) { SetLanguage(code); };
         st->store = services.prefs;
         st->Init();
+        // A stored choice wins over the shipped default; one the texts no longer have is dropped.
+        if (const std::string& lang = st->GetSettings().language; !lang.empty()) SetLanguage(lang);
     }
     m_sounds = s.find_first<sound_manager>();
     m_music = s.find_first<music_manager>();
@@ -184,7 +187,8 @@ void main_gui::LoadGameData() {
 void main_gui::GetStartData() {
     set_active("start/start_game", false);
     game_save = std::make_unique<GameSave>();
-    game_save->user_id = GenerateID(10, m_rng);
+    std::uint32_t id_rng = fresh_id_seed();
+    game_save->user_id = GenerateID(10, id_rng);
 
     auto player = std::make_shared<InventoryData>();
     player->inventory_type = InventoryType::player;
@@ -444,6 +448,7 @@ void main_gui::PaintSystem(bool is_move) {
 
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
     DressPlanets(planets);
+    HookPlanetPlaces(planets);
     ++base_building.loaded_systems;
     ++trackers.renewals;
     ShowSystemPlaceInfo(is_move);

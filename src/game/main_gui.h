@@ -97,7 +97,7 @@ public:
 
 // What the controller is built with; everything must outlive it.
 struct main_gui_services {
-    const localizator* texts = nullptr;
+    localizator* texts = nullptr;  // the language follows the player's choice in Settings
     const item_catalogue* catalogue = nullptr;
     const universe_data* universe = nullptr;
     platform::audio_device* audio = nullptr;
@@ -166,6 +166,8 @@ public:
     void ActivateGameControls();
     void PaintSystem(bool is_move);
     void PaintSystemReady(bool is_move, std::vector<PlanetData>& planets);
+    // The system's special places: activators, banners and task reports.
+    void HookPlanetPlaces(std::vector<PlanetData>& planets);
 
     // --- ships and modes ------------------------------------------------------------
     void CreateDefautShip();
@@ -229,6 +231,7 @@ public:
     void OpenTechTree();
     item_screens* ItemScreens() const { return m_item_screens.get(); }
     void SetSenetivity(float f);
+    void SetLanguage(std::string_view code);
     void OutFromShipButton();
     void BoardShipButton();
     void PrivacyAccept();

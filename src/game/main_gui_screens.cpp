@@ -117,34 +117,46 @@ float main_gui::text_button_width(std::string_view label) {
 }
 
 void main_gui::draw_hud() {
+    namespace ui = platform::ui;
     const localizator& t = *services.texts;
     draw_player();
-    // On foot the health bars and suit indicators take the top-left corner.
-    const float screen_h = std::max(platform::ui::screen_size().y - platform::ui::band_height(), 1.0f);
-    float money_top = 8.0f * platform::ui::scale() / screen_h;
-    if (GetCurPlayer()) money_top = 104.0f * platform::ui::scale() / screen_h;
+    // The left column under the band: on foot the health bars, then the money panel.
+    const platform::vec2 screen = ui::screen_size();
+    const float room_h = std::max(screen.y - ui::band_height(), 1.0f);
+    const float s = ui::scale();
+    const float bars_right = GetCurPlayer() ? player_session::k_bars_right * s : 0.0f;
+    const float money_top = (GetCurPlayer() ? 104.0f : 8.0f) * s / room_h;
+    platform::vec2 money_max(0.0f, ui::band_height());
     if (game_save && hud::begin_panel("game/money_panel", {0.02f, money_top}, {0.0f, 0.0f}, 0.0f,
                                       hud::panel_style::glass)) {
         hud::chip(t.GetWorld(WorldLabel::money), std::to_string(game_save->money), hud::tone::warning);
         hud::chip(t.GetWorld(WorldLabel::datas), std::to_string(game_save->datas), hud::tone::accent);
+        money_max = platform::vec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
+                                   ImGui::GetWindowPos().y + ImGui::GetWindowSize().y);
     }
     hud::end_panel();
 
     // A phone held upright has no room for a row of screen buttons along the
     // top: they stack down the left edge under the money panel instead, and
-    // the bottom button moves left of the touch buttons' columns.
-    const platform::vec2 screen = platform::ui::screen_size();
+    // the bottom button moves left of the touch buttons' columns. Held
+    // sideways they flow along the top right of the left column, in as many
+    // rows as their labels need.
     const bool portrait = screen.x < screen.y;
+    const float gap = 12.0f * s;
+    const float column_right = std::max(bars_right, GetCurPlayer() ? 0.0f : money_max.x);
     const platform::vec2 menu_anchor =
-        portrait ? platform::vec2(0.02f, money_top + 0.1f) : platform::vec2(0.98f, 0.01f);
+        portrait ? platform::vec2(0.02f, (money_max.y + gap - ui::band_height()) / room_h)
+                 : platform::vec2(0.98f, 0.01f);
     const platform::vec2 menu_pivot = portrait ? platform::vec2(0.0f, 0.0f) : platform::vec2(1.0f, 0.0f);
-    if (hud::begin_panel("game/panel", menu_anchor, menu_pivot, 0.0f, hud::panel_style::clear)) {
+    const float row_w = portrait ? 0.0f : screen.x * 0.98f - column_right - gap;
+    float menu_bottom = 0.0f;
+    if (hud::begin_panel("game/panel", menu_anchor, menu_pivot, row_w, hud::panel_style::clear)) {
         draw_map_hud_buttons(!portrait);
-        if (!portrait) ImGui::SameLine();
-        const std::string_view label = t.GetWorld(WorldLabel::settings);
-        if (hud::button("game/panel/settings", label, text_button_width(label))) OpenSettings();
+        menu_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     }
     hud::end_panel();
+    if (player_session* ps = m_session.get())
+        if (player_controls* pc = ps->controls()) pc->top_clear = portrait ? 0.0f : menu_bottom;
 
     const float bottom_w = portrait ? screen.x * 0.38f : hud::panel_width(0.6f, 320.0f);
     const platform::vec2 bottom_anchor =
@@ -169,8 +181,10 @@ void main_gui::draw_hud() {
         hud::end_panel();
     }
 
+    // The save indicator sits just above the bottom button.
     if (shown(panel("saving"))) {
-        if (hud::begin_panel("saving", {0.02f, 0.98f}, {0.0f, 1.0f}, 0.0f, hud::panel_style::glass))
+        const float above = (hud::button_height() + 2.0f * ImGui::GetStyle().WindowPadding.y + gap) / room_h;
+        if (hud::begin_panel("saving", {0.02f, 0.96f - above}, {0.0f, 1.0f}, 0.0f, hud::panel_style::glass))
             hud::text(t.GetWorld(WorldLabel::saving), hud::tone::good);
         hud::end_panel();
     }

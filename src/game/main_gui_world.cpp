@@ -10,10 +10,14 @@
 #include "items/inventory.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "player/player_session.h"
 #include "terrain/planet_factory.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
 #include "universe/map_camera.h"
+#include "universe/mineral_objects.h"
+#include "universe/obj_id.h"
+#include "universe/planet_places.h"
 #include "universe/system_info_window.h"
 
 void main_gui::InstallPlanetBodies(gen_planets& g) {
@@ -28,9 +32,45 @@ void main_gui::InstallPlanetBodies(gen_planets& g) {
         const main_gui* mg = self.get();
         return mg ? mg->m_camera_rig.get() : nullptr;
     };
+    // Plants are harvested like minerals: the tool wears the plant down and
+    // its material goes to the inventory through the on-foot session.
+    hooks.dress_plant = [self = platform::weak<main_gui>(this)](platform::object& plant,
+                                                                const plant_template& kind, int count) {
+        main_gui* mg = self.get();
+        auto& m = plant.add<mineral>();
+        m.raw_material = kind.raw_material;
+        m.can_scan = false;  // a forest of trackers would hide the places
+        m.ico = item_ref{item_kind::raw_material, std::int32_t(kind.raw_material)};
+        player_session* session = mg ? mg->m_session.get() : nullptr;
+        m.Init(session ? session->inv : nullptr, count);
+    };
+    if (services.universe)
+        register_place_templates(owner_scene(), services.universe->generator, services.shaders);
     std::string error;
     if (!install_planet_bodies(g, services.shaders, std::move(hooks), &error))
         platform::log_error(platform::cat("planet bodies unavailable, planets are plain spheres:\n", error));
+}
+
+void main_gui::HookPlanetPlaces(std::vector<PlanetData>& planets) {
+    // Every place switches on round the world's camera rig, greets the player
+    // with its banner and tells the task manager who arrived where.
+    for (PlanetData& rec : planets) {
+        for (PlanetObject& po : rec.planet_objects) {
+            platform::object* o = po.obj.get();
+            if (!o) continue;
+            if (auto* a = o->get<distanse_activator>()) a->Init(m_camera_rig.get());
+            class planet_object* place = o->get<class planet_object>();
+            if (!place) continue;
+            place->show_place = [self = platform::weak<main_gui>(this)](PlanetObjectType t) {
+                if (main_gui* mg = self.get())
+                    if (natification_service* n = mg->m_natif.get()) n->PlayerOnPlanetPlace(t);
+            };
+            place->on_arrival = [self = platform::weak<main_gui>(this)](class planet_object& p) {
+                if (main_gui* mg = self.get()) mg->task_manager.PlayerInPlace(mg->object_id(&p.owner()));
+            };
+            place->Init();
+        }
+    }
 }
 
 void main_gui::ShowSystemPlaceInfo(bool report) {
@@ -161,8 +201,8 @@ void main_gui::draw_space_map() {
 }
 
 void main_gui::draw_map_hud_buttons(bool in_a_row) {
-    // One row along the top, beside the settings button: the columns down the
-    // right edge belong to the on-foot touch buttons (scan, run, jump, fire).
+    // Along the top, the settings button last: the columns down the right
+    // edge belong to the on-foot touch buttons (scan, run, jump, fire).
     const localizator& t = *services.texts;
     const struct {
         const char* path;
@@ -173,11 +213,17 @@ void main_gui::draw_map_hud_buttons(bool in_a_row) {
         {"game/panel/inventory", t.GetWorld(WorldLabel::inventory), &main_gui::OpenInventory},
         {"game/panel/crafting", t.GetWorld(WorldLabel::crafting), &main_gui::OpenCraftingList},
         {"game/panel/tech_tree", t.GetWorld(WorldLabel::tech_tree), &main_gui::OpenTechTree},
+        {"game/panel/settings", t.GetWorld(WorldLabel::settings), &main_gui::OpenSettings},
     };
     bool first = true;
     for (const auto& b : buttons) {
-        if (!first && in_a_row) ImGui::SameLine();
+        const float w = text_button_width(b.label);
+        // In a row: on this line while the panel has room, else the next.
+        if (!first && in_a_row &&
+            ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + w <=
+                ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+            ImGui::SameLine();
         first = false;
-        if (hud::button(b.path, b.label, text_button_width(b.label))) (this->*b.open)();
+        if (hud::button(b.path, b.label, w)) (this->*b.open)();
     }
 }

@@ -143,6 +143,8 @@ struct item_screens::impl {
         size.y = size.y > 0 ? std::min(size.y, room_h) : 0.0f;
         ImGui::SetNextWindowSize(size, ImGuiCond_Always);
         ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x * 0.96f, room_h));
+        // A window opened over a screen hides what lies under it.
+        if (!base) ImGui::SetNextWindowBgAlpha(0.98f);
         return ImGui::Begin(id, nullptr,
                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |

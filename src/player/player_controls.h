@@ -38,6 +38,8 @@ public:
     // A modal screen is up: every widget lets go, nothing reads touches or
     // keys, nothing is drawn (the controller sets it each UI frame).
     bool suspended = false;
+    // Pixels from the top that the HUD's screen buttons take; Scan goes below.
+    float top_clear = 0.0f;
 
     platform::joystick stick;
     platform::look_pad look;
@@ -64,4 +66,5 @@ private:
     bool m_running = false, m_shooting = false;
     bool m_suspended_now = false;
     platform::vec2 m_laid_out{0.0f};
+    float m_laid_out_top = 0.0f;
 };

@@ -20,7 +20,9 @@
 #include "texts/localizator.h"
 #include "texts/world_labels.h"
 #include "universe/mineral_objects.h"
+#include "universe/planet_records.h"
 #include "universe/resource_objects.h"
+#include "universe/system_data.h"
 
 using platform::vec2;
 using platform::vec3;
@@ -38,18 +40,26 @@ void player_session::Init() {
     pc.on_interact = [this] { InteractWithInteractable(); };
     pc.on_scan = [this] { ScanForObjects(); };
     c.set_active(false);
-    if (texts) {
-        pc.jump.label = texts->GetWorld(WorldLabel::jump);
-        pc.run.label = texts->GetWorld(WorldLabel::run);
-        pc.shoot.label = texts->GetWorld(WorldLabel::shoot);
-        pc.interact.label = texts->GetWorld(WorldLabel::interact);
-        pc.scan.label = texts->GetWorld(WorldLabel::scan);
-    }
     m_controls = &pc;
+    label_controls();
     if (shaders) {
         m_assets = make_player_assets(*shaders, audio);
         register_player_templates(owner_scene(), *m_assets);
     }
+}
+
+// The touch buttons' words follow the language, which Settings may change any time.
+void player_session::label_controls() {
+    player_controls* pc = m_controls.get();
+    if (!texts || !pc) return;
+    const auto set = [](std::string& label, std::string_view word) {
+        if (label != word) label = std::string(word);
+    };
+    set(pc->jump.label, texts->GetWorld(WorldLabel::jump));
+    set(pc->run.label, texts->GetWorld(WorldLabel::run));
+    set(pc->shoot.label, texts->GetWorld(WorldLabel::shoot));
+    set(pc->interact.label, texts->GetWorld(WorldLabel::interact));
+    set(pc->scan.label, texts->GetWorld(WorldLabel::scan));
 }
 
 void player_session::on_destroy() {
@@ -114,19 +124,37 @@ void player_session::HookPlanet(planet& p) {
         player_session* s = self.get();
         if (!s) return nullptr;
         if (r.res_type == ResourseObjectType::raw) {
-            mineral& m = make_mineral(parent, r.raw_material, r.count, s->inv, s->catalogue, s->shaders);
-            // A mined mineral leaves the planet's list, or it would grow back.
-            m.on_broken.push_back([](mineral& gone) {
-                if (planet* body = gone.owner().get_in_parent<planet>()) {
-                    auto& list = body->planet_mineral_objs;
-                    list.erase(std::remove_if(list.begin(), list.end(),
-                                              [&](const PlanetResourceObject& o) {
-                                                  return o.obj.get() == &gone.owner();
-                                              }),
-                               list.end());
+            const mineral_template* t =
+                s->generator ? GetMineralByType(*s->generator, r.raw_material) : nullptr;
+            if (!t) {
+                // Skipped, said once per kind: the planet asks again every tenth of a second.
+                if (std::find(s->m_missing_minerals.begin(), s->m_missing_minerals.end(), r.raw_material) ==
+                    s->m_missing_minerals.end()) {
+                    s->m_missing_minerals.push_back(r.raw_material);
+                    platform::log_error(platform::cat("no mineral template for raw material '",
+                                                      save_enum_name(r.raw_material), "'; none is placed"));
                 }
-            });
-            return &m.owner();
+                return nullptr;
+            }
+            platform::object& group =
+                make_mineral_group(parent, *t, r.count, s->inv, s->catalogue, s->shaders);
+            // A mined-out deposit leaves the planet's list, or it would grow back.
+            for (mineral* m : group.get_all_in_children<mineral>(true)) {
+                m->on_broken.push_back([](mineral& gone) {
+                    platform::object* g = gone.owner().parent();
+                    if (!g) return;
+                    for (const mineral* other : g->get_all_in_children<mineral>(true))
+                        if (other != &gone && !other->dead) return;  // rocks are left
+                    if (planet* body = g->get_in_parent<planet>()) {
+                        auto& list = body->planet_mineral_objs;
+                        list.erase(
+                            std::remove_if(list.begin(), list.end(),
+                                           [&](const PlanetResourceObject& o) { return o.obj.get() == g; }),
+                            list.end());
+                    }
+                });
+            }
+            return &group;
         }
         return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s->inv, s->money,
                                      s->catalogue, s->shaders)
@@ -283,6 +311,7 @@ void player_session::ShootButtonPress(bool down) {
 }
 
 void player_session::on_update(float dt) {
+    label_controls();
     scan.Update(dt);
     if (player_controls* pc = m_controls.get()) {
         pc->scan_ready = scan.interactable;
@@ -348,9 +377,9 @@ void player_session::Draw(const platform::camera* cam) const {
                                            : texts->GetAtmosphereName(b.bar_type));
             if (!b.count.empty()) label += "  " + b.count;
             platform::ui::fits("player/bars", label, 106.0f * s);
-            platform::ui::note_box("player/bars", at, {at.x + 290.0f * s, at.y + 12.0f * s});
+            platform::ui::note_box("player/bars", at, {k_bars_right * s, at.y + 12.0f * s});
             dl->AddText({at.x, at.y - 3.0f * s}, IM_COL32(255, 255, 255, 230), label.c_str());
-            bar(dl, {at.x + 110.0f * s, at.y}, {180.0f * s, 12.0f * s}, b.fill, c);
+            bar(dl, {at.x + 110.0f * s, at.y}, {k_bars_right * s - at.x - 110.0f * s, 12.0f * s}, b.fill, c);
             at.y += 22.0f * s;
         }
     }
@@ -406,10 +435,19 @@ void player_session::Draw(const platform::camera* cam) const {
         dl->AddText({p.x + r + 4.0f * s, p.y - r}, col(tr.color), tr.text.c_str());
     }
 
-    // Damage screen: a red flash per hit, a white overlay at low health.
+    // Damage screen: a red flash per hit; at low health the overlay image
+    // (a dark red rim closing in from the screen edges, clear in the middle
+    // so the player can still see to walk) drawn with a white tint of the
+    // overlay's alpha, fully opaque once health is critical.
     if (hud.hit_flash > 0.0f)
         bg->AddRectFilled({0, 0}, {screen.x, screen.y}, IM_COL32(200, 20, 20, int(hud.hit_flash * 180.0f)));
-    if (hud.overlay_alpha > 0.0f)
-        dl->AddRectFilled({0, 0}, {screen.x, screen.y},
-                          IM_COL32(255, 255, 255, int(hud.overlay_alpha * 90.0f)));
+    if (hud.overlay_alpha > 0.0f) {
+        const int a = int(std::clamp(hud.overlay_alpha, 0.0f, 1.0f) * 255.0f);
+        const ImU32 rim = IM_COL32(120, 0, 0, a), clear = IM_COL32(120, 0, 0, 0);
+        const float band = std::min(screen.x, screen.y) * 0.28f;
+        dl->AddRectFilledMultiColor({0, 0}, {screen.x, band}, rim, rim, clear, clear);
+        dl->AddRectFilledMultiColor({0, screen.y - band}, {screen.x, screen.y}, clear, clear, rim, rim);
+        dl->AddRectFilledMultiColor({0, 0}, {band, screen.y}, rim, clear, clear, rim);
+        dl->AddRectFilledMultiColor({screen.x - band, 0}, {screen.x, screen.y}, clear, rim, rim, clear);
+    }
 }

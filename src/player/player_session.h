@@ -32,6 +32,7 @@
 
 class inventory;
 class localizator;
+struct gen_planets_data;
 struct item_catalogue;
 class character;
 class camera_mover;
@@ -95,6 +96,7 @@ public:
     currency_service* money = nullptr;
     const localizator* texts = nullptr;
     const item_catalogue* catalogue = nullptr;
+    const gen_planets_data* generator = nullptr;  // the mineral kinds resources are made from
     const platform::shader_registry* shaders = nullptr;
     platform::audio_device* audio = nullptr;
     platform::input_state* input = nullptr;  // none: the engine's
@@ -117,6 +119,8 @@ public:
     // Destroys the character (boarding): controls released, panels hidden.
     void RemoveCharacter();
     character* cur_player() const { return m_character.get(); }
+    // The right edge of the health bars, in pixels before ui::scale().
+    static constexpr float k_bars_right = 276.0f;
     player_controls* controls() const { return m_controls.get(); }
     player_assets* assets() const { return m_assets.get(); }
 
@@ -154,6 +158,7 @@ public:
     void Draw(const platform::camera* cam) const;
 
 private:
+    void label_controls();
     void update_bars();
     // An installed suit module of the inventory, or null (none without one).
     PlayerTech* suit_module(PlayerTechType type) const;
@@ -161,4 +166,5 @@ private:
     platform::weak<character> m_character;
     platform::weak<player_controls> m_controls;
     platform::weak<planet_ground> m_ground;
+    std::vector<RawMaterialType> m_missing_minerals;  // logged once each
 };

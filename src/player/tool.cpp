@@ -43,7 +43,6 @@ void tool::Shoot(bool b, platform::object* cam) {
     is_shoot = usable;
     show_beam(usable);
     if (usable) {
-        timer = 0.0f;  // each press needs its own moment of aiming
         if (auto* s = sound.get(); s && crafter_sound.valid()) {
             s->set_clip(crafter_sound);
             s->set_loop(true);

@@ -33,6 +33,8 @@ public:
     platform::vec3 ray_end_pos{0.0f};
     weak_role<IDestructable> temp_desructable;
     platform::weak<platform::object> temp_destructable_obj;
+    // Aiming time summed over every target and press, never reset: the
+    // first hit of the tool's life waits `time`, later ones come at once.
     float timer = 0.0f;
     float time = 0.5f;
     platform::layer_mask ray_mask = platform::k_all_layers;

@@ -39,7 +39,8 @@
     X(task_complete) X(new_task) X(current_task) X(suit_failure) X(respawn) \
     /* added later: keep appending */ \
     X(atmosphere) X(save_damaged) \
-    X(jump) X(run) X(scan) X(health) X(save_left_in_place)
+    X(jump) X(run) X(scan) X(health) \
+    X(language) X(language_auto) X(language_name) X(save_left_in_place)
 // clang-format on
 
 enum class WorldLabel : int {

@@ -1,5 +1,8 @@
 #include "universe/mineral_objects.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "items/inventory.h"
 #include "platform/log.h"
 
@@ -100,7 +103,28 @@ mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32
     m.raw_material = type;
     m.ico = item_ref{item_kind::raw_material, std::int32_t(type)};
     m.ico_color = main;
-    m.is_radiation = type == RawMaterialType::uranus || type == RawMaterialType::plutonium;
     m.Init(gains, count);
     return m;
+}
+
+platform::object& make_mineral_group(platform::object& parent, const mineral_template& t, std::int32_t count,
+                                     inventory* gains, const item_catalogue* catalogue,
+                                     const platform::shader_registry* shaders) {
+    platform::object& group = parent.owner_scene().create(t.id, &parent);
+    group.add<mineral_empty_cheker>();
+    const int n = std::max(t.group, 1);
+    for (int i = 0; i < n; ++i) {
+        mineral& m = make_mineral(group, t.raw_material, count, gains, catalogue, shaders);
+        m.is_himical = t.is_himical;
+        m.is_radiation = t.is_radiation;
+        m.can_scan = t.can_scan;
+        m.atmospheres = t.atmospheres;
+        // Rocks in a loose ring round the group's centre, a little apart.
+        if (n > 1) {
+            const float a = 6.2831853f * float(i) / float(n);
+            m.owner().set_local_position(vec3(std::cos(a), std::sin(a), 0.0f) * 0.75f);
+            m.owner().set_local_rotation(platform::angle_axis(57.0f * float(i), platform::k_forward));
+        }
+    }
+    return group;
 }

@@ -14,6 +14,7 @@
 #include "save/planet_enums.h"
 #include "save/save_enums.h"
 #include "universe/scan_objects.h"
+#include "universe/system_data.h"
 
 class mineral final : public ScanedObject, public IDestructable, public Iinteractable {
 public:
@@ -49,3 +50,10 @@ private:
 // takes what it gives when it breaks.
 mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32_t count, inventory* gains,
                       const item_catalogue* catalogue, const platform::shader_registry* shaders);
+
+// A deposit of kind `t` under `parent`: a group object carrying the
+// mineral_empty_cheker with `t.group` minerals side by side, each worth
+// `count` and chemical or radioactive as the kind says. Local +Z is up.
+platform::object& make_mineral_group(platform::object& parent, const mineral_template& t, std::int32_t count,
+                                     inventory* gains, const item_catalogue* catalogue,
+                                     const platform::shader_registry* shaders);

@@ -99,7 +99,9 @@ void distanse_activator::on_update(float) {
 }
 
 void planet_object::Init() {
+    if (m_subscribed) return;
     if (auto* a = owner().get<distanse_activator>()) {
+        m_subscribed = true;
         platform::weak<planet_object> self(this);
         a->LODEvent.push_back([self](bool b) {
             if (planet_object* p = self.get()) p->PlayerOnPlace(b);
@@ -109,5 +111,7 @@ void planet_object::Init() {
 
 void planet_object::PlayerOnPlace(bool in_place) {
     player_in_place = in_place;
-    if (in_place && show_place) show_place(object_type);
+    if (!in_place) return;
+    if (show_place) show_place(object_type);
+    if (on_arrival) on_arrival(*this);
 }

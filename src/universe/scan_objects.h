@@ -93,10 +93,19 @@ public:
     PlanetObjectType object_type = PlanetObjectType::bulding;
     float ground_plane_radius = 15.0f;
     bool player_in_place = false;
+    // Where the place's characters stand; dialogs put their partners there.
+    std::vector<platform::weak<platform::object>> place_npcs;
     // The place banner (the notification service's PlayerOnPlanetPlace).
     std::function<void(PlanetObjectType)> show_place;
+    // The task manager hears of every arrival (go-there tasks read
+    // player_in_place and the place's identifier).
+    std::function<void(planet_object&)> on_arrival;
 
-    // Subscribes to the distance activator on the same object.
+    // Subscribes to the distance activator on the same object (once, however
+    // often it is called).
     void Init();
     void PlayerOnPlace(bool in_place);
+
+private:
+    bool m_subscribed = false;
 };

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "save/save_enums.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "save/planet_enums.h"
+#include "save/save_enums.h"
 
 // Ground material of a planet's look preset.
 enum class GroundMaterialType : std::int32_t { metal, ground, snow, rock, swarm, water };
@@ -37,6 +37,8 @@ struct PlanetAtmosphereEffect {
 // A special place created on a planet's surface during the entry.
 struct PlanetObject {
     platform::weak<platform::object> obj;
+    // Its template's: the terrain is levelled within twice this of it.
+    float ground_plane_radius = 15.0f;
 };
 
 struct PlanetData {

@@ -280,6 +280,10 @@ TEST(VelmoraRun, AScriptEndsTheSameInAWindowAsHeadless) {
         auto dump = run_velmora("--dump-save " + (data / "save.sav").string());
         ASSERT_EQ(dump.exit_code, 0) << dump.output;
         dumps[windowed] = dump.output;
+        // Every new game draws its own user_id; the rest must match.
+        const size_t id = dumps[windowed].find("\"user_id\": \"");
+        ASSERT_NE(id, std::string::npos);
+        dumps[windowed].replace(id + 12, 10, "##########");
     }
     EXPECT_EQ(dumps[0], dumps[1]);
 }

@@ -62,7 +62,7 @@ public:
     // that is switched off once the world is built.
     // `texts`: another language than the shipped English.
     explicit headless_game(const std::filesystem::path& folder, bool backdrop = false,
-                           const localizator* texts = nullptr)
+                           localizator* texts = nullptr)
         : audio(platform::audio_device_options{true, 32}), prefs(folder / "prefs.json") {
         scene = std::make_unique<platform::scene>();
         scene->add_system(audio);

@@ -2,15 +2,18 @@
 // modes, the currencies, roots, ship reach and the save key.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <limits>
 
-#include "save/save_file.h"
 #include "game_fixture.h"
 #include "hud/natification_service.h"
+#include "hud/settings.h"
 #include "items/inventory.h"
 #include "player/character.h"
 #include "player/planet_ground.h"
+#include "save/save_file.h"
+#include "texts/localizator.h"
 #include "universe/gen_planets.h"
 
 namespace {
@@ -42,6 +45,22 @@ TEST_F(Controller, StartScreenWaitsForTheStartButton) {
     EXPECT_TRUE(g.mg->panel("start")->active_self());
     EXPECT_FALSE(g.mg->panel("game")->active_self());
     EXPECT_TRUE(g.mg->panel("start/privacy")->active_self());
+}
+
+TEST(ControllerIds, TwoNewGamesInFreshFoldersGetTheirOwnUserId) {
+    // Shared bases and messages are keyed by user_id: two installs must
+    // never make the same one, although the game's placement seed is fixed.
+    std::string ids[2];
+    for (std::string& id : ids) {
+        temp_folder dir;
+        headless_game g(dir.path());
+        ASSERT_TRUE(g.start());
+        ASSERT_TRUE(g.mg->game_save->user_id);
+        id = *g.mg->game_save->user_id;
+        ASSERT_EQ(id.size(), 10u);
+        for (const char ch : id) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch))) << id;
+    }
+    EXPECT_NE(ids[0], ids[1]);
 }
 
 TEST_F(Controller, NewGameGivesTheStartingState) {
@@ -350,3 +369,23 @@ TEST_F(Controller, ItemGainsReachTheBanners) {
 }
 
 }  // namespace
+
+// Language in Settings: the texts switch at once, and the next start comes
+// up in the stored choice; a code the texts lack changes nothing.
+TEST(ControllerLanguage, ChosenInSettingsAndKeptForTheNextStart) {
+    temp_folder dir;
+    auto texts = start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
+    {
+        headless_game g(dir.path(), false, texts.texts.get());
+        g.seconds(0.2f);
+        ASSERT_NE(g.mg->settings_panel(), nullptr);
+        g.mg->settings_panel()->SetLanguage("ru");
+        EXPECT_EQ(texts.texts->cur_lang().lang, "ru");
+        EXPECT_EQ(texts.texts->GetWorld(WorldLabel::settings), "Настройки");
+        g.mg->SetLanguage("xx");
+        EXPECT_EQ(texts.texts->cur_lang().lang, "ru");
+    }
+    auto fresh = start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
+    headless_game next(dir.path(), false, fresh.texts.get());
+    EXPECT_EQ(fresh.texts->cur_lang().lang, "ru");
+}

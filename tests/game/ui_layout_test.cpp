@@ -53,9 +53,13 @@ std::string layout_faults(glm::ivec2 screen) {
         }
         if (!is_backdrop(b) && overlaps(b, band_box)) out << "  '" << b.name << "' lies in the banner band\n";
         if (b.in != ui::layer::hud) continue;
-        for (const ui::layout_box& m : r.boxes)
+        for (const ui::layout_box& m : r.boxes) {
             if (m.in == ui::layer::modal && !is_backdrop(m) && overlaps(b, m))
                 out << "  HUD '" << b.name << "' lies over the modal '" << m.name << "'\n";
+            // Two HUD widgets of different owners never share a spot.
+            if (m.in == ui::layer::hud && &m < &b && m.name != b.name && overlaps(b, m))
+                out << "  HUD '" << b.name << "' overlaps HUD '" << m.name << "'\n";
+        }
     }
     return out.str();
 }

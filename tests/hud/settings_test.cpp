@@ -29,6 +29,7 @@ protected:
         auto& s = scene.create("settings").add<settings>();
         s.store = &store;
         s.on_sens = [this](float f) { sens_calls.push_back(f); };
+        s.on_language = [this](std::string_view code) { language_calls.emplace_back(code); };
         return s;
     }
     platform::audio_source& source(float volume) {
@@ -43,6 +44,7 @@ protected:
     std::unique_ptr<platform::scene> scene_holder = std::make_unique<platform::scene>();
     platform::scene& scene = *scene_holder;
     std::vector<float> sens_calls;
+    std::vector<std::string> language_calls;
 };
 
 TEST_F(Settings_, FirstStartShowsTheDefaults) {
@@ -121,6 +123,24 @@ TEST_F(Settings_, SensitivityReachesTheControllerAndTheNextStart) {
     next.store = &reopened;
     next.Init();
     EXPECT_FLOAT_EQ(next.sliders.sens, 0.35f);
+}
+
+// The language is kept with the other settings; never chosen, nothing is stored.
+TEST_F(Settings_, LanguageReachesTheControllerAndTheNextStart) {
+    settings& s = make();
+    s.Init();
+    EXPECT_EQ(s.GetSettings().language, "");
+    s.SetSens(0.2f);
+    EXPECT_FALSE(platform::prefs(file).has_key("Language"));
+    s.SetLanguage("ru");
+    EXPECT_EQ(language_calls, std::vector<std::string>{"ru"});
+    EXPECT_EQ(s.sliders.language, "ru");
+    platform::prefs reopened(file);
+    settings& next = scene.create("next").add<settings>();
+    next.store = &reopened;
+    next.Init();
+    EXPECT_EQ(next.GetSettings().language, "ru");
+    EXPECT_FLOAT_EQ(next.GetSettings().sens, 0.2f);
 }
 
 }  // namespace

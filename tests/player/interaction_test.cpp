@@ -47,6 +47,24 @@ TEST(ToolMining, BeamWearsTheMineralDownAndItsMaterialArrives) {
     EXPECT_FALSE(t.line->enabled());
 }
 
+TEST(ToolMining, TheAimingDelayIsPaidOnceNotPerPress) {
+    session_world w;
+    character& c = w.spawn();
+    w.seconds(0.5f);
+    mineral& m = w.mineral_ahead(c, 6.0f, RawMaterialType::iron, 5);
+    w.aim_at(c, centre_of(m));
+    w.session->PlayerShoot();
+    w.frames(18);  // 0.6 s: past the delay, hitting
+    w.session->PlayerShootEnd();
+    const int after_first = m.health.cur_heath;
+    ASSERT_LT(after_first, 100);
+    // Tapping again hits on the next frames, without another 0.5 s of aiming.
+    w.session->PlayerShoot();
+    w.frames(2);
+    EXPECT_LT(m.health.cur_heath, after_first);
+    w.session->PlayerShootEnd();
+}
+
 TEST(ToolMining, LookingAwayOrAnObstacleLetsTheTargetGo) {
     for (const bool obstacle : {false, true}) {
         session_world w;
@@ -139,6 +157,26 @@ TEST(MineralGroups, TheCheckerRemovesAnEmptyGroup) {
     b.AddDamage(100);
     w.seconds(0.2f);
     EXPECT_FALSE(g);
+}
+
+TEST(MineralGroups, ADepositIsItsKindsRocksUnderOneChecker) {
+    session_world w;
+    mineral_template kind;
+    kind.id = "mineral_chlorine";
+    kind.raw_material = RawMaterialType::chlorine;
+    kind.is_himical = true;
+    kind.group = 3;
+    platform::object& deposit = make_mineral_group(*w.planet_obj, kind, 7, &w.inv, nullptr, nullptr);
+    EXPECT_NE(deposit.get<mineral_empty_cheker>(), nullptr);
+    const auto rocks = deposit.get_all_in_children<mineral>(true);
+    ASSERT_EQ(rocks.size(), 3u);
+    for (const mineral* m : rocks) {
+        EXPECT_EQ(m->raw_material, RawMaterialType::chlorine);
+        EXPECT_EQ(m->count, 7);
+        EXPECT_TRUE(m->is_himical);
+        EXPECT_FALSE(m->CanWork());  // no suit module yet
+    }
+    EXPECT_NE(rocks[0]->owner().local_position(), rocks[1]->owner().local_position());
 }
 
 TEST(Interaction, ResourceObjectsAreGatheredWithTheInteractButton) {
@@ -276,6 +314,15 @@ TEST(Controls, KeysAndFingersDriveTheCharacterTogether) {
     w.input.inject_touch(2, platform::touch_phase::ended);
     w.frames(2);
     EXPECT_EQ(c.input()->stick, platform::vec2(0.0f));
+    // A nudge of a few pixels, far inside a tenth of the stick's range, is
+    // already full length: the stick has no dead zone.
+    w.input.inject_touch(1, platform::touch_phase::began, 0.15f, 0.8f);
+    w.frames(1);
+    w.input.inject_touch(1, platform::touch_phase::moved, 0.153f, 0.8f);
+    w.frames(1);
+    EXPECT_NEAR(glm::length(c.input()->stick), 1.0f, 1e-4f);
+    w.input.inject_touch(1, platform::touch_phase::ended);
+    w.frames(1);
 
     // The shoot and jump buttons.
     player_controls& pc = *w.session->controls();

@@ -110,7 +110,8 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
     record.atmosphere_effects = {{AtmosphereType::toxic, 0.6f, 0.9f, 1.5f}};
     platform::global_random().set_seed(1);
     planet& body = create_planet_body(s, record, *presets.shape_for("shape_hills", AtmosphereType::normal, 1),
-                                      *presets.ground_for(AtmosphereType::normal, 1), r->shaders());
+                                      shipped_look_for(AtmosphereType::normal), r->shaders());
+    apply_planet_bodies(&body);
     body.target = &rig;
     body.max_minerals_around = 0;
     auto& ground = body.owner().add<terrain_ground>();
