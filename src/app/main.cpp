@@ -8,6 +8,7 @@
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
+#include "items/new_game.h"
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -153,11 +154,15 @@ int main(int argc, char** argv) {
     if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
         !report(sounds.errors) | !report(terrain.errors) | !report(shader_errors))
         return 1;
+    // Checked against the catalogue, so only once that is sound.
+    const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
+    if (!report(new_game.errors)) return 1;
 
     app::build_start_backdrop(*engine);
     main_gui_services services;
     services.texts = texts.texts.get();
     services.catalogue = &catalogue.catalogue;
+    services.new_game = &new_game.content;
     services.universe = &universe;
     services.audio = &engine->audio();
     services.input = &engine->input();

@@ -12,6 +12,7 @@
 #include "items/item_catalogue.h"
 #include "items/item_icons.h"
 #include "items/item_screens.h"
+#include "items/new_game.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -190,54 +191,12 @@ void main_gui::GetStartData() {
     std::uint32_t id_rng = fresh_id_seed();
     game_save->user_id = GenerateID(10, id_rng);
 
-    auto player = std::make_shared<InventoryData>();
-    player->inventory_type = InventoryType::player;
-    player->max_techs_cells = 10;
-    player->max_inventory_cells = 10;
-    auto raw = [](RawMaterialType t, int count, int cell) {
-        auto m = std::make_shared<Raw_material>();
-        m->raw_material_type = t;
-        m->count = count;
-        m->addres = cell;
-        return m;
-    };
-    player->inventory.push_back(raw(RawMaterialType::beryllium, 20, 0));
-    player->inventory.push_back(raw(RawMaterialType::steel, 20, 3));
-    auto suit = [](PlayerTechType t, int cell) {
-        auto tech = std::make_shared<PlayerTech>();
-        tech->tech_type = t;
-        tech->energy = 100.0f;
-        tech->instaled = true;
-        tech->addres = cell;
-        tech->count = 0;
-        return tech;
-    };
-    player->techs.push_back(suit(PlayerTechType::atmosphere_protection, 0));
-    player->techs.push_back(suit(PlayerTechType::moution_module, 1));
-
-    auto tool = std::make_shared<InventoryData>();
-    tool->inventory_type = InventoryType::tool;
-    auto crafter = std::make_shared<ToolTech>();
-    crafter->tech_type = ToolTechType::crafter;
-    crafter->instaled = true;
-    crafter->shoot_lengh = 100.0f;
-    crafter->damage = 1;
-    crafter->addres = 0;
-    tool->techs.push_back(crafter);
-
-    game_save->inventorys.push_back(tool);
-    game_save->inventorys.push_back(player);
+    const new_game_content& start = *services.new_game;
+    for (std::shared_ptr<InventoryData>& inv : make_start_inventories(start))
+        game_save->inventorys.push_back(std::move(inv));
     m_inventory = std::make_unique<inventory>(*game_save, *services.catalogue, *this, *this, services.texts);
-
-    const item_catalogue& cat = *services.catalogue;
-    for (int i = 0; i < item_catalogue::k_start_player_tech_blueprints &&
-                    i < static_cast<int>(cat.blueprints_player_tech.size());
-         ++i)
-        m_inventory->AddBluprint(*cat.blueprints_player_tech[static_cast<size_t>(i)], false);
-    if (item_catalogue::k_start_raw_material_blueprint < static_cast<int>(cat.blueprints_raw_material.size()))
-        m_inventory->AddBluprint(*cat.blueprints_raw_material[item_catalogue::k_start_raw_material_blueprint],
-                                 false);
-    base_building.AddBaseBlockBlueprint(*game_save, BaseBlockType::metal_floor_1);
+    for (const auto& bp : start.blueprints) m_inventory->AddBluprint(*bp, false);
+    for (BaseBlockType b : start.base_blocks) base_building.AddBaseBlockBlueprint(*game_save, b);
 
     find_data = PlanetFindData{};
     find_data.find_order = true;
@@ -260,9 +219,6 @@ void main_gui::GetStartData() {
         if (find_planet_resylt)
             temp_space_system = map->model().systems()[static_cast<size_t>(find_planet_resylt->system)].info;
     }
-
-    game_save->awalable_base_blocks.push_back(BaseBlockType::metal_roof_1);
-    game_save->awalable_base_blocks.push_back(BaseBlockType::metal_wall_1);
 
     PaintSystem(false);
     ChosePlanet();

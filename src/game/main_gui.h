@@ -65,6 +65,7 @@ class natification_service;
 struct AddItemNatifData;
 struct BlueprintNatifData;
 struct item_catalogue;
+struct new_game_content;
 struct universe_data;
 class character;
 class player_session;
@@ -99,6 +100,7 @@ public:
 struct main_gui_services {
     localizator* texts = nullptr;  // the language follows the player's choice in Settings
     const item_catalogue* catalogue = nullptr;
+    const new_game_content* new_game = nullptr;  // what a new game starts with
     const universe_data* universe = nullptr;
     platform::audio_device* audio = nullptr;
     platform::input_state* input = nullptr;

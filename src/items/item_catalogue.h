@@ -147,9 +147,6 @@ struct item_catalogue {
     std::vector<std::shared_ptr<const BlueprintToolTech>> blueprints_tool_tech;
     std::vector<std::shared_ptr<const BlueprintVehicleTech>> blueprints_vehicle_tech;
 
-    static constexpr int k_start_player_tech_blueprints = 3;  // positions 0, 1, 2
-    static constexpr int k_start_raw_material_blueprint = 6;
-
     const RawMaterialData* GetRawMaterialData(RawMaterialType t) const;
     const PlayerTechData* GetPlayerTechData(PlayerTechType t) const;
     const SpaceshipTechData* GetSpacehipTechData(SpaceshipTechType t) const;

@@ -231,6 +231,15 @@ bool planet::IsUnderwaterPoint(const vec3& pos, float offcet) {
     return r < planet_data.water_level - offcet;
 }
 
+bool planet::OnPlaceGround(const vec3& pos) const {
+    const MeshGenerator* g = mesh_generator.get();
+    if (!g) return false;
+    const vec3 local = pos - center();
+    for (const level_site& site : g->surface.planet_objects)
+        if (glm::length(local - site.local_position) < 1.5f * site.ground_plane_radius) return true;
+    return false;
+}
+
 bool planet::CanDraw(const vec3& pos, bool only_upwater) {
     const vec3 dir = platform::normalized(pos - center());
     const float r = glm::length(GetPosOnSphere(dir));
@@ -588,7 +597,7 @@ void planet::place_plant(PlanetPlantsDraw& slot, const RayHitPos& at) {
     o->set_local_scale(vec3(scale));
     if (hooks.dress_plant)
         hooks.dress_plant(*o, kind, int(platform::round_half_even(scale * float(kind.count))));
-    o->set_active(CanDraw(at.point, false));
+    o->set_active(CanDraw(at.point, false) && !OnPlaceGround(at.point));
     slot.obj = o;
 }
 
@@ -626,7 +635,7 @@ platform::routine planet::plants_routine(bool b) {
             r.set_shared_material(m_grass_material.get());
         }
         o->set_position_and_rotation(at.point, platform::look_rotation(at.normal));
-        o->set_active(CanDraw(at.point, true));
+        o->set_active(CanDraw(at.point, true) && !OnPlaceGround(at.point));
         grass[i].obj = o;
     }
     co_await platform::wait_seconds{0.05f};
@@ -664,7 +673,7 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
         const RayHitPos c = new_place(grass_dist, true);
         if (glm::length(c.normal) == 0.0f) continue;
         o->set_position_and_rotation(c.point, platform::look_rotation(c.normal));
-        o->set_active(CanDraw(c.point, true));
+        o->set_active(CanDraw(c.point, true) && !OnPlaceGround(c.point));
     }
     bool missing = false;
     for (PlanetPlantsDraw& s : plants) {
@@ -687,7 +696,7 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
                          platform::look_rotation(c.normal);
         o->set_position_and_rotation(c.point, rot * platform::euler(90.0f, 0.0f, 0.0f));
         if (auto* pp = o->get<plants_pos>()) pp->Refresh();
-        o->set_active(CanDraw(c.point, false));
+        o->set_active(CanDraw(c.point, false) && !OnPlaceGround(c.point));
     }
     if (missing && !m_plants_routine.running()) m_plants_routine = start_routine(plants_routine(true));
 }

@@ -22,8 +22,9 @@ struct run_result {
     std::string output;
 };
 
-run_result run_velmora(const std::string& args) {
-    const std::string command = std::string(VELMORA_EXE) + " " + args + " 2>&1";
+// `env`: "NAME=value " settings for this run only.
+run_result run_velmora(const std::string& args, const std::string& env = "") {
+    const std::string command = env + VELMORA_EXE + " " + args + " 2>&1";
     run_result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -221,6 +222,25 @@ TEST(VelmoraRun, MalformedScriptNamesItsLine) {
     auto r = run_velmora("--headless --script " + (dir / "s.txt").string());
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.output.find("s.txt:2: unknown command 'fly'"), std::string::npos) << r.output;
+}
+
+TEST(VelmoraRun, ABrokenNewGameFileStopsTheStart) {
+    const char* source = std::getenv("VELMORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    auto dir = temp_dir("badnewgame");
+    fs::copy(fs::path(source) / "data", dir / "data", fs::copy_options::recursive);
+    const fs::path file = dir / "data" / "settings" / "new_game.json";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find("\"steel\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 7, "\"stele\"");
+    write_text(file, text);
+    const auto r = run_velmora("--headless --frames 5 --data-dir " + (dir / "save").string(),
+                               "VELMORA_DATA_DIR=" + (dir / "data").string() + " ");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("new_game.json:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("raw_material: 'stele' is not a"), std::string::npos) << r.output;
 }
 
 TEST(VelmoraRun, ScriptPressOnAMissingButtonFails) {

@@ -12,6 +12,7 @@
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
+#include "items/new_game.h"
 #include "platform/audio.h"
 #include "platform/data_folder.h"
 #include "platform/input.h"
@@ -27,6 +28,7 @@ struct shipped_game_data {
     localizator_start texts =
         start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
     catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
+    new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
     universe_data universe = load_universe_data(universe_data_folder());
     sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
 
@@ -77,6 +79,7 @@ public:
         main_gui_services s;
         s.texts = texts ? texts : d.texts.texts.get();
         s.catalogue = &d.catalogue.catalogue;
+        s.new_game = &d.new_game.content;
         s.universe = &d.universe;
         s.audio = &audio;
         s.input = &input;
