@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     platform::run_limits limits;
     limits.frames = opts.frames;
     limits.final_screenshot = opts.screenshot;
+    limits.frame_times = opts.frame_times;
     if (!opts.script.empty()) {
         auto events = load_script(opts.script);
         if (!events) return 2;

@@ -16,6 +16,7 @@ struct options {
     std::string screenshot;      // PNG of the last frame
     std::string script;          // timed input script
     std::string dump_save;       // print a save file as JSON and exit
+    std::string frame_times;     // CSV of every frame's main-thread milliseconds
     int window_width = 1280;
     int window_height = 720;
 };

@@ -445,9 +445,10 @@ void player_session::Draw(const platform::camera* cam) const {
         const int a = int(std::clamp(hud.overlay_alpha, 0.0f, 1.0f) * 255.0f);
         const ImU32 rim = IM_COL32(120, 0, 0, a), clear = IM_COL32(120, 0, 0, 0);
         const float band = std::min(screen.x, screen.y) * 0.28f;
-        dl->AddRectFilledMultiColor({0, 0}, {screen.x, band}, rim, rim, clear, clear);
-        dl->AddRectFilledMultiColor({0, screen.y - band}, {screen.x, screen.y}, clear, clear, rim, rim);
-        dl->AddRectFilledMultiColor({0, 0}, {band, screen.y}, rim, clear, clear, rim);
-        dl->AddRectFilledMultiColor({screen.x - band, 0}, {screen.x, screen.y}, clear, rim, rim, clear);
+        // Under the HUD, like the hit flash: the bars stay readable.
+        bg->AddRectFilledMultiColor({0, 0}, {screen.x, band}, rim, rim, clear, clear);
+        bg->AddRectFilledMultiColor({0, screen.y - band}, {screen.x, screen.y}, clear, clear, rim, rim);
+        bg->AddRectFilledMultiColor({0, 0}, {band, screen.y}, rim, clear, clear, rim);
+        bg->AddRectFilledMultiColor({screen.x - band, 0}, {screen.x, screen.y}, clear, rim, rim, clear);
     }
 }

@@ -66,7 +66,7 @@ TEST(VelmoraRun, HelpListsTheFlags) {
     auto r = run_velmora("--help");
     EXPECT_EQ(r.exit_code, 0);
     for (const char* flag : {"--headless", "--fixed-step", "--frames", "--data-dir", "--screenshot",
-                             "--script", "--dump-save", "--window"})
+                             "--script", "--dump-save", "--window", "--frame-times"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -89,6 +89,34 @@ TEST(VelmoraRun, ASecondGameOnTheSameDataFolderSaysSoAndExits) {
     ::close(fd);
     EXPECT_EQ(run_velmora("--headless --frames 5 --data-dir " + dir.string()).exit_code, 0);
     fs::remove_all(dir);
+}
+
+// Every frame's time in order after the header, and a file that cannot be
+// written is a failed run, not a silent one.
+TEST(VelmoraRun, FrameTimesListEveryFrame) {
+    auto dir = temp_dir("frame-times");
+    auto r = run_velmora("--headless --frames 40 --data-dir " + dir.string() + " --frame-times " +
+                         (dir / "t.csv").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    std::ifstream in(dir / "t.csv");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frame,ms");
+    int frame = 0;
+    while (std::getline(in, line)) {
+        const size_t comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos) << line;
+        EXPECT_EQ(line.substr(0, comma), std::to_string(frame)) << line;
+        const double ms = std::strtod(line.c_str() + comma + 1, nullptr);
+        EXPECT_TRUE(ms >= 0.0 && ms < 10000.0) << line;
+        ++frame;
+    }
+    EXPECT_EQ(frame, 40);
+
+    r = run_velmora("--headless --frames 5 --data-dir " + dir.string() + " --frame-times " +
+                    (dir / "no" / "such" / "t.csv").string());
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot write the frame times"), std::string::npos) << r.output;
 }
 
 TEST(VelmoraRun, ScriptPressesTheStartButtonHeadless) {

@@ -2,7 +2,7 @@
 // at ($VELMORA_SHOT_DIR/player_ground.png): the astronaut with the HUD, a
 // mineral in the beam with its health follower, and the item banner of the
 // mineral mined just before; then a plant harvested the same way
-// (plant_harvest.png).
+// (plant_harvest.png) and the low-health overlay (low_health.png).
 
 #include <gtest/gtest.h>
 
@@ -227,6 +227,16 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
         (d ? std::filesystem::path(d) : std::filesystem::current_path()) / "plant_harvest.png";
     ASSERT_TRUE(platform::write_png(plant_shot, plant_path, &error)) << error;
     std::printf("screenshot %s\n", plant_path.c_str());
+
+    // Health critical: the damage screen's overlay at full strength.
+    session.PlayerShootEnd();
+    session.PlayerLowHealth(true);
+    for (int i = 0; i < 4; ++i) frame(true);
+    platform::image low_shot;
+    ASSERT_TRUE(r->capture(low_shot));
+    const auto low_path = (d ? std::filesystem::path(d) : std::filesystem::current_path()) / "low_health.png";
+    ASSERT_TRUE(platform::write_png(low_shot, low_path, &error)) << error;
+    std::printf("screenshot %s\n", low_path.c_str());
 }
 
 }  // namespace
