@@ -9,6 +9,7 @@
 #include "platform/random.h"
 #include "terrain/planet_lod.h"
 #include "terrain/plant_meshes.h"
+#include "universe/scan_objects.h"
 
 using platform::quat;
 using platform::vec3;
@@ -88,13 +89,17 @@ std::unique_ptr<platform::material> make_material(const platform::shader_registr
     return std::make_unique<platform::material>(*sh);
 }
 
-level_site site_for(const vec3& local, float ground_plane_radius) {
+// The place's own levelling when it is a planet_object; a bare object
+// stands on the shipped default.
+level_site site_for(const platform::object& o, const vec3& local) {
     level_site s;
     s.local_position = local;
-    s.ground_plane_radius = ground_plane_radius;
-    // Flat under the place, easing back to the natural ground at the edge.
-    s.tarrain_feature.presset =
-        platform::curve{{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    if (const planet_object* po = o.get<planet_object>()) {
+        s.ground_plane_radius = po->ground_plane_radius;
+        s.tarrain_feature = po->tarrain_feature;
+    } else {
+        s.tarrain_feature = level_ground_feature();
+    }
     return s;
 }
 
@@ -882,6 +887,6 @@ void planet::RefreshPlanetObjects() {
     g->surface.planet_objects.clear();
     for (const PlanetObject& po : planet_data.planet_objects) {
         if (const platform::object* o = po.obj.get())
-            g->surface.planet_objects.push_back(site_for(o->position() - center(), po.ground_plane_radius));
+            g->surface.planet_objects.push_back(site_for(*o, o->position() - center()));
     }
 }

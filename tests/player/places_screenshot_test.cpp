@@ -117,7 +117,7 @@ TEST(PlacesScreenshots, EveryPlaceKindAndTwoLooks) {
             platform::object& o = sc.s.instantiate(gen.planet_objects[i].id, root);
             const vec3 at = sc.ground(dir);
             o.set_position_and_rotation(at, platform::from_to_rotation(platform::k_up, dir));
-            sc.body->planet_data.planet_objects.push_back({&o, gen.planet_objects[i].ground_plane_radius});
+            sc.body->planet_data.planet_objects.push_back({&o});
             places.push_back(&o);
         }
         sc.body->RefreshPlanetObjects();

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "terrain/planet_lod.h"
+#include "universe/scan_objects.h"
 
 using platform::vec3;
 
@@ -242,8 +243,9 @@ TEST(PlanetBody, NoPlantStandsOnASpecialPlacesGround) {
     body_scene b(false);
     const vec3 dir = platform::normalized(vec3(0.3f, 1.0f, 0.2f));
     platform::object& place = b.s.create("place", b.p->owner().find_child("objects"));
+    place.add<planet_object>().ground_plane_radius = 40.0f;
     place.set_position(b.p->center() + b.p->GetPosOnSphere(dir));
-    b.p->planet_data.planet_objects.push_back({&place, 40.0f});
+    b.p->planet_data.planet_objects.push_back({&place});
     b.p->RefreshPlanetObjects();
     b.put_viewer(dir, 1.8f);
     b.frames(240);
