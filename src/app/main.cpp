@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const app::options& opts = parsed.opts;
+    platform::set_log_min_level(opts.debug_log ? platform::log_level::debug : platform::log_level::info);
     if (opts.help) {
         std::cout << app::usage_text();
         return 0;

@@ -66,7 +66,7 @@ TEST(VelmoraRun, HelpListsTheFlags) {
     auto r = run_velmora("--help");
     EXPECT_EQ(r.exit_code, 0);
     for (const char* flag : {"--headless", "--fixed-step", "--frames", "--data-dir", "--screenshot",
-                             "--script", "--dump-save", "--window", "--frame-times"})
+                             "--script", "--dump-save", "--window", "--frame-times", "--debug-log"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -117,6 +117,18 @@ TEST(VelmoraRun, FrameTimesListEveryFrame) {
                     (dir / "no" / "such" / "t.csv").string());
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_NE(r.output.find("cannot write the frame times"), std::string::npos) << r.output;
+}
+
+TEST(VelmoraRun, DebugLogCountsTheDrawCallsOfEveryFrame) {
+    auto dir = temp_dir("debug-log");
+    auto r = run_velmora("--headless --frames 3 --debug-log --data-dir " + dir.string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_NE(r.output.find("[debug] frame " + std::to_string(frame) + ": "), std::string::npos)
+            << r.output;
+    EXPECT_NE(r.output.find(" draw calls, "), std::string::npos) << r.output;
+    r = run_velmora("--headless --frames 3 --data-dir " + dir.string());
+    EXPECT_EQ(r.output.find("draw calls"), std::string::npos) << r.output;
 }
 
 TEST(VelmoraRun, ScriptPressesTheStartButtonHeadless) {
