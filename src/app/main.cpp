@@ -18,6 +18,8 @@
 #include "platform/system.h"
 #include "platform/time.h"
 #include "save/save_dump.h"
+#include "ship/ship_parts.h"
+#include "ship/space_station.h"
 #include "terrain/terrain_presets.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
     const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
     const universe_data universe = load_universe_data(universe_data_folder());
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
+    const ship_data_set ships = load_ship_data(ship_data_folder());
+    const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
     // Planets and every drawn thing need these; headless runs never compile
     // the shaders, so their files are at least parsed here.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
@@ -154,7 +158,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> shader_errors =
         shader_check.load_directory(platform::default_shader_dir());
     if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
-        !report(sounds.errors) | !report(terrain.errors) | !report(shader_errors))
+        !report(sounds.errors) | !report(ships.errors) | !report(stations.errors) | !report(terrain.errors) |
+        !report(shader_errors))
         return 1;
     // Checked against the catalogue, so only once that is sound.
     const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
@@ -171,6 +176,8 @@ int main(int argc, char** argv) {
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
     services.save_folder = platform::data_folder();
     services.privacy_url = game.privacy_url;
+    services.ships = &ships;
+    services.stations = &stations;
     main_gui& controller = build_game_scene(engine->world(), services, &sounds);
     engine->set_ui([&] { controller.DrawUI(); });
     const int code = engine->run(limits);

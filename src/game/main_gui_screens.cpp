@@ -162,7 +162,8 @@ void main_gui::draw_hud() {
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
-    if (shown(panel("game/player_controls"))) {
+    // The board button shows only while the player aims at the ship beside them.
+    if (shown(panel("game/player_controls")) && aiming_at_ship()) {
         if (hud::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
                              hud::panel_style::clear)) {
             if (hud::button("game/player_controls/interactable_root/interact",
@@ -171,15 +172,7 @@ void main_gui::draw_hud() {
         }
         hud::end_panel();
     }
-    if (shown(panel("game/ship_controls"))) {
-        if (hud::begin_panel("game/ship_controls", bottom_anchor, bottom_pivot, bottom_w,
-                             hud::panel_style::clear)) {
-            if (hud::button("game/ship_controls/panel/out", t.GetWorld(WorldLabel::leave_ship), 0.0f,
-                            hud::tone::accent))
-                OutFromShipButton();
-        }
-        hud::end_panel();
-    }
+    if (shown(panel("game/ship_controls"))) draw_ship();
 
     // The save indicator sits just above the bottom button.
     if (shown(panel("saving"))) {
