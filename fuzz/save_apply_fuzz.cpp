@@ -29,10 +29,12 @@ const std::filesystem::path& folder() {
     return f;
 }
 
-void ui_frame(headless_game& g) {
-    g.frame();
+// One frame in the engine's order: input, panels, scene.
+void frame(headless_game& g) {
+    g.input.begin_frame();
     platform::ui::begin_frame(g.input, 1.0f / 30.0f);
     g.mg->DrawUI();
+    g.scene->step(1.0f / 30.0f);
     platform::ui::end_frame();
 }
 
@@ -53,11 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         headless_game g(folder());
         g.mg->StartGame();
-        for (int i = 0; i < 30 * 10 && !g.mg->world_built; ++i) g.frame();
+        for (int i = 0; i < 30 * 10 && !g.mg->world_built; ++i) frame(g);
         if (!g.mg->world_built || g.mg->save_damaged) std::abort();  // a parsed save must start
         g.mg->OpenInventory();
-        for (int i = 0; i < 3; ++i) ui_frame(g);
-        g.seconds(3.1f);  // past the save cooldown
+        for (int i = 0; i < 3 + 3 * 30 + 3; ++i) frame(g);  // and past the save cooldown
         g.mg->SaveGameData();
         if (!g.mg->last_save || g.mg->last_save->outcome != save::save_outcome::written) std::abort();
     }

@@ -99,15 +99,18 @@ const bad_value k_cases[] = {
 
 class SaveValues : public ::testing::TestWithParam<bad_value> {
 protected:
-    void SetUp() override { ASSERT_TRUE(platform::ui::init_headless()); }
     void TearDown() override { platform::ui::shutdown(); }
 
-    // One frame of the scene and of the panels, as the engine runs them.
+    // One frame in the engine's order: input, panels, scene.
     static void frame(headless_game& g) {
-        g.frame();
+        g.input.begin_frame();
         platform::ui::begin_frame(g.input, 1.0f / 30.0f);
         g.mg->DrawUI();
+        g.scene->step(1.0f / 30.0f);
         platform::ui::end_frame();
+    }
+    static void seconds(headless_game& g, float s) {
+        for (int i = 0; i < static_cast<int>(s * 30.0f + 0.5f); ++i) frame(g);
     }
 
     temp_folder dir;
@@ -140,9 +143,12 @@ TEST_P(SaveValues, TheGameStartsDrawsAndWritesASaneSave) {
         c.spoil(*r.game);
         ASSERT_EQ(f.SaveGameData(*r.game, 0).outcome, save::save_outcome::written);
     }
+    ASSERT_TRUE(platform::ui::init_headless());
     platform::log_capture log;
     headless_game g(dir.path());
-    ASSERT_TRUE(g.start());
+    g.mg->StartGame();
+    for (int i = 0; i < 30 * 10 && !g.mg->world_built; ++i) frame(g);
+    ASSERT_TRUE(g.mg->world_built);
     EXPECT_FALSE(g.mg->save_damaged);
     EXPECT_GE(log.count(platform::log_level::warning, "save: "), 1) << "the changed record is named";
     c.expect(*g.mg->game_save);
@@ -153,8 +159,11 @@ TEST_P(SaveValues, TheGameStartsDrawsAndWritesASaneSave) {
         const platform::vec3 p = pl->owner().position();
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
-    g.seconds(3.1f);  // past the cooldown of the load
-    g.press_key(platform::key::z);
+    seconds(g, 3.1f);  // past the cooldown of the load
+    g.input.inject_key(platform::key::z, true);
+    frame(g);
+    g.input.inject_key(platform::key::z, false);
+    frame(g);
     ASSERT_NE(g.mg->last_save, std::nullopt);
     ASSERT_EQ(g.mg->last_save->outcome, save::save_outcome::written) << g.mg->last_save->error;
     expect_sane(dir.path());
