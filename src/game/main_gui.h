@@ -295,6 +295,10 @@ public:
     // A screen that hides the HUD and takes every touch is up: the star map,
     // an item screen, the settings, a dialog.
     bool ModalScreenOpen() const;
+    // How much of the world is built, 0..1, counted from the steps actually
+    // done: the save read or a new one made, the system entered, each planet
+    // body made whole, the ship placed, the player placed; 1 once the game shows.
+    float LoadingProgress() const;
 
     // Collaborators found at start-up.
     platform::object* panel(std::string_view path) const;

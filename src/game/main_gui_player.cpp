@@ -201,6 +201,26 @@ void main_gui::SetSenetivity(float f) {
         if (player_controls* pc = s->controls()) pc->sensetivity = f * k_look_sens_scale;
 }
 
+float main_gui::LoadingProgress() const {
+    // Bodies far from the player may still be finishing when the game shows.
+    if (world_built) return 1.0f;
+    int done = 0, total = 5;
+    if (game_save) ++done;
+    if (const gen_planets* g = m_gen_planets.get(); g && !g->planets_in_system.empty()) {
+        ++done;
+        for (const PlanetData& p : g->planets_in_system) {
+            const platform::object* o = p.planet_obj.get();
+            const class planet* body = o ? o->get<class planet>() : nullptr;
+            if (!body) continue;  // a plain sphere is whole from the start
+            ++total;
+            if (body->body_whole()) ++done;
+        }
+    }
+    if (cur_ship) ++done;
+    if (GetCurPlayer()) ++done;
+    return static_cast<float>(done) / static_cast<float>(total);
+}
+
 void main_gui::SetLanguage(std::string_view code) {
     if (!services.texts) return;
     language_setting l;

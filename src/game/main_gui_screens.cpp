@@ -103,9 +103,17 @@ void main_gui::draw_splash() {
     const float alpha = fade ? fade->alpha : 1.0f;
     hud::modal_backdrop("start/splash/backdrop", alpha);
     hud::push_alpha(alpha);
-    if (hud::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, hud::panel_style::clear)) {
+    // The loading screen: a bar that moves as the world's steps are done.
+    const float w = hud::panel_width(0.7f, 420.0f);
+    if (hud::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, w, hud::panel_style::clear)) {
         hud::centred("VELMORA", hud::tone::normal, 2.2f);
         hud::centred(services.texts->GetWorld(WorldLabel::loading), hud::tone::dim);
+        ImGui::Spacing();
+        const float progress = game_save || world_built ? LoadingProgress() : 0.0f;
+        ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.72f, 0.90f, 1.0f));
+        ImGui::ProgressBar(progress, ImVec2(-1.0f, ImGui::GetFontSize() * 0.6f), "");
+        ImGui::PopStyleColor();
+        hud::centred(std::to_string(static_cast<int>(progress * 100.0f + 0.5f)) + "%", hud::tone::dim);
     }
     hud::end_panel();
     hud::pop_alpha();

@@ -368,3 +368,24 @@ TEST(ControllerLanguage, ChosenInSettingsAndKeptForTheNextStart) {
     headless_game next(dir.path(), false, fresh.texts.get());
     EXPECT_EQ(fresh.texts->cur_lang().lang, "ru");
 }
+
+// The loading screen's bar follows the steps of building the world: it only
+// ever grows, passes through values between, and is full when the game shows.
+TEST_F(Controller, LoadingProgressGrowsWithTheStepsDone) {
+    headless_game g(dir.path());
+    g.seconds(0.2f);
+    EXPECT_EQ(g.mg->LoadingProgress(), 0.0f);
+    g.mg->StartGame();
+    float last = 0.0f;
+    std::vector<float> seen;
+    for (int i = 0; i < 30 * 10 && !g.mg->world_built; ++i) {
+        g.frame();
+        const float p = g.mg->LoadingProgress();
+        EXPECT_GE(p, last) << "frame " << i;
+        if (p != last) seen.push_back(p);
+        last = p;
+    }
+    ASSERT_TRUE(g.mg->world_built);
+    EXPECT_FLOAT_EQ(g.mg->LoadingProgress(), 1.0f);
+    EXPECT_GE(seen.size(), 3u) << "the bar moves in steps, not all at once";
+}
