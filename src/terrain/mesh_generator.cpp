@@ -210,6 +210,7 @@ void MeshGenerator::build_ground_underfoot() {
 void MeshGenerator::ask_builds() {
     planet_distance_lod* lod = lod_man.get();
     if (!lod) return;
+    const platform::job_pool::batch one_wake(platform::jobs());
     std::uint64_t group = 0;
     // Re-levelled pieces first, as one group, then new ones one by one.
     for (const bool renew : {true, false}) {
