@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "app/start_screen.h"
+#include "bases/block_templates.h"
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
     const ship_data_set ships = load_ship_data(ship_data_folder());
     const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
+    const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     // Planets and every drawn thing need these; headless runs never compile
     // the shaders, so their files are at least parsed here.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
@@ -163,8 +165,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> shader_errors =
         shader_check.load_directory(platform::default_shader_dir());
     if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
-        !report(sounds.errors) | !report(ships.errors) | !report(stations.errors) | !report(terrain.errors) |
-        !report(shader_errors))
+        !report(sounds.errors) | !report(ships.errors) | !report(stations.errors) |
+        !report(base_blocks.errors) | !report(terrain.errors) | !report(shader_errors))
         return 1;
     // Checked against the catalogue, so only once that is sound.
     const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
@@ -176,6 +178,7 @@ int main(int argc, char** argv) {
     services.catalogue = &catalogue.catalogue;
     services.new_game = &new_game.content;
     services.universe = &universe;
+    services.base_blocks = &base_blocks.data;
     services.audio = &engine->audio();
     services.input = &engine->input();
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
