@@ -12,12 +12,15 @@
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/jobs.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/system.h"
 #include "platform/time.h"
 #include "save/save_dump.h"
+#include "ship/ship_parts.h"
+#include "ship/space_station.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const app::options& opts = parsed.opts;
+    platform::set_log_min_level(opts.debug_log ? platform::log_level::debug : platform::log_level::info);
     if (opts.help) {
         std::cout << app::usage_text();
         return 0;
@@ -116,6 +120,10 @@ int main(int argc, char** argv) {
     }
 
     platform::set_target_frame_rate(k_game_frame_rate);
+    // A worker's result is taken on the first frame it is ready, which
+    // depends on thread timing: runs that must replay exactly (headless,
+    // scripts, --fixed-step) build on the main thread instead.
+    if (opts.headless || opts.fixed_step) platform::set_job_workers(0);
     platform::engine_config cfg;
     cfg.headless = opts.headless;
     cfg.fixed_step = opts.fixed_step;
@@ -134,8 +142,10 @@ int main(int argc, char** argv) {
     const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
     const universe_data universe = load_universe_data(universe_data_folder());
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
+    const ship_data_set ships = load_ship_data(ship_data_folder());
+    const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
     if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
-        !report(sounds.errors))
+        !report(sounds.errors) | !report(ships.errors) | !report(stations.errors))
         return 1;
     // Checked against the catalogue, so only once that is sound.
     const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
@@ -152,6 +162,8 @@ int main(int argc, char** argv) {
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
     services.save_folder = platform::data_folder();
     services.privacy_url = game.privacy_url;
+    services.ships = &ships;
+    services.stations = &stations;
     main_gui& controller = build_game_scene(engine->world(), services, &sounds);
     engine->set_ui([&] { controller.DrawUI(); });
     const int code = engine->run(limits);

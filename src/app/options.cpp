@@ -33,6 +33,7 @@ const char* usage_text() {
            "  --fixed-step        step game time 1/30 s per frame in a window too\n"
            "  --dump-save FILE    print a save file as JSON and exit\n"
            "  --frame-times FILE  write each frame's main-thread time as CSV (frame,ms)\n"
+           "  --debug-log         log debug lines too (draw calls of every frame)\n"
            "  --window WxH        window size, e.g. 540x960 for a phone shape\n"
            "  --help              show this text\n";
 }
@@ -57,6 +58,8 @@ parse_result parse_options(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--fixed-step") {
             o.fixed_step = true;
+        } else if (a == "--debug-log") {
+            o.debug_log = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             long n = 0;

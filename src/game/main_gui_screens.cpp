@@ -103,9 +103,17 @@ void main_gui::draw_splash() {
     const float alpha = fade ? fade->alpha : 1.0f;
     hud::modal_backdrop("start/splash/backdrop", alpha);
     hud::push_alpha(alpha);
-    if (hud::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, hud::panel_style::clear)) {
+    // The loading screen: a bar that moves as the world's steps are done.
+    const float w = hud::panel_width(0.7f, 420.0f);
+    if (hud::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, w, hud::panel_style::clear)) {
         hud::centred("VELMORA", hud::tone::normal, 2.2f);
         hud::centred(services.texts->GetWorld(WorldLabel::loading), hud::tone::dim);
+        ImGui::Spacing();
+        const float progress = game_save || world_built ? LoadingProgress() : 0.0f;
+        ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.72f, 0.90f, 1.0f));
+        ImGui::ProgressBar(progress, ImVec2(-1.0f, ImGui::GetFontSize() * 0.6f), "");
+        ImGui::PopStyleColor();
+        hud::centred(std::to_string(static_cast<int>(progress * 100.0f + 0.5f)) + "%", hud::tone::dim);
     }
     hud::end_panel();
     hud::pop_alpha();
@@ -162,7 +170,8 @@ void main_gui::draw_hud() {
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
-    if (shown(panel("game/player_controls"))) {
+    // The board button shows only while the player aims at the ship beside them.
+    if (shown(panel("game/player_controls")) && aiming_at_ship()) {
         if (hud::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
                              hud::panel_style::clear)) {
             if (hud::button("game/player_controls/interactable_root/interact",
@@ -171,15 +180,7 @@ void main_gui::draw_hud() {
         }
         hud::end_panel();
     }
-    if (shown(panel("game/ship_controls"))) {
-        if (hud::begin_panel("game/ship_controls", bottom_anchor, bottom_pivot, bottom_w,
-                             hud::panel_style::clear)) {
-            if (hud::button("game/ship_controls/panel/out", t.GetWorld(WorldLabel::leave_ship), 0.0f,
-                            hud::tone::accent))
-                OutFromShipButton();
-        }
-        hud::end_panel();
-    }
+    if (shown(panel("game/ship_controls"))) draw_ship();
 
     // The save indicator sits just above the bottom button.
     if (shown(panel("saving"))) {

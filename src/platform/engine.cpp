@@ -199,6 +199,8 @@ bool engine::step_frame() {
     s.world->step(dt);
     ui::end_frame();
     s.gfx->render(*s.world);
+    const render_stats& drawn = s.gfx->stats();
+    log_debug(cat("frame ", s.frames, ": ", drawn.draws, " draw calls, ", drawn.triangles, " triangles"));
     if (s.frame_times.is_open()) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start).count();

@@ -420,7 +420,23 @@ void player_session::Draw(const platform::camera* cam) const {
         vec2 p;
         const character* c = m_character.get();
         const vec3 up = c ? c->owner().up() : t->up();
-        if (project(*t, up * 1.6f * t->lossy_scale().x, p))
+        // Just above the top of what is drawn of it, wherever its origin sits.
+        float top = 1.6f * t->lossy_scale().x;
+        bool measured = false;
+        for (const platform::mesh_renderer* r : t->get_all_in_children<platform::mesh_renderer>()) {
+            if (!r->get_mesh()) continue;
+            const platform::bounds& b = r->get_mesh()->get_bounds();
+            // The corners of its box, the highest along the ground's up.
+            for (int i = 0; i < 8; ++i) {
+                const vec3 corner =
+                    b.center + b.extents * vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+                const float h = glm::dot(r->owner().transform_point(corner) - t->position(), up);
+                top = measured ? std::max(top, h) : h;
+                measured = true;
+            }
+        }
+        if (measured) top += 0.35f;
+        if (project(*t, up * top, p))
             bar(dl, {p.x - 50.0f * s, p.y}, {100.0f * s, 10.0f * s}, hud.follower_fill,
                 IM_COL32(255, 110, 90, 240));
     }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 TEST(Options, ReadsEveryFlag) {
-    auto r =
-        app::parse_options({"--headless", "--frames", "300", "--data-dir", "/tmp/v", "--screenshot", "a.png",
-                            "--script", "s.txt", "--window", "540x960", "--frame-times", "t.csv"});
+    auto r = app::parse_options({"--headless", "--frames", "300", "--data-dir", "/tmp/v", "--screenshot",
+                                 "a.png", "--script", "s.txt", "--window", "540x960", "--frame-times",
+                                 "t.csv", "--debug-log"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.opts.headless);
     EXPECT_EQ(r.opts.frames, 300);
@@ -15,6 +15,7 @@ TEST(Options, ReadsEveryFlag) {
     EXPECT_EQ(r.opts.window_width, 540);
     EXPECT_EQ(r.opts.window_height, 960);
     EXPECT_EQ(r.opts.frame_times, "t.csv");
+    EXPECT_TRUE(r.opts.debug_log);
 }
 
 TEST(Options, RejectsBadInputWithAReason) {

@@ -63,7 +63,7 @@ TEST(VelmoraRun, HelpListsTheFlags) {
     auto r = run_velmora("--help");
     EXPECT_EQ(r.exit_code, 0);
     for (const char* flag : {"--headless", "--fixed-step", "--frames", "--data-dir", "--screenshot",
-                             "--script", "--dump-save", "--window", "--frame-times"})
+                             "--script", "--dump-save", "--window", "--frame-times", "--debug-log"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -99,6 +99,18 @@ TEST(VelmoraRun, FrameTimesListEveryFrame) {
                     (dir / "no" / "such" / "t.csv").string());
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_NE(r.output.find("cannot write the frame times"), std::string::npos) << r.output;
+}
+
+TEST(VelmoraRun, DebugLogCountsTheDrawCallsOfEveryFrame) {
+    auto dir = temp_dir("debug-log");
+    auto r = run_velmora("--headless --frames 3 --debug-log --data-dir " + dir.string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_NE(r.output.find("[debug] frame " + std::to_string(frame) + ": "), std::string::npos)
+            << r.output;
+    EXPECT_NE(r.output.find(" draw calls, "), std::string::npos) << r.output;
+    r = run_velmora("--headless --frames 3 --data-dir " + dir.string());
+    EXPECT_EQ(r.output.find("draw calls"), std::string::npos) << r.output;
 }
 
 TEST(VelmoraRun, ScriptPressesTheStartButtonHeadless) {
@@ -141,11 +153,11 @@ TEST(VelmoraRun, NewGameSavesWithZAndTheNextStartLoadsIt) {
     EXPECT_NE(dump.output.find("\"money\": 1000"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("\"PlayerOutData\""), std::string::npos) << dump.output;
 
-    // Loaded: on foot again, so the board button is there; boarding saves.
+    // Loaded: on foot again (boarding needs the player beside the ship,
+    // which the controller's ship round covers), and saving again works.
     write_text(dir / "load.txt",
                "at 0.3 press start/start_game\n"
-               "at 4 press game/player_controls/interactable_root/interact\n"
-               "at 4.5 press game/ship_controls/panel/out\n"
+               "at 4 key Z\n"
                "at 5 quit\n");
     r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "load.txt").string());
     EXPECT_EQ(r.exit_code, 0) << r.output;
