@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "app/start_screen.h"
+#include "bases/block_templates.h"
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
@@ -144,8 +145,10 @@ int main(int argc, char** argv) {
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
     const ship_data_set ships = load_ship_data(ship_data_folder());
     const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
+    const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
-        !report(sounds.errors) | !report(ships.errors) | !report(stations.errors))
+        !report(sounds.errors) | !report(ships.errors) | !report(stations.errors) |
+        !report(base_blocks.errors))
         return 1;
     // Checked against the catalogue, so only once that is sound.
     const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
@@ -157,6 +160,7 @@ int main(int argc, char** argv) {
     services.catalogue = &catalogue.catalogue;
     services.new_game = &new_game.content;
     services.universe = &universe;
+    services.base_blocks = &base_blocks.data;
     services.audio = &engine->audio();
     services.input = &engine->input();
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
