@@ -13,7 +13,6 @@
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/jobs.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
@@ -121,10 +120,6 @@ int main(int argc, char** argv) {
     }
 
     platform::set_target_frame_rate(k_game_frame_rate);
-    // A worker's result is taken on the first frame it is ready, which
-    // depends on thread timing: runs that must replay exactly (headless,
-    // scripts, --fixed-step) build on the main thread instead.
-    if (opts.headless || opts.fixed_step) platform::set_job_workers(0);
     platform::engine_config cfg;
     cfg.headless = opts.headless;
     cfg.fixed_step = opts.fixed_step;
