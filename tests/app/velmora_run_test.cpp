@@ -243,6 +243,7 @@ TEST(VelmoraRun, ScriptedBaseKeepsItsBlocksOverAReload) {
     std::string s =
         "at 0.3 press start/privacy/accept\n"
         "at 0.6 press start/start_game\n"
+        "at 3.5 hold Right 0.4\n"  // the start faces a bush; build on open ground
         "at 5 press game/player_controls/control_panel/game/build\n"
         "at 5.3 press base_building/create_base/window/yes\n"
         "at 5.6 press base_building/base_name/window/create\n"
