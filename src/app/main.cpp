@@ -6,7 +6,6 @@
 #include "app/options.h"
 #include "app/start_screen.h"
 #include "game/main_gui_scene.h"
-#include "save/save_dump.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
 #include "platform/data_folder.h"
@@ -17,6 +16,7 @@
 #include "platform/render.h"
 #include "platform/system.h"
 #include "platform/time.h"
+#include "save/save_dump.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 

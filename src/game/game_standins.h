@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "save/save_records.h"
 #include "platform/audio.h"
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "save/save_records.h"
 #include "universe/universe_records.h"
 
 // A point on a surface, its normal and the probed direction (the planet

@@ -23,8 +23,6 @@
 #include <vector>
 
 #include "game/game_standins.h"
-#include "save/save_file.h"
-#include "save/save_records.h"
 #include "hud/settings.h"
 #include "items/item_host.h"
 #include "platform/animation.h"
@@ -32,6 +30,8 @@
 #include "platform/scene.h"
 #include "save/notification_enums.h"
 #include "save/planet_enums.h"
+#include "save/save_file.h"
+#include "save/save_records.h"
 #include "universe/coordinates_shifting.h"
 #include "universe/space_map.h"
 #include "universe/star_map.h"

@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "save/save_enums.h"
 #include "items/item_catalogue.h"
 #include "platform/scene.h"
 #include "save/notification_enums.h"
 #include "save/planet_enums.h"
+#include "save/save_enums.h"
 
 class localizator;
 class sound_manager;

@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
-#include "save/save_records.h"
 #include "items/item_catalogue.h"
 #include "items/item_host.h"
 #include "save/planet_enums.h"
+#include "save/save_records.h"
 
 class localizator;
 

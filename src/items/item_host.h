@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "save/save_records.h"
 #include "items/item_catalogue.h"
 #include "save/notification_enums.h"
+#include "save/save_records.h"
 
 // Values are the sound service's SoundType numbers.
 enum class item_sound : std::int32_t { button_click = 0, power_up = 6, create_item = 7, create_tech = 8 };

@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "save/save_enums.h"
 #include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "save/planet_enums.h"
+#include "save/save_enums.h"
 
 class player_host;
 class planet_ground;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "save/save_records.h"
 #include "save/planet_enums.h"
+#include "save/save_records.h"
 #include "save/sound_enums.h"
 
 class inventory;

@@ -22,8 +22,8 @@
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "save/interaction.h"
 #include "player/player_host.h"
+#include "save/interaction.h"
 #include "universe/scan_objects.h"
 
 class inventory;

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "save/save_items.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "save/interaction.h"
+#include "save/save_items.h"
 
 class tool final : public platform::component {
 public:

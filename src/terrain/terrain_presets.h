@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/math.h"
-#include "terrain/terrain_noise.h"
 #include "save/planet_enums.h"
+#include "terrain/terrain_noise.h"
 
 namespace platform {
 class texture2d;

@@ -6,9 +6,9 @@
 // their owners (notifications, planets, tasks, sound) so they can move there
 // unchanged when those subsystems are built.
 
-#include "save/save_enums.h"
 #include "save/notification_enums.h"
 #include "save/planet_enums.h"
+#include "save/save_enums.h"
 #include "save/sound_enums.h"
 #include "save/task_enums.h"
 #include "texts/text_key.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "save/save_records.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "save/save_records.h"
 #include "universe/gen_planets.h"
 
 namespace {

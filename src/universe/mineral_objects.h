@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "save/save_enums.h"
 #include "save/interaction.h"
 #include "save/planet_enums.h"
+#include "save/save_enums.h"
 #include "universe/scan_objects.h"
 
 class mineral final : public ScanedObject, public IDestructable, public Iinteractable {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "save/save_enums.h"
 #include "save/interaction.h"
 #include "save/planet_enums.h"
+#include "save/save_enums.h"
 #include "universe/scan_objects.h"
 
 class recourse_object final : public ScanedObject, public Iinteractable {

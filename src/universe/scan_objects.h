@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "save/save_enums.h"
 #include "items/item_catalogue.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/scene.h"
+#include "save/save_enums.h"
 
 class player_host;
 class inventory;

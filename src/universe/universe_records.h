@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "save/save_enums.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "save/planet_enums.h"
+#include "save/save_enums.h"
 
 // Ground material of a planet's look preset.
 enum class GroundMaterialType : std::int32_t { metal, ground, snow, rock, swarm, water };

@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "save/save_file.h"
 #include "game_fixture.h"
 #include "hud/settings.h"
 #include "items/inventory.h"
@@ -17,6 +16,7 @@
 #include "player/planet_ground.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
+#include "save/save_file.h"
 #include "terrain/planet_body.h"
 #include "universe/gen_planets.h"
 #include "universe/mineral_objects.h"

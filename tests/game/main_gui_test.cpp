@@ -5,12 +5,12 @@
 #include <fstream>
 #include <limits>
 
-#include "save/save_file.h"
 #include "game_fixture.h"
 #include "hud/natification_service.h"
 #include "items/inventory.h"
 #include "player/character.h"
 #include "player/planet_ground.h"
+#include "save/save_file.h"
 #include "universe/gen_planets.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "game/game_fixture.h"
 #include "game/main_gui.h"
-#include "save/save_file.h"
 #include "items/inventory.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
 #include "player_fixture.h"
+#include "save/save_file.h"
 #include "universe/mineral_objects.h"
 #include "universe/resource_objects.h"
 

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "platform/physics.h"
 #include "save/save_codec.h"
 #include "save/save_records.h"
-#include "platform/physics.h"
 #include "universe/gen_planets.h"
 
 namespace {
