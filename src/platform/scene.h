@@ -34,6 +34,7 @@ class tracked {
 public:
     tracked() = default;
     tracked(const tracked&) : tracked() {}  // a copy is a new identity
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): keeps its own identity, copies nothing
     tracked& operator=(const tracked&) { return *this; }
     virtual ~tracked() = default;
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/log.h"
 #include "save/nrbf_reader.h"
 #include "save/save_codec.h"
-#include "platform/log.h"
 
 namespace save {
 namespace {
@@ -148,7 +148,7 @@ bool save_file::write_atomically(const std::vector<std::uint8_t>& bytes, std::st
 
 std::filesystem::path save_file::keep_aside() {
     for (int n = 1; n <= 10000; ++n) {
-        const std::filesystem::path target =
+        std::filesystem::path target =
             m_folder / (std::string(k_save_file_name) + ".unreadable-" + std::to_string(n));
         if (rename_no_replace(m_path, target)) return target;
         if (errno != EEXIST) break;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -92,7 +93,7 @@ public:
         scene->step(1.0f / 30.0f);
     }
     void seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s * 30.0f + 0.5f); ++i) frame();
+        for (int i = 0; i < static_cast<int>(std::lround(s * 30.0f)); ++i) frame();
     }
     // Presses start and steps until the world is built and the splash gone.
     bool start() {

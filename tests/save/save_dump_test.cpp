@@ -14,6 +14,7 @@ TEST(save_dump, prints_kinds_shared_records_and_exact_values) {
     EXPECT_EQ(
         json.rfind("{\n  \"$kind\": \"GameSave\",\n  \"first_start\": true,\n  \"money\": 2147483647,\n", 0),
         0u);
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma): one long expected line is split in two
     const char* expected[] = {
         "\"player_health\": 0.1,",
         "\"energy\": -0,",
@@ -31,6 +32,7 @@ TEST(save_dump, prints_kinds_shared_records_and_exact_values) {
         "\"inventory\": []\n",
         "\"talked_npcs\": [\n    \"npc_1\",\n    null,\n    \"\xC3\xBC\"\n  ],",
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     for (const char* e : expected) EXPECT_NE(json.find(e), std::string::npos) << e;
     // Each shared record gets its id once; unshared ones get none.
     EXPECT_EQ(json.find("\"$id\": 5"), std::string::npos);
