@@ -120,6 +120,12 @@ private:
     void refresh_enabled();  // calls on_enable/on_disable if the effective state changed
 };
 
+// Runs one of `c`'s callbacks, `hook` naming it. Callbacks are game code: one
+// that throws is logged against its object and the frame goes on. For the
+// scene and the systems that call components (physics contacts).
+template <class Fn>
+void call_guarded(const component& c, const char* hook, Fn&& fn);
+
 class object final : public tracked {
 public:
     object(const object&) = delete;
