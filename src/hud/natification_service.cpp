@@ -3,16 +3,36 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "hud/hud_skin.h"
 #include "hud/sound_manager.h"
 #include "platform/ui.h"
 #include "texts/localizator.h"
 
+namespace {
+
+// The one rule of the three queues: the head is on screen. Returns true when
+// `entry` became the head, so it is shown now.
+template <class T>
+bool enqueue(std::vector<T>& queue, T entry) {
+    queue.push_back(std::move(entry));
+    return queue.size() == 1;
+}
+
+// Drops the head that was shown. Returns true when a next one is waiting.
+template <class T>
+bool dequeue(std::vector<T>& queue) {
+    if (queue.empty()) return false;
+    queue.erase(queue.begin());
+    return !queue.empty();
+}
+
+}  // namespace
+
 void natification_service::ShowAlert(AlertType t) {
     if (std::find(alerts_stack.begin(), alerts_stack.end(), t) != alerts_stack.end()) return;
-    alerts_stack.push_back(t);
-    if (alerts_stack.size() == 1) show_first_alert();
+    if (enqueue(alerts_stack, t)) show_first_alert();
 }
 
 void natification_service::show_first_alert() {
@@ -24,14 +44,11 @@ void natification_service::show_first_alert() {
 
 void natification_service::AlertEnd() {
     alert.shown = false;
-    if (alerts_stack.empty()) return;
-    alerts_stack.erase(alerts_stack.begin());
-    if (!alerts_stack.empty()) show_first_alert();
+    if (dequeue(alerts_stack)) show_first_alert();
 }
 
 void natification_service::AddItemToInventoryNatif(AddItemNatifData i) {
-    add_items_stack.push_back(std::move(i));
-    if (add_items_stack.size() == 1) show_first_item();
+    if (enqueue(add_items_stack, std::move(i))) show_first_item();
 }
 
 void natification_service::show_first_item() {
@@ -42,14 +59,11 @@ void natification_service::show_first_item() {
 
 void natification_service::ShowAddItemNatifEnd() {
     item.shown = false;
-    if (add_items_stack.empty()) return;
-    add_items_stack.erase(add_items_stack.begin());
-    if (!add_items_stack.empty()) show_first_item();
+    if (dequeue(add_items_stack)) show_first_item();
 }
 
 void natification_service::AddBlueprintNatif(BlueprintNatifData d) {
-    add_blueprintd_stack.push_back(std::move(d));
-    if (add_blueprintd_stack.size() == 1) show_first_blueprint();
+    if (enqueue(add_blueprintd_stack, std::move(d))) show_first_blueprint();
 }
 
 void natification_service::show_first_blueprint() {
@@ -59,10 +73,7 @@ void natification_service::show_first_blueprint() {
 
 void natification_service::CloseAddBlueprintNatif() {
     blueprint.shown = false;
-    if (!add_blueprintd_stack.empty()) {
-        add_blueprintd_stack.erase(add_blueprintd_stack.begin());
-        if (!add_blueprintd_stack.empty()) show_first_blueprint();
-    }
+    if (dequeue(add_blueprintd_stack)) show_first_blueprint();
     if (sound_manager* s = sounds.get()) s->PlaySound(SoundType::button_click);
 }
 
