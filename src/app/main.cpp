@@ -130,9 +130,12 @@ int main(int argc, char** argv) {
     const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
     const universe_data universe = load_universe_data(universe_data_folder());
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
-    if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
-        !report(sounds.errors))
-        return 1;
+    // Every list is reported before the run gives up.
+    const std::vector<std::string>* error_lists[] = {&game.errors, &texts.errors, &catalogue.errors,
+                                                     &universe.errors, &sounds.errors};
+    bool loaded = true;
+    for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
+    if (!loaded) return 1;
 
     app::build_start_backdrop(*engine);
     main_gui_services services;

@@ -14,15 +14,18 @@ TEST(save_dump, prints_kinds_shared_records_and_exact_values) {
     EXPECT_EQ(
         json.rfind("{\n  \"$kind\": \"GameSave\",\n  \"first_start\": true,\n  \"money\": 2147483647,\n", 0),
         0u);
-    // NOLINTBEGIN(bugprone-suspicious-missing-comma): one long expected line is split in two
+    // Split in two by the formatter: kept out of the list, where two literals
+    // in a row read as a missing comma.
+    const char* base_pos =
+        "\"base_pos\": {\n          \"$kind\": \"TRS\",\n          \"$id\": 1,\n          \"xp\": 1.5,\n"
+        "          \"yp\": -2.5,\n          \"zp\": 1e+10,";
     const char* expected[] = {
         "\"player_health\": 0.1,",
         "\"energy\": -0,",
         "\"energy\": 1e-07,",
         "\"energy\": 3.4028235e+38,",
         "\"energy\": 100,",
-        "\"base_pos\": {\n          \"$kind\": \"TRS\",\n          \"$id\": 1,\n          \"xp\": 1.5,\n     "
-        "     \"yp\": -2.5,\n          \"zp\": 1e+10,",
+        base_pos,
         "\"energy\": 66.66666,",
         "\"name\": \"Base \\\"Alpha\\\"\\n\\tline\\\\two \\u0001\",",
         "\"raw_material_type\": \"phosphorus\",",
@@ -32,7 +35,6 @@ TEST(save_dump, prints_kinds_shared_records_and_exact_values) {
         "\"inventory\": []\n",
         "\"talked_npcs\": [\n    \"npc_1\",\n    null,\n    \"\xC3\xBC\"\n  ],",
     };
-    // NOLINTEND(bugprone-suspicious-missing-comma)
     for (const char* e : expected) EXPECT_NE(json.find(e), std::string::npos) << e;
     // Each shared record gets its id once; unshared ones get none.
     EXPECT_EQ(json.find("\"$id\": 5"), std::string::npos);
