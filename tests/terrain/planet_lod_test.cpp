@@ -112,6 +112,40 @@ TEST(PlanetLodScene, SwitchingOffLeavesNothingAndOnStartsAgain) {
     EXPECT_FALSE(t.lod->lod.terrain_pieces[0]->low);
 }
 
+// World generation gives the same ground on every device, so one planet and
+// one viewer give exactly these pieces and this much queue work.
+TEST(PlanetLodScene, GoldenFirstUpdateAndBuildsUntilSettled) {
+    terrain_scene t;
+    t.put_viewer({0.2f, 1.0f, 0.1f}, 2.0f);
+    t.lod->ForceLOD(true);
+    auto count_high = [&] {
+        size_t high = 0;
+        for (const auto& p : t.lod->lod.terrain_pieces) high += !p->low;
+        return high;
+    };
+    // The first update: the high piece under the viewer and the low rest.
+    EXPECT_EQ(t.lod->lod.created_count, 317u);
+    EXPECT_EQ(t.lod->lod.terrain_pieces.size(), 317u);
+    EXPECT_EQ(count_high(), 1u);
+    auto settled = [&] {
+        for (const auto& p : t.lod->lod.terrain_pieces)
+            if (!p->built || p->need_renew) return false;
+        return true;
+    };
+    int frames = 0;
+    while (!settled() && frames < 5000) {
+        t.frames(1);
+        ++frames;
+    }
+    // One build per frame: each of the 317 pieces once, then once more each of
+    // the 315 that turn high when their neighbours are built.
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(t.gen->builds(), 632u);
+    EXPECT_EQ(frames, 632);
+    EXPECT_EQ(t.lod->lod.terrain_pieces.size(), 317u);
+    EXPECT_EQ(count_high(), 316u);
+}
+
 TEST(PlanetLodScene, WithoutAViewerNothingIsPlaced) {
     terrain_scene t;
     t.lod->target.reset();
