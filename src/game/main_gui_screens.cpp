@@ -6,12 +6,14 @@
 #include <string>
 
 #include "game/main_gui.h"
-#include "hud/hud_skin.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
 #include "items/item_screens.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "texts/localizator.h"
+
+namespace skin = platform::skin;
 
 namespace {
 
@@ -42,35 +44,36 @@ void main_gui::DrawUI() {
 
 void main_gui::draw_start() {
     const localizator& t = *services.texts;
-    if (hud::begin_panel("start/title", {0.5f, 0.1f}, {0.5f, 0.0f}, 0.0f, hud::panel_style::clear)) {
-        hud::centred("VELMORA", hud::tone::normal, 2.8f);
+    if (skin::begin_panel("start/title", {0.5f, 0.1f}, {0.5f, 0.0f}, 0.0f, skin::panel_style::clear)) {
+        skin::centred("VELMORA", skin::tone::normal, 2.8f);
     }
-    hud::end_panel();
+    skin::end_panel();
 
     if (shown(panel("start/privacy"))) {
-        hud::modal_backdrop("start/privacy/backdrop", 0.35f);
-        if (hud::begin_panel("start/privacy/window", {0.5f, 0.55f}, {0.5f, 0.5f},
-                             hud::panel_width(0.9f, 560.0f), hud::panel_style::modal)) {
-            hud::centred(t.GetWorld(WorldLabel::privacy_title), hud::tone::accent, 1.3f);
+        skin::modal_backdrop("start/privacy/backdrop", 0.35f);
+        if (skin::begin_panel("start/privacy/window", {0.5f, 0.55f}, {0.5f, 0.5f},
+                              skin::panel_width(0.9f, 560.0f), skin::panel_style::modal)) {
+            skin::centred(t.GetWorld(WorldLabel::privacy_title), skin::tone::accent, 1.3f);
             ImGui::Spacing();
-            hud::wrapped(t.GetWorld(WorldLabel::privacy_text));
+            skin::wrapped(t.GetWorld(WorldLabel::privacy_text));
             ImGui::Spacing();
-            if (hud::button("start/privacy/read", t.GetWorld(WorldLabel::privacy_read))) PrivacyRead();
-            if (hud::button("start/privacy/accept", t.GetWorld(WorldLabel::privacy_accept), 0.0f,
-                            hud::tone::accent))
+            if (skin::button("start/privacy/read", t.GetWorld(WorldLabel::privacy_read))) PrivacyRead();
+            if (skin::button("start/privacy/accept", t.GetWorld(WorldLabel::privacy_accept), 0.0f,
+                             skin::tone::accent))
                 PrivacyAccept();
         }
-        hud::end_panel();
+        skin::end_panel();
         return;  // the start button waits until the policy is accepted
     }
 
     if (shown(panel("start/start_game"))) {
-        if (hud::begin_panel("start/buttons", {0.5f, 0.88f}, {0.5f, 1.0f}, hud::panel_width(0.7f, 360.0f),
-                             hud::panel_style::clear)) {
-            if (hud::button("start/start_game", t.GetWorld(WorldLabel::start_game), 0.0f, hud::tone::accent))
+        if (skin::begin_panel("start/buttons", {0.5f, 0.88f}, {0.5f, 1.0f}, skin::panel_width(0.7f, 360.0f),
+                              skin::panel_style::clear)) {
+            if (skin::button("start/start_game", t.GetWorld(WorldLabel::start_game), 0.0f,
+                             skin::tone::accent))
                 StartGame();
         }
-        hud::end_panel();
+        skin::end_panel();
     }
 }
 
@@ -78,14 +81,14 @@ void main_gui::draw_splash() {
     const platform::object* splash = panel("start/splash");
     const splash_fade* fade = splash ? splash->get<splash_fade>() : nullptr;
     const float alpha = fade ? fade->alpha : 1.0f;
-    hud::modal_backdrop("start/splash/cover", alpha);
-    hud::push_alpha(alpha);
-    if (hud::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, hud::panel_style::clear)) {
-        hud::centred("VELMORA", hud::tone::normal, 2.2f);
-        hud::centred(services.texts->GetWorld(WorldLabel::loading), hud::tone::dim);
+    skin::modal_backdrop("start/splash/cover", alpha);
+    skin::push_alpha(alpha);
+    if (skin::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, skin::panel_style::clear)) {
+        skin::centred("VELMORA", skin::tone::normal, 2.2f);
+        skin::centred(services.texts->GetWorld(WorldLabel::loading), skin::tone::dim);
     }
-    hud::end_panel();
-    hud::pop_alpha();
+    skin::end_panel();
+    skin::pop_alpha();
 }
 
 float main_gui::text_button_width(std::string_view label) {
@@ -100,12 +103,12 @@ void main_gui::draw_hud() {
     float money_top = 0.02f;
     if (GetCurPlayer() && platform::ui::screen_size().y > 0.0f)
         money_top = 104.0f * platform::ui::scale() / platform::ui::screen_size().y;
-    if (game_save && hud::begin_panel("game/money_panel", {0.02f, money_top}, {0.0f, 0.0f}, 0.0f,
-                                      hud::panel_style::glass)) {
-        hud::chip(t.GetWorld(WorldLabel::money), std::to_string(game_save->money), hud::tone::warning);
-        hud::chip(t.GetWorld(WorldLabel::datas), std::to_string(game_save->datas), hud::tone::accent);
+    if (game_save && skin::begin_panel("game/money_panel", {0.02f, money_top}, {0.0f, 0.0f}, 0.0f,
+                                       skin::panel_style::glass)) {
+        skin::chip(t.GetWorld(WorldLabel::money), std::to_string(game_save->money), skin::tone::warning);
+        skin::chip(t.GetWorld(WorldLabel::datas), std::to_string(game_save->datas), skin::tone::accent);
     }
-    hud::end_panel();
+    skin::end_panel();
 
     // A phone held upright has no room for a row of screen buttons along the
     // top: they stack down the left edge under the money panel instead, and
@@ -115,55 +118,55 @@ void main_gui::draw_hud() {
     const platform::vec2 menu_anchor =
         portrait ? platform::vec2(0.02f, money_top + 0.1f) : platform::vec2(0.98f, 0.02f);
     const platform::vec2 menu_pivot = portrait ? platform::vec2(0.0f, 0.0f) : platform::vec2(1.0f, 0.0f);
-    if (hud::begin_panel("game/panel", menu_anchor, menu_pivot, 0.0f, hud::panel_style::clear)) {
+    if (skin::begin_panel("game/panel", menu_anchor, menu_pivot, 0.0f, skin::panel_style::clear)) {
         draw_map_hud_buttons(!portrait);
         if (!portrait) ImGui::SameLine();
         const std::string_view label = t.GetWorld(WorldLabel::settings);
-        if (hud::button("game/panel/settings", label, text_button_width(label))) OpenSettings();
+        if (skin::button("game/panel/settings", label, text_button_width(label))) OpenSettings();
     }
-    hud::end_panel();
+    skin::end_panel();
 
-    const float bottom_w = portrait ? screen.x * 0.38f : hud::panel_width(0.6f, 320.0f);
+    const float bottom_w = portrait ? screen.x * 0.38f : skin::panel_width(0.6f, 320.0f);
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
     if (shown(panel("game/player_controls"))) {
-        if (hud::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
-                             hud::panel_style::clear)) {
-            if (hud::button("game/player_controls/interactable_root/interact",
-                            t.GetWorld(WorldLabel::board_ship), 0.0f, hud::tone::accent))
+        if (skin::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
+                              skin::panel_style::clear)) {
+            if (skin::button("game/player_controls/interactable_root/interact",
+                             t.GetWorld(WorldLabel::board_ship), 0.0f, skin::tone::accent))
                 BoardShipButton();
         }
-        hud::end_panel();
+        skin::end_panel();
     }
     if (shown(panel("game/ship_controls"))) {
-        if (hud::begin_panel("game/ship_controls", bottom_anchor, bottom_pivot, bottom_w,
-                             hud::panel_style::clear)) {
-            if (hud::button("game/ship_controls/panel/out", t.GetWorld(WorldLabel::leave_ship), 0.0f,
-                            hud::tone::accent))
+        if (skin::begin_panel("game/ship_controls", bottom_anchor, bottom_pivot, bottom_w,
+                              skin::panel_style::clear)) {
+            if (skin::button("game/ship_controls/panel/out", t.GetWorld(WorldLabel::leave_ship), 0.0f,
+                             skin::tone::accent))
                 OutFromShipButton();
         }
-        hud::end_panel();
+        skin::end_panel();
     }
 
     if (shown(panel("saving"))) {
-        if (hud::begin_panel("saving", {0.02f, 0.98f}, {0.0f, 1.0f}, 0.0f, hud::panel_style::glass))
-            hud::text(t.GetWorld(WorldLabel::saving), hud::tone::good);
-        hud::end_panel();
+        if (skin::begin_panel("saving", {0.02f, 0.98f}, {0.0f, 1.0f}, 0.0f, skin::panel_style::glass))
+            skin::text(t.GetWorld(WorldLabel::saving), skin::tone::good);
+        skin::end_panel();
     }
 
     if (save_damaged) {
-        hud::modal_backdrop("game/save_damaged/backdrop", 0.45f);
-        if (hud::begin_panel("game/save_damaged", {0.5f, 0.5f}, {0.5f, 0.5f}, hud::panel_width(0.85f, 520.0f),
-                             hud::panel_style::modal)) {
-            hud::wrapped(t.GetWorld(WorldLabel::save_damaged), hud::tone::warning);
+        skin::modal_backdrop("game/save_damaged/backdrop", 0.45f);
+        if (skin::begin_panel("game/save_damaged", {0.5f, 0.5f}, {0.5f, 0.5f},
+                              skin::panel_width(0.85f, 520.0f), skin::panel_style::modal)) {
+            skin::wrapped(t.GetWorld(WorldLabel::save_damaged), skin::tone::warning);
             ImGui::Spacing();
-            if (hud::button("game/save_damaged/ok", t.GetWorld(WorldLabel::ok), 0.0f, hud::tone::accent)) {
+            if (skin::button("game/save_damaged/ok", t.GetWorld(WorldLabel::ok), 0.0f, skin::tone::accent)) {
                 PlaySound(item_sound::button_click);
                 save_damaged = false;
             }
         }
-        hud::end_panel();
+        skin::end_panel();
     }
 
     if (settings* st = m_settings.get(); st && st->owner().active_in_hierarchy())

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "hud/hud_skin.h"
 #include "hud/sound_manager.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "texts/localizator.h"
+
+namespace skin = platform::skin;
 
 namespace {
 
@@ -135,66 +137,66 @@ void icon_badge(const item_catalogue* catalogue, const std::optional<item_ref>& 
 
 void natification_service::Draw(std::string_view path) {
     const std::string base(path);
-    const float w = hud::panel_width(0.9f, 560.0f);
+    const float w = skin::panel_width(0.9f, 560.0f);
 
     if (alert.shown) {
-        hud::push_alpha(fade(alert.time, alert_time));
-        if (hud::begin_panel(base + "/alerts", {0.5f, 0.3f}, {0.5f, 0.0f}, w, hud::panel_style::warning)) {
-            hud::text("!", hud::tone::warning);
+        skin::push_alpha(fade(alert.time, alert_time));
+        if (skin::begin_panel(base + "/alerts", {0.5f, 0.3f}, {0.5f, 0.0f}, w, skin::panel_style::warning)) {
+            skin::text("!", skin::tone::warning);
             ImGui::SameLine();
-            hud::wrapped(alert.text);
+            skin::wrapped(alert.text);
         }
-        hud::end_panel();
-        hud::pop_alpha();
+        skin::end_panel();
+        skin::pop_alpha();
     }
 
     if (item.shown) {
-        hud::push_alpha(fade(item.time, item_time));
-        if (hud::begin_panel(base + "/add_to_inventory", {0.02f, 0.3f}, {0.0f, 0.0f}, 0.0f,
-                             hud::panel_style::card)) {
+        skin::push_alpha(fade(item.time, item_time));
+        if (skin::begin_panel(base + "/add_to_inventory", {0.02f, 0.3f}, {0.0f, 0.0f}, 0.0f,
+                              skin::panel_style::card)) {
             icon_badge(catalogue, item.data.ico, ImGui::GetFrameHeight());
             ImGui::SameLine();
             ImGui::BeginGroup();
-            hud::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", hud::tone::dim);
-            hud::text(item.data.item_name);
+            skin::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", skin::tone::dim);
+            skin::text(item.data.item_name);
             ImGui::EndGroup();
             ImGui::SameLine();
-            hud::text("+" + item.data.count, hud::tone::good);
+            skin::text("+" + item.data.count, skin::tone::good);
         }
-        hud::end_panel();
-        hud::pop_alpha();
+        skin::end_panel();
+        skin::pop_alpha();
     }
 
     if (place.shown) {
-        hud::push_alpha(fade(place.time, place_time));
-        if (hud::begin_panel(base + "/place_info", {0.5f, 0.15f}, {0.5f, 0.0f}, 0.0f,
-                             hud::panel_style::clear)) {
-            hud::centred(place.place_name, hud::tone::accent);
-            hud::centred(place.name, hud::tone::normal, 1.6f);
+        skin::push_alpha(fade(place.time, place_time));
+        if (skin::begin_panel(base + "/place_info", {0.5f, 0.15f}, {0.5f, 0.0f}, 0.0f,
+                              skin::panel_style::clear)) {
+            skin::centred(place.place_name, skin::tone::accent);
+            skin::centred(place.name, skin::tone::normal, 1.6f);
             if (place.atmosphere_shown) {
                 const std::string line = std::string(texts ? texts->GetWorld(WorldLabel::atmosphere) : "") +
                                          ": " + place.atmosphere;
-                hud::centred(line, hud::tone::dim);
+                skin::centred(line, skin::tone::dim);
             }
         }
-        hud::end_panel();
-        hud::pop_alpha();
+        skin::end_panel();
+        skin::pop_alpha();
     }
 
     if (blueprint.shown) {
-        hud::modal_backdrop(base + "/bluprint_natif/backdrop", 0.45f);
-        if (hud::begin_panel(base + "/bluprint_natif/window", {0.5f, 0.5f}, {0.5f, 0.5f},
-                             hud::panel_width(0.8f, 460.0f), hud::panel_style::modal)) {
-            hud::centred(texts ? texts->GetWorld(WorldLabel::new_blueprint) : "", hud::tone::accent, 1.2f);
-            const float icon = hud::button_height() * 1.4f;
+        skin::modal_backdrop(base + "/bluprint_natif/backdrop", 0.45f);
+        if (skin::begin_panel(base + "/bluprint_natif/window", {0.5f, 0.5f}, {0.5f, 0.5f},
+                              skin::panel_width(0.8f, 460.0f), skin::panel_style::modal)) {
+            skin::centred(texts ? texts->GetWorld(WorldLabel::new_blueprint) : "", skin::tone::accent, 1.2f);
+            const float icon = skin::button_height() * 1.4f;
             ImGui::SetCursorPosX((ImGui::GetWindowSize().x - icon) * 0.5f);
             icon_badge(catalogue, blueprint.data.ico, icon);
-            hud::centred(blueprint.data.b_name, hud::tone::normal, 1.2f);
+            skin::centred(blueprint.data.b_name, skin::tone::normal, 1.2f);
             ImGui::Spacing();
-            if (hud::button(base + "/bluprint_natif/window/close",
-                            texts ? texts->GetWorld(WorldLabel::ok) : "OK", 0.0f, hud::tone::accent))
+            if (skin::button(base + "/bluprint_natif/window/close",
+                             texts ? texts->GetWorld(WorldLabel::ok) : "OK", 0.0f, skin::tone::accent))
                 CloseAddBlueprintNatif();
         }
-        hud::end_panel();
+        skin::end_panel();
     }
 }

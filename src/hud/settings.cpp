@@ -6,11 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "hud/hud_skin.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "texts/localizator.h"
+
+namespace skin = platform::skin;
 
 namespace {
 
@@ -107,10 +109,10 @@ namespace {
 std::optional<float> slider_row(const std::string& path, std::string_view label, float value, float lo,
                                 float hi, float step) {
     std::optional<float> changed;
-    hud::text(label, hud::tone::dim);
-    const float h = hud::button_height();
+    skin::text(label, skin::tone::dim);
+    const float h = skin::button_height();
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    if (hud::button(path + "/less", "-", h)) changed = std::max(lo, value - step);
+    if (skin::button(path + "/less", "-", h)) changed = std::max(lo, value - step);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(std::max(h, ImGui::GetContentRegionAvail().x - h - spacing));
     float v = value;
@@ -121,7 +123,7 @@ std::optional<float> slider_row(const std::string& path, std::string_view label,
         changed = v;
     ImGui::PopStyleVar(2);
     ImGui::SameLine();
-    if (hud::button(path + "/more", "+", h)) changed = std::min(hi, value + step);
+    if (skin::button(path + "/more", "+", h)) changed = std::min(hi, value + step);
     return changed;
 }
 
@@ -129,10 +131,10 @@ std::optional<float> slider_row(const std::string& path, std::string_view label,
 
 void settings::Draw(const localizator& texts, std::string_view path, const std::function<void()>& on_close) {
     const std::string base = std::string(path) + "/window";
-    hud::modal_backdrop(std::string(path) + "/backdrop", 0.5f);
-    if (hud::begin_panel(base, {0.5f, 0.5f}, {0.5f, 0.5f}, hud::panel_width(0.86f, 520.0f),
-                         hud::panel_style::modal)) {
-        hud::centred(texts.GetWorld(WorldLabel::settings), hud::tone::normal, 1.3f);
+    skin::modal_backdrop(std::string(path) + "/backdrop", 0.5f);
+    if (skin::begin_panel(base, {0.5f, 0.5f}, {0.5f, 0.5f}, skin::panel_width(0.86f, 520.0f),
+                          skin::panel_style::modal)) {
+        skin::centred(texts.GetWorld(WorldLabel::settings), skin::tone::normal, 1.3f);
         ImGui::Spacing();
         if (auto f = slider_row(base + "/sens", texts.GetWorld(WorldLabel::look_sensitivity), sliders.sens,
                                 k_min_sens, k_max_sens, 0.05f))
@@ -144,11 +146,11 @@ void settings::Draw(const localizator& texts, std::string_view path, const std::
                                 sliders.sounds_vol, 0.0f, 1.0f, 0.1f))
             SetSounds(*f);
         ImGui::Spacing();
-        if (hud::button(base + "/close", texts.GetWorld(WorldLabel::close), 0.0f, hud::tone::accent) &&
+        if (skin::button(base + "/close", texts.GetWorld(WorldLabel::close), 0.0f, skin::tone::accent) &&
             on_close)
             on_close();
     }
-    hud::end_panel();
+    skin::end_panel();
 }
 
 std::vector<platform::audio_source*> audio_sources_of(platform::object& o) {

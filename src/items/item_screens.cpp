@@ -9,6 +9,7 @@
 #include "platform/math.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "texts/localizator.h"
 
 namespace {
@@ -19,10 +20,8 @@ ImU32 rgb(std::uint32_t c, int alpha = 255) {
     return IM_COL32((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff, alpha);
 }
 
-constexpr ImU32 k_cell_bg = IM_COL32(22, 30, 44, 235);
-constexpr ImU32 k_cell_rim = IM_COL32(80, 110, 150, 255);
-constexpr ImU32 k_slot_bg = IM_COL32(30, 26, 44, 235);
-constexpr ImU32 k_slot_rim = IM_COL32(130, 100, 170, 255);
+namespace skin = platform::skin;
+using skin::swatch;
 
 std::string label(const localizator& t, WorldLabel l) {
     return std::string(t.GetWorld(l));
@@ -97,8 +96,11 @@ struct item_screens::impl {
         const bool scripted = ui::scripted(path);
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const ImVec2 q(p.x + side, p.y + side);
-        dl->AddRectFilled(p, q, tech_slot ? k_slot_bg : k_cell_bg, 8.0f * s());
-        dl->AddRect(p, q, hovered ? IM_COL32(230, 230, 255, 255) : (tech_slot ? k_slot_rim : k_cell_rim),
+        dl->AddRectFilled(p, q, skin::packed(tech_slot ? swatch::slot_fill : swatch::cell_fill), 8.0f * s());
+        dl->AddRect(p, q,
+                    skin::packed(hovered     ? swatch::rim_hovered
+                                 : tech_slot ? swatch::slot_rim
+                                             : swatch::cell_rim),
                     8.0f * s(), 0, 2.0f * s());
         if (item) {
             if (const auto ref = item_ref_of(*item)) {
@@ -109,45 +111,29 @@ struct item_screens::impl {
                 const ImVec2 ts = ImGui::CalcTextSize(corner.c_str());
                 const ImVec2 tp(q.x - ts.x - 6.0f * s(), q.y - ts.y - 3.0f * s());
                 dl->AddRectFilled(ImVec2(tp.x - 3 * s(), tp.y), ImVec2(q.x - 3 * s(), q.y - 3 * s()),
-                                  IM_COL32(0, 0, 0, 160), 4.0f * s());
-                dl->AddText(tp, IM_COL32(255, 255, 255, 255), corner.c_str());
+                                  skin::packed(swatch::badge), 4.0f * s());
+                dl->AddText(tp, skin::packed(swatch::badge_text), corner.c_str());
             }
         } else {
             const char* plus = "+";
             const ImVec2 ts = ImGui::CalcTextSize(plus);
             dl->AddText(ImVec2(p.x + (side - ts.x) * 0.5f, p.y + (side - ts.y) * 0.5f),
-                        IM_COL32(90, 110, 140, 255), plus);
+                        skin::packed(swatch::empty_mark), plus);
         }
         return tapped || scripted;
     }
 
     // `base` screens stay behind the windows opened over them.
     bool begin_panel(const char* id, ImVec2 size, ImVec2 pivot = ImVec2(0.5f, 0.5f), bool base = false) {
-        const ImVec2 screen = ImGui::GetIO().DisplaySize;
-        ImGui::SetNextWindowPos(ImVec2(screen.x * pivot.x, screen.y * pivot.y), ImGuiCond_Always, pivot);
-        // Height 0 fits the content; nothing is wider or taller than the screen.
-        size.x = std::min(size.x, screen.x * 0.96f);
-        size.y = size.y > 0 ? std::min(size.y, screen.y * 0.86f) : 0.0f;
-        ImGui::SetNextWindowSize(size, ImGuiCond_Always);
-        ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x * 0.96f, screen.y * 0.86f));
-        return ImGui::Begin(id, nullptr,
-                            ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                ImGuiWindowFlags_NoSavedSettings |
-                                (base ? ImGuiWindowFlags_NoBringToFrontOnFocus : 0));
+        return skin::begin_screen(id, platform::vec2(size.x, size.y), platform::vec2(pivot.x, pivot.y), base);
     }
 
     void money_panel() {
-        const ImVec2 screen = ImGui::GetIO().DisplaySize;
-        ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, 4 * s()), ImGuiCond_Always, ImVec2(0.5f, 0));
-        ImGui::Begin("money_panel", nullptr,
-                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoInputs);
+        skin::begin_top_strip("money_panel", 4.0f);
         ImGui::Text("%s: %d", label(texts, WorldLabel::money).c_str(), inv.save().money);
         ImGui::SameLine(0, 24 * s());
         ImGui::Text("%s: %d", label(texts, WorldLabel::datas).c_str(), inv.save().datas);
-        ImGui::End();
+        skin::end_panel();
     }
 
     // --- inventory screen --------------------------------------------------------
@@ -165,7 +151,7 @@ struct item_screens::impl {
         const float grid_w = 5 * cell_side + 4 * gap;
         if (!begin_panel("inventory", ImVec2(2 * grid_w + split + 2 * style.WindowPadding.x + gap, 0),
                          ImVec2(0.5f, 0.56f), true)) {
-            ImGui::End();
+            skin::end_panel();
             return;
         }
         const float tab_h = 48 * s();
@@ -191,7 +177,7 @@ struct item_screens::impl {
         }
         ImGui::Separator();
         if (!temp_inventory) {
-            ImGui::End();
+            skin::end_panel();
             return;
         }
         InventoryData& d = *temp_inventory;
@@ -238,7 +224,7 @@ struct item_screens::impl {
             }
         }
         ImGui::EndGroup();
-        ImGui::End();
+        skin::end_panel();
 
         switch (open_window) {
             case window::item_info:
@@ -330,7 +316,7 @@ struct item_screens::impl {
             click();
             open_window = window::none;
         }
-        ImGui::End();
+        skin::end_panel();
     }
 
     void RemoveItem() {
@@ -358,7 +344,7 @@ struct item_screens::impl {
             click();
             open_window = window::none;
         }
-        ImGui::End();
+        skin::end_panel();
     }
 
     void MoveItemButton() {
@@ -403,7 +389,7 @@ struct item_screens::impl {
             click();
             open_window = window::none;
         }
-        ImGui::End();
+        skin::end_panel();
     }
 
     void CreateTempItem() {
@@ -442,11 +428,10 @@ struct item_screens::impl {
             ImDrawList* dl = ImGui::GetWindowDrawList();
             icon_at(*target, ImVec2(p.x + 6 * s(), p.y + 4 * s()), ImVec2(p.x + 62 * s(), p.y + 60 * s()));
             dl->AddText(ImVec2(p.x + 76 * s(), p.y + 20 * s()),
-                        held ? IM_COL32(230, 240, 255, 255) : IM_COL32(150, 150, 165, 255),
-                        name(*target).c_str());
+                        skin::packed(held ? swatch::ready : swatch::unready), name(*target).c_str());
         }
         ImGui::EndChild();
-        ImGui::End();
+        skin::end_panel();
     }
 
     bool FindIngridientsNow(const Blueprint& bp) { return inv.FindIngridients(bp.ingredients, 1, false); }
@@ -477,9 +462,10 @@ struct item_screens::impl {
             ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(name(mat).c_str());
             ImGui::SameLine(360 * s());
-            ImGui::TextColored(
-                held >= ing->count ? ImVec4(0.6f, 1.0f, 0.6f, 1) : ImVec4(1.0f, 0.5f, 0.45f, 1), "%d/%d",
-                ing->count, held);
+            ImGui::PushStyleColor(ImGuiCol_Text,
+                                  skin::packed(held >= ing->count ? swatch::enough : swatch::lacking));
+            ImGui::Text("%d/%d", ing->count, held);
+            ImGui::PopStyleColor();
         }
         ImGui::Separator();
         const platform::vec2 b(180 * s(), 52 * s());
@@ -496,7 +482,7 @@ struct item_screens::impl {
             click();
             open_window = window::none;
         }
-        ImGui::End();
+        skin::end_panel();
     }
 
     // --- handlers -----------------------------------------------------------------
@@ -579,7 +565,7 @@ struct item_screens::impl {
         }
         ImGui::EndChild();
         unit_width = 0;
-        ImGui::End();
+        skin::end_panel();
     }
 
     void TryUnlock(tech_tree_unit& u) {
@@ -604,14 +590,13 @@ struct item_screens::impl {
             icon_at(*ref, ImVec2(x, p.y + 12 * s()), ImVec2(x + 64 * s(), p.y + 76 * s()));
             x += 72 * s();
         }
-        dl->AddText(ImVec2(x, p.y + 14 * s()),
-                    open ? IM_COL32(150, 230, 160, 255) : IM_COL32(235, 240, 255, 255), text.c_str());
+        dl->AddText(ImVec2(x, p.y + 14 * s()), skin::packed(open ? swatch::owned : swatch::offered),
+                    text.c_str());
         if (!open) {
             const std::string price = platform::cat(label(texts, WorldLabel::datas), ": ", cost);
-            dl->AddText(
-                ImVec2(x, p.y + 50 * s()),
-                inv.save().datas >= cost ? IM_COL32(255, 220, 120, 255) : IM_COL32(255, 120, 110, 255),
-                price.c_str());
+            dl->AddText(ImVec2(x, p.y + 50 * s()),
+                        skin::packed(inv.save().datas >= cost ? swatch::affordable : swatch::unaffordable),
+                        price.c_str());
         }
         dl->PopClipRect();
     }
@@ -642,7 +627,7 @@ struct item_screens::impl {
                         });
         }
         unit_width = 0;
-        ImGui::End();
+        skin::end_panel();
     }
 
     // --- shop ------------------------------------------------------------------------------
@@ -723,7 +708,7 @@ struct item_screens::impl {
             if (changed) break;  // the list may have lost an entry
         }
         ImGui::EndChild();
-        ImGui::End();
+        skin::end_panel();
     }
 };
 

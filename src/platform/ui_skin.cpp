@@ -1,4 +1,4 @@
-#include "hud/hud_skin.h"
+#include "platform/ui_skin.h"
 
 #include <imgui.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/ui.h"
 
-namespace hud {
+namespace platform::skin {
 
 namespace {
 
@@ -20,7 +20,11 @@ ImVec2 screen() {
     return ImVec2(s.x, s.y);
 }
 
-int g_panel_colours = 0;  // colours pushed by the open begin_panel
+// Every panel pushes exactly one colour, its background, so end_panel knows
+// what to pop without remembering anything, and panels may nest.
+void push_background(const ImVec4& c) {
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c);
+}
 
 }  // namespace
 
@@ -38,6 +42,44 @@ platform::vec4 colour(tone t) {
             break;
     }
     return {0.90f, 0.95f, 1.00f, 1.0f};
+}
+
+std::uint32_t packed(swatch s) {
+    switch (s) {
+        case swatch::cell_fill:
+            return IM_COL32(22, 30, 44, 235);
+        case swatch::cell_rim:
+            return IM_COL32(80, 110, 150, 255);
+        case swatch::slot_fill:
+            return IM_COL32(30, 26, 44, 235);
+        case swatch::slot_rim:
+            return IM_COL32(130, 100, 170, 255);
+        case swatch::rim_hovered:
+            return IM_COL32(230, 230, 255, 255);
+        case swatch::badge:
+            return IM_COL32(0, 0, 0, 160);
+        case swatch::badge_text:
+            return IM_COL32(255, 255, 255, 255);
+        case swatch::empty_mark:
+            return IM_COL32(90, 110, 140, 255);
+        case swatch::enough:
+            return IM_COL32(153, 255, 153, 255);
+        case swatch::lacking:
+            return IM_COL32(255, 128, 115, 255);
+        case swatch::ready:
+            return IM_COL32(230, 240, 255, 255);
+        case swatch::unready:
+            return IM_COL32(150, 150, 165, 255);
+        case swatch::owned:
+            return IM_COL32(150, 230, 160, 255);
+        case swatch::offered:
+            return IM_COL32(235, 240, 255, 255);
+        case swatch::affordable:
+            return IM_COL32(255, 220, 120, 255);
+        case swatch::unaffordable:
+            return IM_COL32(255, 120, 110, 255);
+    }
+    return IM_COL32(255, 255, 255, 255);
 }
 
 float button_height() {
@@ -59,26 +101,22 @@ bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pi
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
-    g_panel_colours = 0;
     switch (style) {
         case panel_style::card:
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.04f, 0.08f, 0.14f, 0.90f));
-            ++g_panel_colours;
+            push_background(ImVec4(0.04f, 0.08f, 0.14f, 0.90f));
             break;
         case panel_style::glass:
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.03f, 0.06f, 0.11f, 0.62f));
-            ++g_panel_colours;
+            push_background(ImVec4(0.03f, 0.06f, 0.11f, 0.62f));
             break;
         case panel_style::modal:
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.05f, 0.09f, 0.16f, 0.97f));
-            ++g_panel_colours;
+            push_background(ImVec4(0.05f, 0.09f, 0.16f, 0.97f));
             flags &= ~ImGuiWindowFlags_NoBringToFrontOnFocus;
             break;
         case panel_style::warning:
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.42f, 0.20f, 0.04f, 0.94f));
-            ++g_panel_colours;
+            push_background(ImVec4(0.42f, 0.20f, 0.04f, 0.94f));
             break;
         case panel_style::clear:
+            push_background(ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
             flags |= ImGuiWindowFlags_NoBackground;
             break;
     }
@@ -86,10 +124,37 @@ bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pi
     return ImGui::Begin(name.c_str(), nullptr, flags);
 }
 
+bool begin_screen(std::string_view id, platform::vec2 size, platform::vec2 pivot01, bool behind) {
+    const ImVec2 s = screen();
+    const ImVec2 pivot(pivot01.x, pivot01.y);
+    const ImVec2 most(s.x * 0.96f, s.y * 0.86f);
+    ImGui::SetNextWindowPos(ImVec2(s.x * pivot.x, s.y * pivot.y), ImGuiCond_Always, pivot);
+    ImGui::SetNextWindowSize(ImVec2(std::min(size.x, most.x), size.y > 0 ? std::min(size.y, most.y) : 0.0f),
+                             ImGuiCond_Always);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), most);
+    push_background(ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
+    std::string name(id);
+    return ImGui::Begin(name.c_str(), nullptr,
+                        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                            ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                            (behind ? ImGuiWindowFlags_NoBringToFrontOnFocus : 0));
+}
+
+void begin_top_strip(std::string_view id, float top_px) {
+    const ImVec2 s = screen();
+    ImGui::SetNextWindowPos(ImVec2(s.x * 0.5f, top_px * platform::ui::scale()), ImGuiCond_Always,
+                            ImVec2(0.5f, 0));
+    push_background(ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
+    std::string name(id);
+    ImGui::Begin(name.c_str(), nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoInputs);
+}
+
 void end_panel() {
     ImGui::End();
-    ImGui::PopStyleColor(g_panel_colours);
-    g_panel_colours = 0;
+    ImGui::PopStyleColor();
 }
 
 void modal_backdrop(std::string_view id, float alpha) {
@@ -183,4 +248,4 @@ void pop_alpha() {
     ImGui::PopStyleVar();
 }
 
-}  // namespace hud
+}  // namespace platform::skin
