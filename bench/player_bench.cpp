@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "fakes/recording_alerts.h"
+#include "fakes/recording_saves.h"
+#include "fakes/ship_at_hand.h"
 #include "items/catalogue_load.h"
 #include "items/inventory.h"
 #include "platform/physics.h"
@@ -26,8 +29,10 @@ using platform::vec3;
 struct on_foot_world {
     catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
     GameSave save;
-    recording_item_host items_host{save};
-    inventory inv{save, catalogue.catalogue, items_host};
+    recording_alerts alerts;
+    ship_at_hand ships;
+    inventory inv{save, catalogue.catalogue, alerts, ships};
+    recording_saves saves{&save};
     platform::input_state input;
     platform::scene s;
     platform::physics_world physics{s};
@@ -65,12 +70,12 @@ struct on_foot_world {
         platform::global_random().set_seed(7);
         body = &create_planet_body(s, record,
                                    *presets.shape_for("shape_hills", record.atmosphere_type, record.seed),
-                                   *presets.ground_for(record.atmosphere_type, record.seed), shaders);
+                                   shipped_look_for(record.atmosphere_type), shaders);
         body->target = &rig;
         auto& ground = body->owner().add<terrain_ground>();
         platform::object& so = s.create("session");
         session = &so.add<player_session>();
-        session->save = &save;
+        session->saves = &saves;
         session->inv = &inv;
         session->catalogue = &catalogue.catalogue;
         session->shaders = &shaders;

@@ -1,9 +1,15 @@
-// Entering the start system with real planet bodies (records, bodies with
-// their base-sphere splats and ground textures, places on the real ground,
-// station, identifiers), against the same entry with plain spheres. The
-// entry runs within one frame, so this is a frame's hitch at every warp.
+// Entering the start system with real planet bodies (records, bodies, places
+// on the real ground, station, identifiers), against the same entry with
+// plain spheres. The entry itself runs within one frame; the bodies' lifted
+// base spheres, splats and ground textures are built on the workers and
+// handed over two bodies a frame. Goals with 4 workers: no main-thread slice
+// above 8 ms, everything whole within 40 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "platform/jobs.h"
 #include "platform/scene.h"
 #include "terrain/planet_factory.h"
 #include "universe/star_map.h"
@@ -11,12 +17,20 @@
 
 namespace {
 
+using clock_type = std::chrono::steady_clock;
+
+double ms_since(clock_type::time_point t) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
+}
+
 const universe_data& data() {
     static const universe_data d = load_universe_data(universe_data_folder());
     return d;
 }
 
-void enter_start_system(benchmark::State& state, bool real) {
+// `workers` < 0: plain spheres. `revisit`: the builds kept from the last
+// entry are used.
+void enter_start_system(benchmark::State& state, int workers, bool revisit) {
     star_map m(data().generator);
     m.GenMap(data().map);
     const auto entry = ChooseEntrySystem(m, std::nullopt, 0);
@@ -24,30 +38,64 @@ void enter_start_system(benchmark::State& state, bool real) {
         state.SkipWithError("no start system");
         return;
     }
+    platform::set_job_workers(std::max(workers, 0));
     platform::scene scene;
     scene.create("viewer").add<platform::camera>();
     auto& gen = scene.create("generator").add<gen_planets>();
     gen.data = &data().generator;
-    if (real && !install_planet_bodies(gen, nullptr)) {
+    if (workers >= 0 && !install_planet_bodies(gen, nullptr)) {
         state.SkipWithError("no planet bodies");
         return;
     }
     const SpaceSystemInfo info = m.systems()[static_cast<size_t>(entry->system)].info;
+    double longest = 0.0, entry_sum = 0.0;
     for (auto _ : state) {
+        if (!revisit) forget_planet_body_builds();
+        const auto start = clock_type::now();
         SpaceSystemInfo i = info;
         gen.GenSystem(i, false);
+        double slice = ms_since(start);
+        entry_sum += slice;
+        longest = std::max(longest, slice);
+        // The frames after the entry: each hands over what is ready.
+        while (true) {
+            const auto frame = clock_type::now();
+            apply_planet_bodies(nullptr, 2);
+            longest = std::max(longest, ms_since(frame));
+            bool whole = true;
+            for (const PlanetData& p : gen.planets_in_system) {
+                const platform::object* o = p.planet_obj.get();
+                const planet* body = o ? o->get<planet>() : nullptr;
+                whole = whole && (!body || body->body_whole());
+            }
+            if (whole) break;
+        }
+        state.PauseTiming();
         scene.step(0.0f);  // frees the previous system, as the next frame would
+        state.ResumeTiming();
     }
     state.counters["planets"] = static_cast<double>(gen.planets_in_system.size());
+    state.counters["entry_ms"] = entry_sum / static_cast<double>(state.iterations());
+    state.counters["longest_slice_ms"] = longest;
 }
 
-void enter_start_system_real_bodies(benchmark::State& state) {
-    enter_start_system(state, true);
+void entry_real_bodies(benchmark::State& state) {
+    enter_start_system(state, static_cast<int>(state.range(0)), false);
 }
-void enter_start_system_plain_spheres(benchmark::State& state) {
-    enter_start_system(state, false);
+void entry_real_bodies_revisit(benchmark::State& state) {
+    enter_start_system(state, static_cast<int>(state.range(0)), true);
 }
-BENCHMARK(enter_start_system_real_bodies)->Unit(benchmark::kMillisecond);
-BENCHMARK(enter_start_system_plain_spheres)->Unit(benchmark::kMillisecond);
+void entry_plain_spheres(benchmark::State& state) {
+    enter_start_system(state, -1, false);
+}
+BENCHMARK(entry_real_bodies)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(entry_real_bodies_revisit)->ArgName("workers")->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(entry_plain_spheres)->Unit(benchmark::kMillisecond);
 
 }  // namespace

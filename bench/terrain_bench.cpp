@@ -1,12 +1,16 @@
 // Terrain costs on one core. Goals: a high piece (20 x 20, mesh and splat)
 // under 0.3 ms, the base sphere's splat under 20 ms, steady LOD work under
-// 2 ms per frame while walking at running speed.
+// 2 ms per frame while walking at running speed, a height sample under
+// 150 ns, the noise at least as fast as the scalar reference noise.
 #include <benchmark/benchmark.h>
+#include <stb/stb_perlin.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/render.h"
 #include "terrain/terrain_lod.h"
+#include "terrain/terrain_noise.h"
 #include "terrain/terrain_piece.h"
 
 using platform::vec3;
@@ -40,15 +44,64 @@ TerrainPiece make_piece() {
 
 void BM_GetPointOnSphere(benchmark::State& state) {
     planet_surface surf = make_surface();
-    float a = 0.0f;
+    std::vector<vec3> dirs;
+    for (int i = 0; i < 1024; ++i) {
+        const float a = float(i) * 0.001f;
+        dirs.push_back(platform::normalized(vec3(std::sin(a), 0.7f, std::cos(a))));
+    }
+    size_t i = 0;
     for (auto _ : state) {
-        a += 0.001f;
-        benchmark::DoNotOptimize(
-            surf.GetPointOnSphere(platform::normalized(vec3(std::sin(a), 0.7f, std::cos(a))), false));
+        benchmark::DoNotOptimize(surf.GetPointOnSphere(dirs[i], false));
+        i = (i + 1) & 1023;
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetPointOnSphere);
+
+// The same points for both noises: a lattice with a spacing that is no
+// multiple of either cell size, so every corner case of the cells comes up.
+std::vector<vec3> noise_points() {
+    std::vector<vec3> points;
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z)
+                points.emplace_back(x * 0.37f - 3.0f, y * 0.41f - 3.3f, z * 0.43f + 1.0f);
+    return points;
+}
+
+void BM_Noise(benchmark::State& state) {
+    const Noise n(20240611);
+    const std::vector<vec3> points = noise_points();
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const vec3& p : points) sum += n.Evaluate(p);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
+}
+BENCHMARK(BM_Noise);
+
+void BM_NoiseStbPerlin(benchmark::State& state) {
+    const std::vector<vec3> points = noise_points();
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const vec3& p : points) sum += stb_perlin_noise3(p.x, p.y, p.z, 0, 0, 0);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
+}
+BENCHMARK(BM_NoiseStbPerlin);
+
+void BM_DeterministicPow(benchmark::State& state) {
+    float x = 0.3f, sum = 0.0f;
+    for (auto _ : state) {
+        x = x < 1.2f ? x + 0.00013f : 0.3f;
+        sum += deterministic_pow(x, 1.4f);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DeterministicPow);
 
 void BM_Piece(benchmark::State& state) {
     planet_surface surf = make_surface();
@@ -72,31 +125,48 @@ void BM_BaseSphereSplat(benchmark::State& state) {
 }
 BENCHMARK(BM_BaseSphereSplat)->Unit(benchmark::kMillisecond);
 
+// The range of pieces is the argument: 1,000, 2,000 and 4,000 units hold
+// about 317, 1,257 and 5,000 pieces. Time per piece should stay flat.
 void BM_LodFirstUpdate(benchmark::State& state) {
     const vec3 viewer = platform::normalized(vec3(0.3f, 0.8f, 0.2f)) * (k_size * 0.5f);
+    size_t pieces = 0;
     for (auto _ : state) {
         terrain_lod_model m;
         m.base_radius = k_size * 0.5f;
+        m.settings.terrain_dist = m.settings.low_terrain_dist = float(state.range(0));
         m.PlanetLODUpdate(viewer);
-        benchmark::DoNotOptimize(m.terrain_pieces.size());
+        pieces = m.terrain_pieces.size();
     }
+    state.counters["pieces"] = double(pieces);
+    state.counters["per_piece"] =
+        benchmark::Counter(double(pieces) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LodFirstUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodFirstUpdate)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
-// Everything built and settled: the level switches of all pieces in reach.
+// Everything built and settled: the level switches of all pieces in reach
+// (the first update is outside the timing).
 void BM_LodFullSettle(benchmark::State& state) {
     const vec3 viewer = platform::normalized(vec3(0.3f, 0.8f, 0.2f)) * (k_size * 0.5f);
+    size_t pieces = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         terrain_lod_model m;
         m.base_radius = k_size * 0.5f;
+        m.settings.terrain_dist = float(state.range(0));
         m.settings.low_terrain_dist = 400.0f;
         m.PlanetLODUpdate(viewer);
         for (auto& p : m.terrain_pieces) p->built = true;
+        state.ResumeTiming();
         m.PlanetLODUpdate(viewer);
-        benchmark::DoNotOptimize(m.terrain_pieces.size());
+        pieces = m.terrain_pieces.size();
     }
+    state.counters["pieces"] = double(pieces);
+    state.counters["per_piece"] =
+        benchmark::Counter(double(pieces) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LodFullSettle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodFullSettle)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // Walking at running speed (10 units/s at 30 frames/s): one update per frame.
 void BM_LodWalkFrame(benchmark::State& state) {

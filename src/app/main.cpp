@@ -9,6 +9,7 @@
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
+#include "items/new_game.h"
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     platform::set_target_frame_rate(k_game_frame_rate);
     platform::engine_config cfg;
     cfg.headless = opts.headless;
+    cfg.fixed_step = opts.fixed_step;
     cfg.width = opts.window_width;
     cfg.height = opts.window_height;
     std::string error;
@@ -136,11 +138,15 @@ int main(int argc, char** argv) {
     bool loaded = true;
     for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
     if (!loaded) return 1;
+    // Checked against the catalogue, so only once that is sound.
+    const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
+    if (!report(new_game.errors)) return 1;
 
     app::build_start_backdrop(*engine);
     main_gui_services services;
     services.texts = texts.texts.get();
     services.catalogue = &catalogue.catalogue;
+    services.new_game = &new_game.content;
     services.universe = &universe;
     services.audio = &engine->audio();
     services.input = &engine->input();

@@ -29,7 +29,8 @@ const char* usage_text() {
            "  --frames N          stop after N frames\n"
            "  --data-dir DIR      keep saves and settings in DIR\n"
            "  --screenshot FILE   write a PNG of the last frame\n"
-           "  --script FILE       feed timed input from FILE (see README)\n"
+           "  --script FILE       feed timed input from FILE (see README); implies --fixed-step\n"
+           "  --fixed-step        step game time 1/30 s per frame in a window too\n"
            "  --dump-save FILE    print a save file as JSON and exit\n"
            "  --window WxH        window size, e.g. 540x960 for a phone shape\n"
            "  --help              show this text\n";
@@ -53,6 +54,8 @@ parse_result parse_options(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--fixed-step") {
+            o.fixed_step = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             long n = 0;
@@ -67,6 +70,7 @@ parse_result parse_options(const std::vector<std::string>& args) {
             if (!value(o.screenshot)) return r;
         } else if (a == "--script") {
             if (!value(o.script)) return r;
+            o.fixed_step = true;  // a script replays the same in a window as headless
         } else if (a == "--dump-save") {
             if (!value(o.dump_save)) return r;
         } else if (a == "--window") {

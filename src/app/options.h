@@ -10,6 +10,7 @@ namespace app {
 struct options {
     bool help = false;
     bool headless = false;
+    bool fixed_step = false;     // a window steps the fixed game clock (a script implies it)
     std::optional<long> frames;  // stop after this many frames
     std::string data_dir;        // empty: the platform's persistent folder
     std::string screenshot;      // PNG of the last frame

@@ -1,6 +1,8 @@
 #include "game/game_standins.h"
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 
 #include "platform/random.h"
 
@@ -21,4 +23,13 @@ std::string GenerateID(int length, std::uint32_t& rng) {
     std::string id;
     for (int i = 0; i < length; ++i) id += k_alphabet[platform::xorshift32(rng) % 62];
     return id;
+}
+
+std::uint32_t fresh_id_seed() {
+    // The OS's entropy, mixed with the clock where a platform's random_device
+    // is deterministic: every install must make its own ids.
+    std::random_device device;
+    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    std::uint32_t s = device() ^ static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(ticks >> 32);
+    return s ? s : 0x9e3779b9u;
 }

@@ -12,6 +12,7 @@
 #include "items/item_catalogue.h"
 #include "items/item_icons.h"
 #include "items/item_screens.h"
+#include "items/new_game.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -64,9 +65,12 @@ void main_gui::StartUp() {
 
     if (settings* st = owner().get_in_children<settings>(true)) {
         m_settings = st;
-        st->mg = this;
+        st->on_sens = [this](float f) { SetSenetivity(f); };
+        st->on_language = [this](std::string_view code) { SetLanguage(code); };
         st->store = services.prefs;
         st->Init();
+        // A stored choice wins over the shipped default; one the texts no longer have is dropped.
+        if (const std::string& lang = st->GetSettings().language; !lang.empty()) SetLanguage(lang);
     }
     m_sounds = s.find_first<sound_manager>();
     m_music = s.find_first<music_manager>();
@@ -91,7 +95,8 @@ void main_gui::StartUp() {
             map->data = &services.universe->generator;
             map->settings = services.universe->map;
         }
-        map->Init(*this);
+        map->on_pick = [this](space_system& picked) { OpenSystemInfo(picked); };
+        map->Init(*this, *this);
     }
     if (gen_planets* g = s.find_first<gen_planets>(true)) {
         m_gen_planets = g;
@@ -138,7 +143,7 @@ void main_gui::StartGame() {
     platform::object* splash = panel("start/splash");
     if (game_save || (splash && splash->active_self())) return;  // a second tap while the splash runs
     platform::log_info("StartGame: the splash covers the screen");
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (music_manager* m = m_music.get()) m->PlayMisic(MusicType::first_start);
     if (!splash) {
         SplashCenter();
@@ -182,56 +187,15 @@ void main_gui::LoadGameData() {
 void main_gui::GetStartData() {
     set_active("start/start_game", false);
     game_save = std::make_unique<GameSave>();
-    game_save->user_id = GenerateID(10, m_rng);
+    std::uint32_t id_rng = fresh_id_seed();
+    game_save->user_id = GenerateID(10, id_rng);
 
-    auto player = std::make_shared<InventoryData>();
-    player->inventory_type = InventoryType::player;
-    player->max_techs_cells = 10;
-    player->max_inventory_cells = 10;
-    auto raw = [](RawMaterialType t, int count, int cell) {
-        auto m = std::make_shared<Raw_material>();
-        m->raw_material_type = t;
-        m->count = count;
-        m->addres = cell;
-        return m;
-    };
-    player->inventory.push_back(raw(RawMaterialType::beryllium, 20, 0));
-    player->inventory.push_back(raw(RawMaterialType::steel, 20, 3));
-    auto suit = [](PlayerTechType t, int cell) {
-        auto tech = std::make_shared<PlayerTech>();
-        tech->tech_type = t;
-        tech->energy = 100.0f;
-        tech->instaled = true;
-        tech->addres = cell;
-        tech->count = 0;
-        return tech;
-    };
-    player->techs.push_back(suit(PlayerTechType::atmosphere_protection, 0));
-    player->techs.push_back(suit(PlayerTechType::moution_module, 1));
-
-    auto tool = std::make_shared<InventoryData>();
-    tool->inventory_type = InventoryType::tool;
-    auto crafter = std::make_shared<ToolTech>();
-    crafter->tech_type = ToolTechType::crafter;
-    crafter->instaled = true;
-    crafter->shoot_lengh = 100.0f;
-    crafter->damage = 1;
-    crafter->addres = 0;
-    tool->techs.push_back(crafter);
-
-    game_save->inventorys.push_back(tool);
-    game_save->inventorys.push_back(player);
-    m_inventory = std::make_unique<inventory>(*game_save, *services.catalogue, *this, services.texts);
-
-    const item_catalogue& cat = *services.catalogue;
-    for (int i = 0; i < item_catalogue::k_start_player_tech_blueprints &&
-                    i < static_cast<int>(cat.blueprints_player_tech.size());
-         ++i)
-        m_inventory->AddBluprint(*cat.blueprints_player_tech[static_cast<size_t>(i)], false);
-    if (item_catalogue::k_start_raw_material_blueprint < static_cast<int>(cat.blueprints_raw_material.size()))
-        m_inventory->AddBluprint(*cat.blueprints_raw_material[item_catalogue::k_start_raw_material_blueprint],
-                                 false);
-    base_building.AddBaseBlockBlueprint(*game_save, BaseBlockType::metal_floor_1);
+    const new_game_content& start = *services.new_game;
+    for (std::shared_ptr<InventoryData>& inv : make_start_inventories(start))
+        game_save->inventorys.push_back(std::move(inv));
+    m_inventory = std::make_unique<inventory>(*game_save, *services.catalogue, *this, *this, services.texts);
+    for (const auto& bp : start.blueprints) m_inventory->AddBluprint(*bp, false);
+    for (BaseBlockType b : start.base_blocks) base_building.AddBaseBlockBlueprint(*game_save, b);
 
     find_data = PlanetFindData{};
     find_data.find_order = true;
@@ -254,9 +218,6 @@ void main_gui::GetStartData() {
         if (find_planet_resylt)
             temp_space_system = map->model().systems()[static_cast<size_t>(find_planet_resylt->system)].info;
     }
-
-    game_save->awalable_base_blocks.push_back(BaseBlockType::metal_roof_1);
-    game_save->awalable_base_blocks.push_back(BaseBlockType::metal_wall_1);
 
     PaintSystem(false);
     ChosePlanet();
@@ -306,7 +267,8 @@ platform::routine main_gui::PlacePlayer(platform::weak<platform::object> planet)
                                    ? platform::from_to_rotation(platform::vec3(0, 0, 1), glm::normalize(up))
                                    : platform::quat(1.0f, 0.0f, 0.0f, 0.0f);
     OutFromShip(hit.point, rot, planet.get(), nullptr, false);
-    if (coordinates_shifting* sh = m_shifting.get()) sh->Init(*this, true, false, platform::vec3(0.0f));
+    if (coordinates_shifting* sh = m_shifting.get())
+        sh->Init(*this, *this, true, false, platform::vec3(0.0f));
     ActivateGameControls();
 }
 
@@ -335,7 +297,7 @@ void main_gui::ApplyGameData() {
         g.inventorys.push_back(inv);
     }
     std::erase(g.inventorys, nullptr);
-    m_inventory = std::make_unique<inventory>(g, *services.catalogue, *this, services.texts);
+    m_inventory = std::make_unique<inventory>(g, *services.catalogue, *this, *this, services.texts);
 
     if (space_map* map = m_space_map.get()) {
         if (auto entry =
@@ -388,7 +350,8 @@ void main_gui::PlaceShipToPos() {
     }
     if (!g.player_data) trackers.ship_tracker_enabled = false;
     if (coordinates_shifting* sh = m_shifting.get())
-        sh->Init(*this, true, true, st.coordinates_pos ? st.coordinates_pos->GetPos() : platform::vec3(0.0f));
+        sh->Init(*this, *this, true, true,
+                 st.coordinates_pos ? st.coordinates_pos->GetPos() : platform::vec3(0.0f));
     // With the system back in place: the planet whose sphere the ship stands on or near.
     if (gen_planets* gp = m_gen_planets.get()) {
         float best = 0.0f;
@@ -439,6 +402,7 @@ void main_gui::PaintSystem(bool is_move) {
 
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
     DressPlanets(planets);
+    HookPlanetPlaces(planets);
     ++base_building.loaded_systems;
     ++trackers.renewals;
     ShowSystemPlaceInfo(is_move);
@@ -553,7 +517,7 @@ void main_gui::InitShip(ship_standin& s, const std::shared_ptr<SpaceshipData>& d
 // --- modes ------------------------------------------------------------------------------------
 
 void main_gui::OutFromShipButton() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     ship_standin* ship = cur_ship.get();
     if (!ship || GetCurPlayer()) return;
     // Beside the ship, on the ground it stands on.
@@ -563,7 +527,7 @@ void main_gui::OutFromShipButton() {
 }
 
 void main_gui::BoardShipButton() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (ship_standin* ship = cur_ship.get(); ship && GetCurPlayer()) GoToShip(*ship);
 }
 
@@ -592,7 +556,7 @@ void main_gui::ActivateRoot(std::span<const RootType> rs) {
         if (root_obj* ro = r.get()) ro->owner().set_active(HasRootInArray(ro->root_type, rs));
 }
 
-platform::object* main_gui::GetRoot(RootType t) const {
+platform::object* main_gui::GetRoot(RootType t) {
     for (const auto& r : m_roots)
         if (root_obj* ro = r.get(); ro && ro->root_type == t) return &ro->owner();
     return nullptr;
@@ -629,7 +593,7 @@ void main_gui::SaveGameData() {
 }
 
 void main_gui::RemoveSave() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (m_save_file) m_save_file->RemoveSave();
 }
 
@@ -679,7 +643,7 @@ float main_gui::GetShipMinDist() const {
     return t ? static_cast<float>(t->count) : 0.0f;
 }
 
-float main_gui::GetCurShipVarpDist() {
+float main_gui::GetCurShipVarpDist() const {
     return m_inventory ? m_inventory->GetShipVarpDist() : 0.0f;
 }
 
@@ -708,13 +672,8 @@ platform::object* main_gui::GetPlayer() {
 }
 
 bool main_gui::add_currency(std::int32_t& balance, std::int32_t c, bool consume) {
-    const std::int64_t b = balance;
-    if (c < 0 && b < -std::int64_t(c)) return false;
-    if (c < 0 && !consume) return true;
-    const std::int64_t next = b + c;
-    if (next > INT32_MAX) return false;  // a gain past the counter's range is refused, not wrapped
-    balance = static_cast<std::int32_t>(next);
-    return true;
+    if (c < 0 && !consume) return balance_allows(balance, c);
+    return add_to_balance(balance, c);
 }
 
 bool main_gui::AddMoney(std::int32_t c, bool consume) {
@@ -748,25 +707,33 @@ void main_gui::SetAddBlueprintNatif(const blueprint_natif& natif) {
         n->AddBlueprintNatif(BlueprintNatifData{natif.name, natif.target});
 }
 
-void main_gui::PlaySound(item_sound sound) {
-    if (sound_manager* s = m_sounds.get()) s->PlaySound(static_cast<SoundType>(sound));
+void main_gui::PlaySound(SoundType sound) {
+    if (sound_manager* s = m_sounds.get()) s->PlaySound(sound);
+}
+
+void main_gui::PlayVoice(VoiceType voice) {
+    if (sound_manager* s = m_sounds.get()) s->PlayVoice(voice);
+}
+
+void main_gui::PlayAtmosphereVoice(AtmosphereType atmosphere) {
+    if (sound_manager* s = m_sounds.get()) s->PlayAtmosphereVoice(atmosphere);
 }
 
 // --- handlers ------------------------------------------------------------------------------------
 
 void main_gui::OpenSettings() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (settings* st = m_settings.get()) st->LoadSettings(st->GetSettings());
     set_active("game/settings", true);
 }
 
 void main_gui::CloseSettings() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     set_active("game/settings", false);
 }
 
 void main_gui::PrivacyAccept() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     platform::prefs& p = services.prefs ? *services.prefs : platform::global_prefs();
     p.set_int(k_privacy_key, 1);
     if (!p.save())
@@ -775,7 +742,7 @@ void main_gui::PrivacyAccept() {
 }
 
 void main_gui::PrivacyRead() {
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     if (!platform::open_url(services.privacy_url))
         platform::log_warning(platform::cat("privacy: cannot open '", services.privacy_url, "'"));
 }

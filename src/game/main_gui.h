@@ -2,7 +2,9 @@
 // main_gui: the game controller. It owns the live GameSave for the whole
 // run, builds the world at start (a new game or the saved one), switches
 // between on foot and in the ship, keeps the two currencies, writes the save
-// file and answers every other system's questions. It lives on the root of
+// file and implements the services the subsystems are handed (alerts,
+// sounds, currencies, the live save, the roots) and the ship queries the
+// items and the star map ask until the ship exists. It lives on the root of
 // the UI canvas ("canvas"), whose children are the panels it finds by name:
 // "saving", "start" (with "start_game", "privacy", "splash") and "game"
 // (with "ship_controls", "player_controls", "settings").
@@ -24,7 +26,7 @@
 
 #include "game/game_standins.h"
 #include "hud/settings.h"
-#include "items/item_host.h"
+#include "items/ship_inventories.h"
 #include "platform/animation.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
@@ -32,9 +34,15 @@
 #include "save/planet_enums.h"
 #include "save/save_file.h"
 #include "save/save_records.h"
+#include "services/alert_service.h"
+#include "services/currency_service.h"
+#include "services/root_service.h"
+#include "services/save_service.h"
+#include "services/sound_service.h"
 #include "universe/coordinates_shifting.h"
 #include "universe/space_map.h"
 #include "universe/star_map.h"
+#include "universe/warp_range.h"
 
 // Frames per second the game asks of the engine (headless: 1/30 s of game
 // time per frame). The executable sets it before the first frame, the
@@ -62,6 +70,7 @@ class natification_service;
 struct AddItemNatifData;
 struct BlueprintNatifData;
 struct item_catalogue;
+struct new_game_content;
 struct universe_data;
 class character;
 class player_session;
@@ -69,7 +78,6 @@ class planet_ground;
 class planet_info;
 
 enum class MainState : std::int32_t { wait, start_fast_move, call_ship };
-enum class RootType : std::int32_t { space_map, space_system, character_root };
 
 // Marks a top-level object as one of the three roots.
 class root_obj final : public platform::component {
@@ -95,8 +103,9 @@ public:
 
 // What the controller is built with; everything must outlive it.
 struct main_gui_services {
-    const localizator* texts = nullptr;
+    localizator* texts = nullptr;  // the language follows the player's choice in Settings
     const item_catalogue* catalogue = nullptr;
+    const new_game_content* new_game = nullptr;  // what a new game starts with
     const universe_data* universe = nullptr;
     platform::audio_device* audio = nullptr;
     platform::input_state* input = nullptr;
@@ -107,10 +116,13 @@ struct main_gui_services {
 };
 
 class main_gui final : public platform::component,
-                       public item_host,
-                       public coordinates_host,
-                       public space_map_host,
-                       public settings_host {
+                       public alert_service,
+                       public sound_service,
+                       public currency_service,
+                       public save_service,
+                       public root_service,
+                       public ship_inventories,
+                       public warp_range {
 public:
     main_gui();
     ~main_gui() override;
@@ -160,6 +172,8 @@ public:
     void ActivateGameControls();
     void PaintSystem(bool is_move);
     void PaintSystemReady(bool is_move, std::vector<PlanetData>& planets);
+    // The system's special places: activators, banners and task reports.
+    void HookPlanetPlaces(std::vector<PlanetData>& planets);
 
     // --- ships and modes ------------------------------------------------------------
     void CreateDefautShip();
@@ -170,12 +184,12 @@ public:
     void GoToShip(ship_standin& s);
 
     // --- roots --------------------------------------------------------------------------
-    void ActivateRoot(std::span<const RootType> rs);
+    void ActivateRoot(std::span<const RootType> rs) override;
     static bool HasRootInArray(RootType t, std::span<const RootType> rs);
-    platform::object* GetRoot(RootType t) const;
+    platform::object* GetRoot(RootType t) override;
 
     // --- save file --------------------------------------------------------------------
-    void SaveGameData();
+    void SaveGameData() override;
     void RemoveSave();
     const save::save_file& save_file() const { return *m_save_file; }
 
@@ -195,6 +209,8 @@ public:
     bool PlayerHaveBaseBlock(BaseBlockType t) const;
     bool CheckNPCForTalk(std::string_view id) const;
     float GetShipMinDist() const;
+    // Gains are added whatever `consume` says; a spend with consume false
+    // only asks whether the balance covers it.
     bool AddMoney(std::int32_t c, bool consume);
     bool AddDatas(std::int32_t c, bool consume);
     bool AddRawMaterialToInventory(RawMaterialType t, std::int32_t count);
@@ -220,34 +236,41 @@ public:
     void OpenCraftingList();
     void OpenTechTree();
     item_screens* ItemScreens() const { return m_item_screens.get(); }
-    void SetSenetivity(float f) override;
+    void SetSenetivity(float f);
+    void SetLanguage(std::string_view code);
     void OutFromShipButton();
     void BoardShipButton();
     void PrivacyAccept();
     void PrivacyRead();
 
-    // --- item_host ----------------------------------------------------------------------
+    // A tap on a system of the star map.
+    void OpenSystemInfo(space_system& ss);
+
+    // --- services -----------------------------------------------------------------------
     void SetAddItemNatif(const item_natif& natif) override;
     void SetAddBlueprintNatif(const blueprint_natif& natif) override;
-    void PlaySound(item_sound sound) override;
+    void PlaySound(SoundType sound) override;
+    void PlayVoice(VoiceType voice) override;
+    void PlayAtmosphereVoice(AtmosphereType atmosphere) override;
     bool AddMoney(std::int32_t amount) override { return AddMoney(amount, true); }
     bool AddDatas(std::int32_t amount) override { return AddDatas(amount, true); }
-    bool CheckCurShipAwalable() const override;
-    InventoryData* CurrentShipInventory() const override;
-
-    // --- coordinates_host / space_map_host ----------------------------------------------
     platform::object* GetCurShip() override;
     platform::object* GetPlayer() override;
     platform::object* GetCameraRig() override { return m_camera_rig.get(); }
-    float GetCurShipVarpDist() override;
-    std::int32_t GetCurSystemSeed() override { return game_save ? game_save->cur_system_seed : 0; }
-    void OpenSystemInfo(space_system& ss) override;
+
+    // --- ship queries (until the ship has its own model) ----------------------------------
+    bool CheckCurShipAwalable() const override;
+    InventoryData* CurrentShipInventory() const override;
+    float GetCurShipVarpDist() const override;
 
     // --- scene hooks --------------------------------------------------------------------
     void on_update(float dt) override;
     void on_disable() override;
     // The panels (inside the UI frame): start screen, splash, HUD, banners.
     void DrawUI();
+    // A screen that hides the HUD and takes every touch is up: the star map,
+    // an item screen, the settings, a dialog.
+    bool ModalScreenOpen() const;
 
     // Collaborators found at start-up.
     platform::object* panel(std::string_view path) const;
@@ -263,7 +286,7 @@ private:
     platform::routine PlacePlayerFromSave();
     void SplashCenter();
     void DeativateObj();
-    bool add_currency(std::int32_t& balance, std::int32_t c, bool consume);
+    static bool add_currency(std::int32_t& balance, std::int32_t c, bool consume);
     platform::object* planet_object(std::int32_t seed) const;
     const PlanetData* planet_record(const platform::object* planet) const;
     std::string object_id(const platform::object* o) const;
@@ -282,6 +305,7 @@ private:
     void draw_start();
     void draw_splash();
     void draw_hud();
+    void draw_dialogs();
 
     // On foot (main_gui_player.cpp).
     void StartUpPlayer();

@@ -12,7 +12,8 @@ bool main_gui::ensure_item_screens() {
     if (!m_inventory || !services.texts || !services.catalogue) return false;
     if (!m_icons) m_icons = std::make_unique<item_icon_atlas>(*services.catalogue);
     if (!m_item_screens || m_screens_for != m_inventory.get()) {
-        m_item_screens = std::make_unique<item_screens>(*m_inventory, *services.texts, *m_icons);
+        m_item_screens =
+            std::make_unique<item_screens>(*m_inventory, *this, *this, *services.texts, *m_icons);
         m_screens_for = m_inventory.get();
     }
     return true;
@@ -20,7 +21,7 @@ bool main_gui::ensure_item_screens() {
 
 void main_gui::OpenInventory() {
     if (!world_built || m_map_open || !ensure_item_screens()) return;
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     m_item_screens->OpenInventory();
 }
 
@@ -53,6 +54,6 @@ void main_gui::OpenCraftingList() {
 
 void main_gui::OpenTechTree() {
     if (!world_built || m_map_open || !ensure_item_screens()) return;
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
     m_item_screens->OpenTechTree();
 }

@@ -1,6 +1,7 @@
 // The controller's on-foot side: it owns the player session, leaves and
 // boards the ship through it, gives the planets what the character stands on
 // and draws the on-foot HUD and the planet-information panel.
+#include <algorithm>
 #include <cmath>
 
 #include "game/main_gui.h"
@@ -16,6 +17,7 @@
 #include "player/player_controls.h"
 #include "player/player_session.h"
 #include "terrain/planet_body.h"
+#include "texts/localizator.h"
 #include "universe/gen_planets.h"
 #include "universe/planet_info.h"
 #include "universe/system_data.h"
@@ -55,19 +57,15 @@ void main_gui::StartUpPlayer() {
     auto& session = s.create("on_foot").add<player_session>();
     session.texts = services.texts;
     session.catalogue = services.catalogue;
+    session.generator = services.universe ? &services.universe->generator : nullptr;
     session.shaders = shaders;
     session.audio = services.audio;
     session.input = services.input;
     session.rig = m_camera_rig ? m_camera_rig->get<camera_mover>() : nullptr;
-    session.voice = [this](VoiceType v) {
-        if (sound_manager* sm = m_sounds.get()) sm->PlayVoice(v);
-    };
-    session.atmosphere_voice = [this](AtmosphereType a) {
-        if (sound_manager* sm = m_sounds.get()) sm->PlayAtmosphereVoice(a);
-    };
-    session.dead = [this] { PlayerDead(); };
-    session.add_datas = [this](std::int32_t c) { return AddDatas(c, true); };
-    session.click = [this] { PlaySound(item_sound::button_click); };
+    session.saves = this;
+    session.sounds = this;
+    session.money = this;
+    session.on_dead = [this] { PlayerDead(); };
     session.Init();
     m_session = &session;
 
@@ -101,7 +99,6 @@ void main_gui::StartUpPlayer() {
 // The live save and inventory change with every new or loaded game.
 void main_gui::SyncSession() {
     if (player_session* s = m_session.get()) {
-        s->save = game_save.get();
         s->inv = m_inventory.get();
     }
     if (planet_info* pi = m_planet_info.get()) pi->save = game_save.get();
@@ -202,6 +199,22 @@ void main_gui::GoToShip(ship_standin& s) {
 void main_gui::SetSenetivity(float f) {
     if (player_session* s = m_session.get())
         if (player_controls* pc = s->controls()) pc->sensetivity = f * k_look_sens_scale;
+}
+
+void main_gui::SetLanguage(std::string_view code) {
+    if (!services.texts) return;
+    language_setting l;
+    l.auto_lang = code == "auto";
+    if (!l.auto_lang) {
+        const auto sets = services.texts->localisations();
+        if (std::ranges::none_of(sets, [code](const Localisation& set) { return set.lang == code; })) {
+            platform::log_warning(
+                platform::cat("settings: no texts in language '", code, "'; kept as it was"));
+            return;
+        }
+        l.forse_lang = std::string(code);
+    }
+    services.texts->SetLanguage(l);
 }
 
 void main_gui::PlayerDead() {

@@ -3,6 +3,7 @@
 // is active, so activating "game" or "start/privacy" is what shows them.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/main_gui.h"
@@ -11,6 +12,8 @@
 #include "items/item_screens.h"
 #include "platform/ui.h"
 #include "platform/ui_skin.h"
+#include "player/player_controls.h"
+#include "player/player_session.h"
 #include "texts/localizator.h"
 
 namespace skin = platform::skin;
@@ -23,33 +26,47 @@ bool shown(const platform::object* o) {
 
 }  // namespace
 
+bool main_gui::ModalScreenOpen() const {
+    if (m_map_open || save_damaged) return true;
+    if (m_item_screens && m_item_screens->any_open()) return true;
+    if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
+    const natification_service* n = m_natif.get();
+    return n && n->owner().active_in_hierarchy() && n->blueprint.shown;
+}
+
+// The layering rule: a modal screen hides the HUD below it and the on-foot
+// controls stop taking touches (and keys); banners and alerts are drawn last
+// in the reserved band along the top, which every panel leaves free.
 void main_gui::DrawUI() {
     if (!m_started || !services.texts) return;
+    namespace ui = platform::ui;
+    const bool game = shown(panel("game"));
+    const bool modal = game && ModalScreenOpen();
+    if (player_session* s = m_session.get())
+        if (player_controls* pc = s->controls()) pc->suspended = modal;
+    ui::set_layer(ui::layer::hud);
     if (shown(panel("start"))) draw_start();
-    if (shown(panel("game"))) {
-        // The star map covers the whole screen; the HUD of the world waits under it.
-        if (m_map_open) {
+    if (game && !modal) draw_hud();
+    ui::set_layer(ui::layer::modal);
+    if (game) {
+        if (m_map_open)
             draw_space_map();
-        } else if (m_item_screens && m_item_screens->any_open()) {
-            // The item screens bring their own money panel and close button.
-            m_item_screens->draw();
-        } else {
-            draw_hud();
-        }
+        else if (m_item_screens && m_item_screens->any_open())
+            m_item_screens->draw();  // they bring their own money panel and close button
+        draw_dialogs();
     }
     if (shown(panel("start/splash"))) draw_splash();
+    ui::set_layer(ui::layer::band);
     if (natification_service* n = m_natif.get(); n && n->owner().active_in_hierarchy())
         n->Draw("natifications");
+    ui::set_layer(ui::layer::hud);
 }
 
 void main_gui::draw_start() {
     const localizator& t = *services.texts;
-    if (skin::begin_panel("start/title", {0.5f, 0.1f}, {0.5f, 0.0f}, 0.0f, skin::panel_style::clear)) {
-        skin::centred("VELMORA", skin::tone::normal, 2.8f);
-    }
-    skin::end_panel();
-
     if (shown(panel("start/privacy"))) {
+        // A dialog: the title waits under it with the rest of the screen.
+        platform::ui::set_layer(platform::ui::layer::modal);
         skin::modal_backdrop("start/privacy/backdrop", 0.35f);
         if (skin::begin_panel("start/privacy/window", {0.5f, 0.55f}, {0.5f, 0.5f},
                               skin::panel_width(0.9f, 560.0f), skin::panel_style::modal)) {
@@ -63,8 +80,14 @@ void main_gui::draw_start() {
                 PrivacyAccept();
         }
         skin::end_panel();
+        platform::ui::set_layer(platform::ui::layer::hud);
         return;  // the start button waits until the policy is accepted
     }
+
+    if (skin::begin_panel("start/title", {0.5f, 0.1f}, {0.5f, 0.0f}, 0.0f, skin::panel_style::clear)) {
+        skin::centred("VELMORA", skin::tone::normal, 2.8f);
+    }
+    skin::end_panel();
 
     if (shown(panel("start/start_game"))) {
         if (skin::begin_panel("start/buttons", {0.5f, 0.88f}, {0.5f, 1.0f}, skin::panel_width(0.7f, 360.0f),
@@ -81,7 +104,7 @@ void main_gui::draw_splash() {
     const platform::object* splash = panel("start/splash");
     const splash_fade* fade = splash ? splash->get<splash_fade>() : nullptr;
     const float alpha = fade ? fade->alpha : 1.0f;
-    skin::modal_backdrop("start/splash/cover", alpha);
+    skin::modal_backdrop("start/splash/backdrop", alpha);
     skin::push_alpha(alpha);
     if (skin::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, skin::panel_style::clear)) {
         skin::centred("VELMORA", skin::tone::normal, 2.2f);
@@ -97,34 +120,46 @@ float main_gui::text_button_width(std::string_view label) {
 }
 
 void main_gui::draw_hud() {
+    namespace ui = platform::ui;
     const localizator& t = *services.texts;
     draw_player();
-    // On foot the health bars and suit indicators take the top-left corner.
-    float money_top = 0.02f;
-    if (GetCurPlayer() && platform::ui::screen_size().y > 0.0f)
-        money_top = 104.0f * platform::ui::scale() / platform::ui::screen_size().y;
+    // The left column under the band: on foot the health bars, then the money panel.
+    const platform::vec2 screen = ui::screen_size();
+    const float room_h = std::max(screen.y - ui::band_height(), 1.0f);
+    const float s = ui::scale();
+    const float bars_right = GetCurPlayer() ? player_session::k_bars_right * s : 0.0f;
+    const float money_top = (GetCurPlayer() ? 104.0f : 8.0f) * s / room_h;
+    platform::vec2 money_max(0.0f, ui::band_height());
     if (game_save && skin::begin_panel("game/money_panel", {0.02f, money_top}, {0.0f, 0.0f}, 0.0f,
                                        skin::panel_style::glass)) {
         skin::chip(t.GetWorld(WorldLabel::money), std::to_string(game_save->money), skin::tone::warning);
         skin::chip(t.GetWorld(WorldLabel::datas), std::to_string(game_save->datas), skin::tone::accent);
+        money_max = platform::vec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
+                                   ImGui::GetWindowPos().y + ImGui::GetWindowSize().y);
     }
     skin::end_panel();
 
     // A phone held upright has no room for a row of screen buttons along the
     // top: they stack down the left edge under the money panel instead, and
-    // the bottom button moves left of the touch buttons' columns.
-    const platform::vec2 screen = platform::ui::screen_size();
+    // the bottom button moves left of the touch buttons' columns. Held
+    // sideways they flow along the top right of the left column, in as many
+    // rows as their labels need.
     const bool portrait = screen.x < screen.y;
+    const float gap = 12.0f * s;
+    const float column_right = std::max(bars_right, GetCurPlayer() ? 0.0f : money_max.x);
     const platform::vec2 menu_anchor =
-        portrait ? platform::vec2(0.02f, money_top + 0.1f) : platform::vec2(0.98f, 0.02f);
+        portrait ? platform::vec2(0.02f, (money_max.y + gap - ui::band_height()) / room_h)
+                 : platform::vec2(0.98f, 0.01f);
     const platform::vec2 menu_pivot = portrait ? platform::vec2(0.0f, 0.0f) : platform::vec2(1.0f, 0.0f);
-    if (skin::begin_panel("game/panel", menu_anchor, menu_pivot, 0.0f, skin::panel_style::clear)) {
+    const float row_w = portrait ? 0.0f : screen.x * 0.98f - column_right - gap;
+    float menu_bottom = 0.0f;
+    if (skin::begin_panel("game/panel", menu_anchor, menu_pivot, row_w, skin::panel_style::clear)) {
         draw_map_hud_buttons(!portrait);
-        if (!portrait) ImGui::SameLine();
-        const std::string_view label = t.GetWorld(WorldLabel::settings);
-        if (skin::button("game/panel/settings", label, text_button_width(label))) OpenSettings();
+        menu_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     }
     skin::end_panel();
+    if (player_session* ps = m_session.get())
+        if (player_controls* pc = ps->controls()) pc->top_clear = portrait ? 0.0f : menu_bottom;
 
     const float bottom_w = portrait ? screen.x * 0.38f : skin::panel_width(0.6f, 320.0f);
     const platform::vec2 bottom_anchor =
@@ -149,12 +184,18 @@ void main_gui::draw_hud() {
         skin::end_panel();
     }
 
+    // The save indicator sits just above the bottom button.
     if (shown(panel("saving"))) {
-        if (skin::begin_panel("saving", {0.02f, 0.98f}, {0.0f, 1.0f}, 0.0f, skin::panel_style::glass))
+        const float above = (skin::button_height() + 2.0f * ImGui::GetStyle().WindowPadding.y + gap) / room_h;
+        if (skin::begin_panel("saving", {0.02f, 0.96f - above}, {0.0f, 1.0f}, 0.0f, skin::panel_style::glass))
             skin::text(t.GetWorld(WorldLabel::saving), skin::tone::good);
         skin::end_panel();
     }
+}
 
+// Dialogs of the game screen: the unreadable-save notice and the settings.
+void main_gui::draw_dialogs() {
+    const localizator& t = *services.texts;
     if (save_damaged) {
         skin::modal_backdrop("game/save_damaged/backdrop", 0.45f);
         if (skin::begin_panel("game/save_damaged", {0.5f, 0.5f}, {0.5f, 0.5f},
@@ -162,7 +203,7 @@ void main_gui::draw_hud() {
             skin::wrapped(t.GetWorld(WorldLabel::save_damaged), skin::tone::warning);
             ImGui::Spacing();
             if (skin::button("game/save_damaged/ok", t.GetWorld(WorldLabel::ok), 0.0f, skin::tone::accent)) {
-                PlaySound(item_sound::button_click);
+                PlaySound(SoundType::button_click);
                 save_damaged = false;
             }
         }

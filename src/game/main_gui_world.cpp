@@ -10,10 +10,14 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/ui_skin.h"
+#include "player/player_session.h"
 #include "terrain/planet_factory.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
 #include "universe/map_camera.h"
+#include "universe/mineral_objects.h"
+#include "universe/obj_id.h"
+#include "universe/planet_places.h"
 #include "universe/system_info_window.h"
 
 namespace skin = platform::skin;
@@ -30,9 +34,45 @@ void main_gui::InstallPlanetBodies(gen_planets& g) {
         const main_gui* mg = self.get();
         return mg ? mg->m_camera_rig.get() : nullptr;
     };
+    // Plants are harvested like minerals: the tool wears the plant down and
+    // its material goes to the inventory through the on-foot session.
+    hooks.dress_plant = [self = platform::weak<main_gui>(this)](platform::object& plant,
+                                                                const plant_template& kind, int count) {
+        main_gui* mg = self.get();
+        auto& m = plant.add<mineral>();
+        m.raw_material = kind.raw_material;
+        m.can_scan = false;  // a forest of trackers would hide the places
+        m.ico = item_ref{item_kind::raw_material, std::int32_t(kind.raw_material)};
+        player_session* session = mg ? mg->m_session.get() : nullptr;
+        m.Init(session ? session->inv : nullptr, count);
+    };
+    if (services.universe)
+        register_place_templates(owner_scene(), services.universe->generator, services.shaders);
     std::string error;
     if (!install_planet_bodies(g, services.shaders, std::move(hooks), &error))
         platform::log_error(platform::cat("planet bodies unavailable, planets are plain spheres:\n", error));
+}
+
+void main_gui::HookPlanetPlaces(std::vector<PlanetData>& planets) {
+    // Every place switches on round the world's camera rig, greets the player
+    // with its banner and tells the task manager who arrived where.
+    for (PlanetData& rec : planets) {
+        for (PlanetObject& po : rec.planet_objects) {
+            platform::object* o = po.obj.get();
+            if (!o) continue;
+            if (auto* a = o->get<distanse_activator>()) a->Init(m_camera_rig.get());
+            class planet_object* place = o->get<class planet_object>();
+            if (!place) continue;
+            place->show_place = [self = platform::weak<main_gui>(this)](PlanetObjectType t) {
+                if (main_gui* mg = self.get())
+                    if (natification_service* n = mg->m_natif.get()) n->PlayerOnPlanetPlace(t);
+            };
+            place->on_arrival = [self = platform::weak<main_gui>(this)](class planet_object& p) {
+                if (main_gui* mg = self.get()) mg->task_manager.PlayerInPlace(mg->object_id(&p.owner()));
+            };
+            place->Init();
+        }
+    }
 }
 
 void main_gui::ShowSystemPlaceInfo(bool report) {
@@ -69,7 +109,7 @@ void main_gui::OpenSpaceMap() {
     SpaceMapCameraToCenter();
     trackers.ship_tracker_enabled = false;
     map->SetSpacePath(std::nullopt);  // no task routes until the task manager lands
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::SpaceMapCameraToCenter() {
@@ -85,13 +125,13 @@ void main_gui::OpenSystemInfo(space_system& ss) {
     if (!m_map_open) return;
     m_selected_system = &ss;
     temp_space_system = ss.info;
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::CloseSystemInfo() {
     m_selected_system.reset();
     temp_space_system.reset();
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::CloseSpaceMap() {
@@ -107,7 +147,7 @@ void main_gui::CloseSpaceMap() {
     set_active("game/player_controls", on_foot);
     trackers.ship_tracker_enabled = on_foot;
     m_map_open = false;
-    PlaySound(item_sound::button_click);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::draw_space_map() {
@@ -116,7 +156,7 @@ void main_gui::draw_space_map() {
     if (!map) return;
 
     const int cur = game_save ? map->model().IndexOfSeed(game_save->cur_system_seed) : -1;
-    if (skin::begin_panel("game/space_map/buttons", {0.98f, 0.02f}, {1.0f, 0.0f},
+    if (skin::begin_panel("game/space_map/buttons", {0.98f, 0.01f}, {1.0f, 0.0f},
                           skin::panel_width(0.3f, 220.0f), skin::panel_style::clear)) {
         if (skin::button("game/space_map/close", t.GetWorld(WorldLabel::close))) {
             skin::end_panel();
@@ -127,7 +167,7 @@ void main_gui::draw_space_map() {
         if (cur >= 0 &&
             skin::button("game/space_map/center", map->model().systems()[static_cast<size_t>(cur)].info.name,
                          0.0f, skin::tone::accent)) {
-            PlaySound(item_sound::button_click);
+            PlaySound(SoundType::button_click);
             SpaceMapCameraToCenter();
         }
     }
@@ -163,8 +203,8 @@ void main_gui::draw_space_map() {
 }
 
 void main_gui::draw_map_hud_buttons(bool in_a_row) {
-    // One row along the top, beside the settings button: the columns down the
-    // right edge belong to the on-foot touch buttons (scan, run, jump, fire).
+    // Along the top, the settings button last: the columns down the right
+    // edge belong to the on-foot touch buttons (scan, run, jump, fire).
     const localizator& t = *services.texts;
     const struct {
         const char* path;
@@ -175,11 +215,17 @@ void main_gui::draw_map_hud_buttons(bool in_a_row) {
         {"game/panel/inventory", t.GetWorld(WorldLabel::inventory), &main_gui::OpenInventory},
         {"game/panel/crafting", t.GetWorld(WorldLabel::crafting), &main_gui::OpenCraftingList},
         {"game/panel/tech_tree", t.GetWorld(WorldLabel::tech_tree), &main_gui::OpenTechTree},
+        {"game/panel/settings", t.GetWorld(WorldLabel::settings), &main_gui::OpenSettings},
     };
     bool first = true;
     for (const auto& b : buttons) {
-        if (!first && in_a_row) ImGui::SameLine();
+        const float w = text_button_width(b.label);
+        // In a row: on this line while the panel has room, else the next.
+        if (!first && in_a_row &&
+            ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + w <=
+                ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+            ImGui::SameLine();
         first = false;
-        if (skin::button(b.path, b.label, text_button_width(b.label))) (this->*b.open)();
+        if (skin::button(b.path, b.label, w)) (this->*b.open)();
     }
 }

@@ -100,10 +100,27 @@ void natification_service::PlayerOnPlanetPlace(PlanetObjectType t) {
                        : std::string(localizator::k_missing_planet_object);
 }
 
+natification_service::band_banner natification_service::InBand() const {
+    if (alert.shown) return band_banner::alert;
+    if (item.shown) return band_banner::item;
+    if (place.shown) return band_banner::place;
+    return band_banner::none;
+}
+
 void natification_service::on_update(float dt) {
-    if (alert.shown && (alert.time += dt) >= alert_time) AlertEnd();
-    if (item.shown && (item.time += dt) >= item_time) ShowAddItemNatifEnd();
-    if (place.shown && (place.time += dt) >= place_time) place.shown = false;
+    switch (InBand()) {
+        case band_banner::alert:
+            if ((alert.time += dt) >= alert_time) AlertEnd();
+            break;
+        case band_banner::item:
+            if ((item.time += dt) >= item_time) ShowAddItemNatifEnd();
+            break;
+        case band_banner::place:
+            if ((place.time += dt) >= place_time) place.shown = false;
+            break;
+        case band_banner::none:
+            break;
+    }
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -135,55 +152,69 @@ void icon_badge(const item_catalogue* catalogue, const std::optional<item_ref>& 
 
 }  // namespace
 
+// The band's banner sits in the top strip, centred, one line of its own
+// height; the blueprint window is a dialog over everything else.
 void natification_service::Draw(std::string_view path) {
+    namespace ui = platform::ui;
     const std::string base(path);
-    const float w = skin::panel_width(0.9f, 560.0f);
+    const platform::vec2 screen = ui::screen_size();
+    const float band = ui::band_height();
+    const float w = std::min(screen.x * 0.96f, 620.0f * ui::scale());
+    const auto begin_band = [&](const std::string& id, skin::panel_style style) {
+        ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(w, band));
+        return skin::begin_panel(id, {0.5f, 0.0f}, {0.5f, 0.0f}, 0.0f, style);
+    };
 
-    if (alert.shown) {
-        skin::push_alpha(fade(alert.time, alert_time));
-        if (skin::begin_panel(base + "/alerts", {0.5f, 0.3f}, {0.5f, 0.0f}, w, skin::panel_style::warning)) {
-            skin::text("!", skin::tone::warning);
-            ImGui::SameLine();
-            skin::wrapped(alert.text);
-        }
-        skin::end_panel();
-        skin::pop_alpha();
-    }
-
-    if (item.shown) {
-        skin::push_alpha(fade(item.time, item_time));
-        if (skin::begin_panel(base + "/add_to_inventory", {0.02f, 0.3f}, {0.0f, 0.0f}, 0.0f,
-                              skin::panel_style::card)) {
-            icon_badge(catalogue, item.data.ico, ImGui::GetFrameHeight());
-            ImGui::SameLine();
-            ImGui::BeginGroup();
-            skin::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", skin::tone::dim);
-            skin::text(item.data.item_name);
-            ImGui::EndGroup();
-            ImGui::SameLine();
-            skin::text("+" + item.data.count, skin::tone::good);
-        }
-        skin::end_panel();
-        skin::pop_alpha();
-    }
-
-    if (place.shown) {
-        skin::push_alpha(fade(place.time, place_time));
-        if (skin::begin_panel(base + "/place_info", {0.5f, 0.15f}, {0.5f, 0.0f}, 0.0f,
-                              skin::panel_style::clear)) {
-            skin::centred(place.place_name, skin::tone::accent);
-            skin::centred(place.name, skin::tone::normal, 1.6f);
-            if (place.atmosphere_shown) {
-                const std::string line = std::string(texts ? texts->GetWorld(WorldLabel::atmosphere) : "") +
-                                         ": " + place.atmosphere;
-                skin::centred(line, skin::tone::dim);
+    ui::set_layer(ui::layer::band);
+    switch (InBand()) {
+        case band_banner::alert:
+            skin::push_alpha(fade(alert.time, alert_time));
+            if (begin_band(base + "/alerts", skin::panel_style::warning)) {
+                skin::text("!", skin::tone::warning);
+                ImGui::SameLine();
+                skin::fitted(base + "/alerts", alert.text,
+                             w - ImGui::GetCursorPosX() - ImGui::GetStyle().WindowPadding.x);
             }
-        }
-        skin::end_panel();
-        skin::pop_alpha();
+            skin::end_panel();
+            skin::pop_alpha();
+            break;
+        case band_banner::item:
+            skin::push_alpha(fade(item.time, item_time));
+            if (begin_band(base + "/add_to_inventory", skin::panel_style::card)) {
+                icon_badge(catalogue, item.data.ico, ImGui::GetFrameHeight());
+                ImGui::SameLine();
+                ImGui::BeginGroup();
+                skin::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", skin::tone::dim);
+                skin::text(item.data.item_name);
+                ImGui::EndGroup();
+                ImGui::SameLine();
+                skin::text("+" + item.data.count, skin::tone::good);
+            }
+            skin::end_panel();
+            skin::pop_alpha();
+            break;
+        case band_banner::place:
+            skin::push_alpha(fade(place.time, place_time));
+            if (begin_band(base + "/place_info", skin::panel_style::glass)) {
+                const float line_w = w - 2.0f * ImGui::GetStyle().WindowPadding.x;
+                skin::fitted(base + "/place_info", place.place_name + "  " + place.name, line_w,
+                             skin::tone::accent, 1.15f, true);
+                if (place.atmosphere_shown) {
+                    const std::string line =
+                        std::string(texts ? texts->GetWorld(WorldLabel::atmosphere) : "") + ": " +
+                        place.atmosphere;
+                    skin::fitted(base + "/place_info", line, line_w, skin::tone::dim, 1.0f, true);
+                }
+            }
+            skin::end_panel();
+            skin::pop_alpha();
+            break;
+        case band_banner::none:
+            break;
     }
 
     if (blueprint.shown) {
+        ui::set_layer(ui::layer::modal);
         skin::modal_backdrop(base + "/bluprint_natif/backdrop", 0.45f);
         if (skin::begin_panel(base + "/bluprint_natif/window", {0.5f, 0.5f}, {0.5f, 0.5f},
                               skin::panel_width(0.8f, 460.0f), skin::panel_style::modal)) {
@@ -198,5 +229,6 @@ void natification_service::Draw(std::string_view path) {
                 CloseAddBlueprintNatif();
         }
         skin::end_panel();
+        ui::set_layer(ui::layer::band);
     }
 }

@@ -11,6 +11,11 @@
 // banner has no queue: a new one replaces the texts of the one shown, and it
 // hides itself after place_time.
 //
+// Alerts, item banners and the place banner share the UI's reserved band
+// along the top of the screen, one at a time: an alert first, then an item
+// banner, then the place banner; the ones waiting behind it do not age. The
+// blueprint window is a dialog, drawn in the modal layer.
+//
 // Keep the service on an object that stays active for the whole run (it
 // steps its clocks in on_update). Main thread only.
 
@@ -94,6 +99,9 @@ public:
     void PlayerOnPlanetPlace(PlanetObjectType t);
 
     void on_update(float dt) override;
+    // Which banner has the band now.
+    enum class band_banner { none, alert, item, place };
+    band_banner InBand() const;
 
     // The four panels (inside the UI frame). The blueprint window's close
     // button is "<path>/bluprint_natif/window/close".

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* k_sens_key = "Sens";
 constexpr const char* k_music_key = "Music";
 constexpr const char* k_sounds_key = "Sounds";
+constexpr const char* k_language_key = "Language";
 
 float clamp_finite(float v, float lo, float hi, float fallback) {
     if (!std::isfinite(v)) return fallback;
@@ -51,6 +52,8 @@ void settings::Init() {
         stored.sounds_vol = p.get_float(k_sounds_key, sett.sounds_vol);
         sett = sanitize(stored);
     }
+    // Checked against the texts by the controller, which knows them.
+    sett.language = p.get_string(k_language_key, "");
     auds.clear();
     for (platform::audio_source* a : owner_scene().find_all<platform::audio_source>(true))
         auds.push_back({platform::weak<platform::audio_source>(a), a->volume()});
@@ -76,7 +79,7 @@ void settings::RemoveAuds(std::span<platform::audio_source* const> sources) {
 void settings::SetSens(float f) {
     sett.sens = clamp_finite(f, k_min_sens, k_max_sens, sett.sens);
     sliders.sens = sett.sens;
-    if (mg) mg->SetSenetivity(sett.sens);
+    if (on_sens) on_sens(sett.sens);
     SaveSettings();
 }
 
@@ -92,8 +95,16 @@ void settings::SetSounds(float f) {
     SaveSettings();
 }
 
+void settings::SetLanguage(std::string_view code) {
+    sett.language = std::string(code);
+    sliders.language = sett.language;
+    if (on_language) on_language(code);
+    SaveSettings();
+}
+
 void settings::SaveSettings() {
     platform::prefs& p = prefs_store();
+    if (!sett.language.empty()) p.set_string(k_language_key, sett.language);
     p.set_float(k_sens_key, sett.sens);
     p.set_float(k_music_key, sett.music_vol);
     p.set_float(k_sounds_key, sett.sounds_vol);
@@ -129,6 +140,38 @@ std::optional<float> slider_row(const std::string& path, std::string_view label,
 
 }  // namespace
 
+// Automatic, then every language by its own name; the current choice stands out.
+void settings::language_row(const localizator& texts, const std::string& path) {
+    skin::text(texts.GetWorld(WorldLabel::language), skin::tone::dim);
+    struct choice {
+        std::string code;
+        std::string label;
+    };
+    std::vector<choice> choices{{"auto", std::string(texts.GetWorld(WorldLabel::language_auto))}};
+    for (std::size_t i = 0; i < texts.localisations().size(); ++i)
+        choices.push_back({texts.localisations()[i].lang, std::string(texts.LanguageName(i))});
+    const std::string shown = sliders.language.empty() ? "auto" : sliders.language;
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float avail = ImGui::GetContentRegionAvail().x;
+    // One row where every label fits a third of it, else one button a row.
+    float need = 0.0f;
+    for (const choice& c : choices)
+        need =
+            std::max(need, ImGui::CalcTextSize(c.label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x);
+    const float n = static_cast<float>(choices.size());
+    const bool one_row = need * n + spacing * (n - 1.0f) <= avail;
+    const float w = one_row ? (avail - spacing * (n - 1.0f)) / n : avail;
+    m_language_rows = one_row ? 0 : static_cast<int>(choices.size()) - 1;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0 && one_row) ImGui::SameLine();
+        const choice& c = choices[i];
+        if (skin::button(path + "/" + c.code, c.label, w,
+                         c.code == shown ? skin::tone::accent : skin::tone::normal) &&
+            c.code != shown)
+            SetLanguage(c.code);
+    }
+}
+
 void settings::Draw(const localizator& texts, std::string_view path, const std::function<void()>& on_close) {
     const std::string base = std::string(path) + "/window";
     skin::modal_backdrop(std::string(path) + "/backdrop", 0.5f);
@@ -136,6 +179,15 @@ void settings::Draw(const localizator& texts, std::string_view path, const std::
                           skin::panel_style::modal)) {
         skin::centred(texts.GetWorld(WorldLabel::settings), skin::tone::normal, 1.3f);
         ImGui::Spacing();
+        // The rows scroll when the screen is too short for all of them; the
+        // title and Close stay in view.
+        const ImGuiStyle& st = ImGui::GetStyle();
+        const float row = ImGui::GetTextLineHeightWithSpacing() + skin::button_height() + st.ItemSpacing.y;
+        const float rows_h = 4.0f * row + m_language_rows * (skin::button_height() + st.ItemSpacing.y);
+        const float room = platform::ui::screen_size().y - platform::ui::band_height() -
+                           ImGui::GetCursorPosY() - skin::button_height() - 4.0f * st.WindowPadding.y -
+                           2.0f * st.ItemSpacing.y;
+        ImGui::BeginChild("rows", ImVec2(0.0f, std::max(row, std::min(rows_h, room))));
         if (auto f = slider_row(base + "/sens", texts.GetWorld(WorldLabel::look_sensitivity), sliders.sens,
                                 k_min_sens, k_max_sens, 0.05f))
             SetSens(*f);
@@ -145,6 +197,8 @@ void settings::Draw(const localizator& texts, std::string_view path, const std::
         if (auto f = slider_row(base + "/sounds", texts.GetWorld(WorldLabel::sounds_volume),
                                 sliders.sounds_vol, 0.0f, 1.0f, 0.1f))
             SetSounds(*f);
+        language_row(texts, base + "/language");
+        ImGui::EndChild();
         ImGui::Spacing();
         if (skin::button(base + "/close", texts.GetWorld(WorldLabel::close), 0.0f, skin::tone::accent) &&
             on_close)

@@ -1,6 +1,7 @@
 #pragma once
-// settings: the player's look sensitivity and the music and sound volumes,
-// kept in the stored preferences ("Sens", "Music", "Sounds"), and the volume
+// settings: the player's look sensitivity, the music and sound volumes and
+// the language, kept in the stored preferences ("Sens", "Music", "Sounds",
+// "Language"), and the volume
 // control of every registered sound source.
 //
 // Sources are registered with the volume they had then (`default_vol`) and
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,9 @@ struct Settings {
     float sens = 0.1f;
     float music_vol = 1.0f;
     float sounds_vol = 1.0f;
+    // "auto" (the device's), a language code ("en", "ru"), or empty: never
+    // chosen, the shipped default stands.
+    std::string language;
 };
 
 struct AudioData {
@@ -34,19 +39,15 @@ struct AudioData {
     float default_vol = 1.0f;
 };
 
-// The controller side of the sensitivity slider.
-class settings_host {
-public:
-    virtual ~settings_host() = default;
-    virtual void SetSenetivity(float f) = 0;
-};
-
 class settings final : public platform::component {
 public:
     static constexpr float k_min_sens = 0.01f;
     static constexpr float k_max_sens = 1.0f;
 
-    settings_host* mg = nullptr;
+    // Told the new look sensitivity when the slider changes it (the look controls).
+    std::function<void(float)> on_sens;
+    // Told the player's language choice ("auto" or a code the texts have).
+    std::function<void(std::string_view)> on_language;
     // Where the values are kept; global_prefs() when null.
     platform::prefs* store = nullptr;
     std::vector<AudioData> auds;
@@ -64,6 +65,7 @@ public:
     void SetSens(float f);
     void SetMusic(float f);
     void SetSounds(float f);
+    void SetLanguage(std::string_view code);
     void LoadSettings(const Settings& s) { sliders = s; }
     const Settings& GetSettings() const { return sett; }
     // Stores all three values and applies sounds_vol to every live source.
@@ -72,12 +74,16 @@ public:
     // The settings window (call inside the UI frame while the panel is
     // shown). `path` is the panel's path ("game/settings"): the sliders are
     // "<path>/window/sens" and so on, each with "/less" and "/more" step
-    // buttons for fingers and scripts; the close button "<path>/window/close"
+    // buttons for fingers and scripts; the language buttons are
+    // "<path>/window/language/auto" and "<path>/window/language/<code>" for
+    // every language of the texts; the close button "<path>/window/close"
     // calls on_close.
     void Draw(const localizator& texts, std::string_view path, const std::function<void()>& on_close);
 
 private:
     platform::prefs& prefs_store() const;
+    void language_row(const localizator& texts, const std::string& path);
+    int m_language_rows = 0;  // rows the language buttons took past the first
 };
 
 // Every audio source under `o`, inactive ones too (for AddAud and RemoveAuds).

@@ -1,27 +1,13 @@
 #pragma once
-// Interface sounds and music cues, by the numbers the rest of the game uses
-// (item_sound in items/item_host.h shares the SoundType values).
+// Music cues and the lookup of sound and music kinds by name (the interface
+// sounds themselves are in save/sound_enums.h).
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-enum class SoundType : std::int32_t {
-    button_click,
-    window_up,
-    window_close,
-    base_build_build,
-    base_build_delete,
-    fast_move_timer,
-    power_up,
-    create_item,
-    create_tech,
-    planet_scan,
-};
-inline constexpr std::array<std::string_view, 10> k_sound_type_names = {
-    "button_click",    "window_up", "window_close", "base_build_build", "base_build_delete",
-    "fast_move_timer", "power_up",  "create_item",  "create_tech",      "planet_scan"};
+#include "save/sound_enums.h"
 
 enum class MusicType : std::int32_t { first_start, start_mission, end_mission, first_in_space };
 inline constexpr std::array<std::string_view, 4> k_music_type_names = {"first_start", "start_mission",

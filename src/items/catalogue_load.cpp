@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "items/record_reader.h"
 #include "platform/data_folder.h"
 #include "platform/json_lines.h"
 #include "platform/log.h"
@@ -17,220 +18,10 @@ namespace {
 using platform::json::kind;
 using platform::json::value;
 
-constexpr std::array<std::string_view, static_cast<std::size_t>(icon_shape::count)> k_shape_names = {
-    "ore",  "crystal", "gas",  "liquid", "powder",   "ingot",   "plate",  "pane",   "magnet", "coil",
-    "gear", "chip",    "lens", "orb",    "canister", "battery", "shield", "module", "boots",  "tank",
-    "gun",  "engine",  "dish", "spiral", "portal",   "wrench",  "map",    "letter",
-};
-
 // Where each record came from, for the cross-record checks: the line of
 // record i of every array.
 struct origin {
     std::vector<std::vector<int>> lines;
-};
-
-class loader {
-public:
-    loader(std::string_view file, std::vector<std::string>& errors) : m_file(file), m_errors(errors) {}
-
-    void error(int line, std::string_view id, std::string_view field, std::string_view what) {
-        if (field.empty()) {
-            m_errors.push_back(platform::cat(m_file, ":", line, ": record '", id, "': ", what));
-        } else {
-            m_errors.push_back(platform::cat(m_file, ":", line, ": record '", id, "': ", field, ": ", what));
-        }
-    }
-    const std::string& file() const { return m_file; }
-
-private:
-    std::string m_file;
-    std::vector<std::string>& m_errors;
-};
-
-// Reads the fields of one record object; every key must be consumed, so a
-// misspelt field is an error rather than a silent default.
-class record_reader {
-public:
-    record_reader(loader& l, const value& obj, std::string id) : m_l(l), m_obj(obj), m_id(std::move(id)) {
-        m_used.assign(obj.members.size(), false);
-    }
-
-    void set_id(std::string id) { m_id = std::move(id); }
-    const std::string& id() const { return m_id; }
-    int line() const { return m_obj.line; }
-    bool good() const { return m_good; }
-
-    template <class E>
-    bool enumeration(std::string_view name, E& out, bool required = true) {
-        const value* v = take(name, required);
-        if (!v) return false;
-        if (v->type != kind::string) return fail(*v, name, "expected a name");
-        const auto e = save_enum_from_name<E>(v->text);
-        if (!e) return fail(*v, name, platform::cat("'", v->text, "' is not a ", save_enum<E>::name));
-        out = *e;
-        return true;
-    }
-    void integer(std::string_view name, std::int32_t& out, bool required, std::int32_t min) {
-        const value* v = take(name, required);
-        if (!v) return;
-        if (v->type != kind::number || v->number != std::floor(v->number) || std::abs(v->number) > 2.0e9) {
-            fail(*v, name, "expected a whole number");
-            return;
-        }
-        if (v->number < min) {
-            fail(*v, name, platform::cat("must be at least ", min));
-            return;
-        }
-        out = static_cast<std::int32_t>(v->number);
-    }
-    void number(std::string_view name, float& out, bool required, float min) {
-        const value* v = take(name, required);
-        if (!v) return;
-        if (v->type != kind::number || !std::isfinite(v->number) || std::abs(v->number) > 1.0e9) {
-            fail(*v, name, "expected a number");
-            return;
-        }
-        if (v->number < min) {
-            fail(*v, name, platform::cat("must be at least ", min));
-            return;
-        }
-        out = static_cast<float>(v->number);
-    }
-    void boolean(std::string_view name, bool& out, bool required) {
-        const value* v = take(name, required);
-        if (!v) return;
-        if (v->type != kind::boolean) {
-            fail(*v, name, "expected true or false");
-            return;
-        }
-        out = v->boolean;
-    }
-    void text(std::string_view name, std::string& out, bool required) {
-        const value* v = take(name, required);
-        if (!v) return;
-        if (v->type != kind::string) {
-            fail(*v, name, "expected a text");
-            return;
-        }
-        out = v->text;
-    }
-    void icon(std::string_view name, item_icon& out) {
-        const value* v = take(name, true);
-        if (!v) return;
-        if (v->type != kind::object) {
-            fail(*v, name, "expected {\"shape\", \"color\", \"accent\"}");
-            return;
-        }
-        std::array<bool, 3> seen{};
-        for (std::size_t i = 0; i < v->members.size(); ++i) {
-            const auto& m = v->members[i];
-            const std::string field = platform::cat(name, ".", m.key);
-            if (m.key == "shape") {
-                seen[0] = true;
-                const auto it = std::find(k_shape_names.begin(), k_shape_names.end(), m.val.text);
-                if (m.val.type != kind::string || it == k_shape_names.end()) {
-                    fail(m.val, field, platform::cat("unknown shape '", m.val.text, "'"));
-                } else {
-                    out.shape = static_cast<icon_shape>(it - k_shape_names.begin());
-                }
-            } else if (m.key == "color" || m.key == "accent") {
-                seen[m.key == "color" ? 1 : 2] = true;
-                const auto rgb = parse_rgb(m.val);
-                if (!rgb) {
-                    fail(m.val, field, "expected \"#rrggbb\"");
-                } else {
-                    (m.key == "color" ? out.color : out.accent) = *rgb;
-                }
-            } else {
-                fail(m.val, field, "unknown field");
-            }
-        }
-        const char* names[] = {"shape", "color", "accent"};
-        for (int i = 0; i < 3; ++i) {
-            if (!seen[static_cast<std::size_t>(i)]) fail(*v, platform::cat(name, ".", names[i]), "missing");
-        }
-    }
-    void ingredients(std::string_view name, std::vector<std::shared_ptr<Ingredient>>& out) {
-        const value* v = take(name, true);
-        if (!v) return;
-        if (v->type != kind::array || v->items.empty()) {
-            fail(*v, name, "expected a list of at least one {\"material\", \"count\"}");
-            return;
-        }
-        std::set<RawMaterialType> seen;
-        for (std::size_t i = 0; i < v->items.size(); ++i) {
-            const value& item = v->items[i];
-            const std::string field = platform::cat(name, "[", i, "]");
-            if (item.type != kind::object) {
-                fail(item, field, "expected {\"material\", \"count\"}");
-                continue;
-            }
-            record_reader sub(m_l, item, m_id);
-            sub.m_prefix = field + ".";
-            auto ing = std::make_shared<Ingredient>();
-            const bool has_material = sub.enumeration("material", ing->material);
-            sub.integer("count", ing->count, false, 1);
-            sub.finish();
-            if (!sub.good()) m_good = false;
-            if (has_material && !seen.insert(ing->material).second) {
-                fail(item, field,
-                     platform::cat("material '", save_enum_name(ing->material), "' listed twice"));
-            }
-            out.push_back(std::move(ing));
-        }
-    }
-
-    // Unknown keys are errors.
-    void finish() {
-        for (std::size_t i = 0; i < m_obj.members.size(); ++i) {
-            if (!m_used[i]) fail(m_obj.members[i].val, m_prefix + m_obj.members[i].key, "unknown field");
-        }
-    }
-
-    bool fail(const value& v, std::string_view field, std::string_view what) {
-        m_good = false;
-        m_l.error(v.line, m_id, field, what);
-        return false;
-    }
-
-private:
-    static std::optional<std::uint32_t> parse_rgb(const value& v) {
-        if (v.type != kind::string || v.text.size() != 7 || v.text[0] != '#') return std::nullopt;
-        std::uint32_t rgb = 0;
-        for (std::size_t i = 1; i < 7; ++i) {
-            const char c = v.text[i];
-            std::uint32_t d = 0;
-            if (c >= '0' && c <= '9') {
-                d = static_cast<std::uint32_t>(c - '0');
-            } else if (c >= 'a' && c <= 'f') {
-                d = static_cast<std::uint32_t>(c - 'a' + 10);
-            } else if (c >= 'A' && c <= 'F') {
-                d = static_cast<std::uint32_t>(c - 'A' + 10);
-            } else {
-                return std::nullopt;
-            }
-            rgb = rgb * 16 + d;
-        }
-        return rgb;
-    }
-
-    const value* take(std::string_view name, bool required) {
-        for (std::size_t i = 0; i < m_obj.members.size(); ++i) {
-            if (m_obj.members[i].key == name) {
-                m_used[i] = true;
-                return &m_obj.members[i].val;
-            }
-        }
-        if (required) fail(m_obj, m_prefix + std::string(name), "missing");
-        return nullptr;
-    }
-
-    loader& m_l;
-    const value& m_obj;
-    std::string m_id;
-    std::string m_prefix;
-    std::vector<bool> m_used;
-    bool m_good = true;
 };
 
 // The arrays of the file in their order; the index is the `origin` key.
@@ -288,7 +79,7 @@ void read_blueprint(record_reader& r, array_id a, E Bp::*target, std::string_vie
     out.push_back(std::move(bp));
 }
 
-void read_record(loader& l, array_id a, const value& obj, std::size_t index, item_catalogue& c,
+void read_record(record_errors& l, array_id a, const value& obj, std::size_t index, item_catalogue& c,
                  origin& where) {
     record_reader r(l, obj, platform::cat(k_array_names[a], "[", index, "]"));
     auto note = [&] { where.lines[a].push_back(r.line()); };
@@ -520,16 +311,6 @@ std::vector<std::string> check(const item_catalogue& c, std::string_view file, c
     k.blueprints(a_bp_tool, c.blueprints_tool_tech, &BlueprintToolTech::target_tech);
     k.blueprints(a_bp_vehicle, c.blueprints_vehicle_tech, &BlueprintVehicleTech::target_tech);
 
-    if (c.blueprints_player_tech.size() < std::size_t(item_catalogue::k_start_player_tech_blueprints)) {
-        k.file_level(platform::cat("blueprints_player_tech: a new game takes positions 0 to ",
-                                   item_catalogue::k_start_player_tech_blueprints - 1, "; only ",
-                                   c.blueprints_player_tech.size(), " blueprints"));
-    }
-    if (c.blueprints_raw_material.size() <= std::size_t(item_catalogue::k_start_raw_material_blueprint)) {
-        k.file_level(platform::cat("blueprints_raw_material: a new game takes position ",
-                                   item_catalogue::k_start_raw_material_blueprint, "; only ",
-                                   c.blueprints_raw_material.size(), " blueprints"));
-    }
     return out;
 }
 
@@ -537,27 +318,15 @@ std::vector<std::string> check(const item_catalogue& c, std::string_view file, c
 
 catalogue_load_result parse_catalogue(std::string_view text, std::string_view file) {
     catalogue_load_result result;
-    loader l(file, result.errors);
-    platform::json::parse_result parsed = platform::json::parse(text);
-    for (const auto& [line, message] : parsed.errors) {
-        if (message.starts_with("record '")) {
-            result.errors.push_back(platform::cat(file, ":", line, ": ", message));
-        } else {
-            result.errors.push_back(platform::cat(file, ":", line, ": bad JSON: ", message));
-        }
-    }
-    if (parsed.root.type != kind::object) {
-        if (parsed.errors.empty())
-            result.errors.push_back(platform::cat(file, ": the file must hold one JSON object"));
-        return result;
-    }
-    if (!parsed.errors.empty()) return result;
+    record_errors l(file, result.errors);
+    const std::optional<value> root = parse_data_object(text, file, result.errors);
+    if (!root) return result;
 
     origin where;
     where.lines.resize(a_count);
     std::array<bool, a_count> present{};
-    for (std::size_t i = 0; i < parsed.root.members.size(); ++i) {
-        const auto& m = parsed.root.members[i];
+    for (std::size_t i = 0; i < root->members.size(); ++i) {
+        const auto& m = root->members[i];
         const auto it = std::find(k_array_names.begin(), k_array_names.end(), m.key);
         if (it == k_array_names.end()) {
             l.error(m.val.line, m.key, "", "unknown table");

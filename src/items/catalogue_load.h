@@ -32,7 +32,7 @@ std::filesystem::path shipped_catalogue_path();
 // The checks that span records, run by the loaders after reading: every
 // enumeration value once in each item array, fuels positive where used,
 // distinct icons, at least four made goods, no material twice in a
-// blueprint, one blueprint per target, the positions a new game takes.
+// blueprint, one blueprint per target.
 // Lines are "file:line: ..." where a record's line is known, else "file: ...".
 // Exposed for catalogues built in code.
 std::vector<std::string> check_catalogue(const item_catalogue& c, std::string_view file);

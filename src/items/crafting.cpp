@@ -88,7 +88,7 @@ bool inventory::PlayerHaveBlueprint(const Blueprint& bp) const {
 
 bool inventory::AddBluprint(const Blueprint& bp, bool message) {
     if (PlayerHaveBlueprint(bp)) {
-        m_host.SetAlert(AlertType::blueprint_allready_have);
+        m_alerts.SetAlert(AlertType::blueprint_allready_have);
         return false;
     }
     // Owned blueprints are copies: the crafting list writes its scratch target
@@ -119,7 +119,7 @@ bool inventory::AddBluprint(const Blueprint& bp, bool message) {
         platform::log_warning("AddBluprint: no catalogue blueprint for that target");
         return false;
     }
-    if (message) m_host.SetAddBlueprintNatif({*target, name_of(*target)});
+    if (message) m_alerts.SetAddBlueprintNatif({*target, name_of(*target)});
     return true;
 }
 
@@ -195,7 +195,7 @@ float inventory::CalcFuelForTech(RawMaterialType fuel, float procent_per_fuel, f
     if (!(energy < 100.0f)) return 0.0f;
     const std::int32_t held = FindRawMaterialCount(fuel, 0, false);
     if (held <= 0) {
-        m_host.SetAlert(AlertType::dont_have_raw_mats);
+        m_alerts.SetAlert(AlertType::dont_have_raw_mats);
         return 0.0f;
     }
     const float missing = std::abs(100.0f - energy);
@@ -254,14 +254,14 @@ BlueprintRawMaterial* inventory::PrepareCreateFor(const Raw_material& stack) {
 bool inventory::CreateItemButton(InventoryData& inv, const Blueprint& bp) {
     if (bp.kind() != save_kind::BlueprintRawMaterial) return false;
     if (!FindIngridients(bp.ingredients, 1, false)) {
-        m_host.SetAlert(AlertType::dont_have_ingridients);
+        m_alerts.SetAlert(AlertType::dont_have_ingridients);
         return false;
     }
     const std::shared_ptr<Item> target = bp.target ? bp.target : make_blueprint_target(bp);
     // Room first, so a full inventory never eats the ingredients.
     if (!FindSimularItem(inv.inventory, *target) &&
         std::int64_t(inv.inventory.size()) >= inv.max_inventory_cells) {
-        m_host.SetAlert(AlertType::inventory_if_full);
+        m_alerts.SetAlert(AlertType::inventory_if_full);
         return false;
     }
     FindIngridients(bp.ingredients, 1, true);
@@ -271,7 +271,7 @@ bool inventory::CreateItemButton(InventoryData& inv, const Blueprint& bp) {
 bool inventory::CreateTechButton(InventoryData& inv, const Blueprint& bp) {
     if (!is_tech_blueprint(bp)) return false;
     if (!FindIngridients(bp.ingredients, 1, false)) {
-        m_host.SetAlert(AlertType::dont_have_ingridients);
+        m_alerts.SetAlert(AlertType::dont_have_ingridients);
         return false;
     }
     const std::shared_ptr<Item> target = bp.target ? bp.target : make_blueprint_target(bp);

@@ -42,9 +42,9 @@ T* first_tech(const InventoryData* inv, save_kind kind, E type) {
 
 }  // namespace
 
-inventory::inventory(GameSave& save, const item_catalogue& catalogue, item_host& host,
-                     const localizator* texts)
-    : m_save(save), m_catalogue(catalogue), m_host(host), m_texts(texts) {}
+inventory::inventory(GameSave& save, const item_catalogue& catalogue, alert_service& alerts,
+                     const ship_inventories& ships, const localizator* texts)
+    : m_save(save), m_catalogue(catalogue), m_alerts(alerts), m_ships(ships), m_texts(texts) {}
 
 std::string inventory::name_of(item_ref ref) const {
     return m_texts ? item_name(*m_texts, ref) : std::string();
@@ -54,8 +54,8 @@ InventoryData* inventory::GetInventory(InventoryType type) const {
     for (const auto& inv : m_save.inventorys) {
         if (inv && inv->inventory_type == type) return inv.get();
     }
-    if (type == InventoryType::ship) return m_host.CurrentShipInventory();
-    if (type == InventoryType::vehicle) return m_host.VehicleInventory();
+    if (type == InventoryType::ship) return m_ships.CurrentShipInventory();
+    if (type == InventoryType::vehicle) return m_ships.VehicleInventory();
     return nullptr;
 }
 
@@ -72,7 +72,7 @@ bool inventory::AddItemToInvenory(InventoryData& data, const Item& item, std::in
         return true;
     }
     if (is_full(&data)) {
-        m_host.SetAlert(AlertType::inventory_if_full);
+        m_alerts.SetAlert(AlertType::inventory_if_full);
         return false;
     }
     // A chosen cell must still be free and inside the grid; a stale one (the
@@ -84,7 +84,7 @@ bool inventory::AddItemToInvenory(InventoryData& data, const Item& item, std::in
     if (!cell_ok) cell_addres = FindEmptyCell(data.inventory, data.max_inventory_cells);
     if (cell_addres < 0) {
         // Records sit outside the grid (a damaged save): no cell is left.
-        m_host.SetAlert(AlertType::inventory_if_full);
+        m_alerts.SetAlert(AlertType::inventory_if_full);
         return false;
     }
     auto clone = CreateCloneItem(&item);
@@ -100,24 +100,24 @@ bool inventory::AddRawMaterialToInventory(RawMaterialType type, std::int32_t cou
     material.raw_material_type = type;
     InventoryData* target = FindNotFullInventory(true);
     if (!target) {
-        m_host.SetAlert(AlertType::inventory_if_full);
+        m_alerts.SetAlert(AlertType::inventory_if_full);
         return false;
     }
     if (!AddItemToInvenory(*target, material, count)) return false;
     const item_ref ref{item_kind::raw_material, static_cast<std::int32_t>(type)};
-    m_host.SetAddItemNatif({ref, name_of(ref), platform::cat(count)});
+    m_alerts.SetAddItemNatif({ref, name_of(ref), platform::cat(count)});
     return true;
 }
 
 InventoryData* inventory::FindNotFullInventory(bool vehicle) const {
     InventoryData* player = GetInventory(InventoryType::player);
     InventoryData* choice = is_full(player) ? nullptr : player;
-    if (m_host.CheckCurShipAwalable()) {
-        InventoryData* ship = m_host.CurrentShipInventory();
+    if (m_ships.CheckCurShipAwalable()) {
+        InventoryData* ship = m_ships.CurrentShipInventory();
         if (!is_full(ship)) choice = ship;
     }
     if (vehicle) {
-        InventoryData* v = m_host.VehicleInventory();
+        InventoryData* v = m_ships.VehicleInventory();
         if (!is_full(v)) return v;
     }
     return choice;
@@ -136,7 +136,7 @@ bool inventory::MoveItem(InventoryData& from, InventoryData& to, const Item& ite
     const auto it = find_record(from.inventory, item);
     if (it == from.inventory.end() || count <= 0 || count > (*it)->count) return false;
     if (is_full(&to)) {
-        m_host.SetAlert(AlertType::inventory_if_full);
+        m_alerts.SetAlert(AlertType::inventory_if_full);
         return false;
     }
     const std::shared_ptr<Item> record = *it;  // keeps `item` alive past the erase
@@ -168,11 +168,11 @@ bool inventory::CanAddTech(const InventoryData& data, const Item& item) {
     if (!is_tech(item)) return false;
     if (std::int64_t(data.techs.size()) >= data.max_techs_cells ||
         FindEmptyCell(data.techs, data.max_techs_cells) < 0) {
-        m_host.SetAlert(AlertType::inventory_if_full);
+        m_alerts.SetAlert(AlertType::inventory_if_full);
         return false;
     }
     if (FindSimularItem(data.techs, item)) {
-        m_host.SetAlert(AlertType::tech_allready_instaled);
+        m_alerts.SetAlert(AlertType::tech_allready_instaled);
         return false;
     }
     return true;
@@ -198,12 +198,12 @@ InventoryData* inventory::TechOwner(const Item& tech) {
         case save_kind::PlayerTech:
             return GetInventory(InventoryType::player);
         case save_kind::SpaceshipTech:
-            if (InventoryData* ship = m_host.CurrentShipInventory()) return ship;
-            m_host.SetAlert(AlertType::ship_not_awalable);
+            if (InventoryData* ship = m_ships.CurrentShipInventory()) return ship;
+            m_alerts.SetAlert(AlertType::ship_not_awalable);
             return nullptr;
         case save_kind::VehicleTech:
-            if (InventoryData* v = m_host.VehicleInventory()) return v;
-            m_host.SetAlert(AlertType::vehicle_not_awalable);
+            if (InventoryData* v = m_ships.VehicleInventory()) return v;
+            m_alerts.SetAlert(AlertType::vehicle_not_awalable);
             return nullptr;
         default:
             return nullptr;
@@ -232,14 +232,14 @@ bool inventory::UninstallTech(InventoryData& inv, const Item& tech) {
 }
 
 SpaceshipTech* inventory::GetSpaceshipTech(SpaceshipTechType type) const {
-    return first_tech<SpaceshipTech>(m_host.CurrentShipInventory(), save_kind::SpaceshipTech, type);
+    return first_tech<SpaceshipTech>(m_ships.CurrentShipInventory(), save_kind::SpaceshipTech, type);
 }
 
 float inventory::GetShipVarpDist() const {
     const SpaceshipTechData* engine = m_catalogue.GetSpacehipTechData(SpaceshipTechType::varp_engine);
     const SpaceshipTechData* addon = m_catalogue.GetSpacehipTechData(SpaceshipTechType::varp_addon);
     float dist = engine ? engine->count : 0.0f;
-    if (const InventoryData* ship = m_host.CurrentShipInventory(); ship && addon) {
+    if (const InventoryData* ship = m_ships.CurrentShipInventory(); ship && addon) {
         for (const auto& rec : ship->techs) {
             if (rec && rec->kind() == save_kind::SpaceshipTech &&
                 static_cast<const SpaceshipTech&>(*rec).tech_type == SpaceshipTechType::varp_addon) {

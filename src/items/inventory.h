@@ -3,7 +3,7 @@
 // installing and uninstalling items in the save's inventories, the queries
 // about installed techs, and crafting and refuelling. It works in place on
 // the live GameSave the controller owns; the catalogue is read-only. Player
-// mistakes raise an alert through the host and leave the state unchanged.
+// mistakes raise an alert and leave the state unchanged.
 // Main thread only.
 
 #include <cstdint>
@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "items/item_catalogue.h"
-#include "items/item_host.h"
+#include "items/ship_inventories.h"
 #include "save/planet_enums.h"
 #include "save/save_records.h"
+#include "services/alert_service.h"
 
 class localizator;
 
@@ -23,12 +24,13 @@ enum class CellType : std::int32_t { item = 0, tech = 1 };
 class inventory {
 public:
     // `texts` may be null (banners and notices then carry empty names).
-    inventory(GameSave& save, const item_catalogue& catalogue, item_host& host,
-              const localizator* texts = nullptr);
+    inventory(GameSave& save, const item_catalogue& catalogue, alert_service& alerts,
+              const ship_inventories& ships, const localizator* texts = nullptr);
 
     GameSave& save() const { return m_save; }
     const item_catalogue& catalogue() const { return m_catalogue; }
-    item_host& host() const { return m_host; }
+    alert_service& alerts() const { return m_alerts; }
+    const ship_inventories& ships() const { return m_ships; }
 
     // The first inventory of the save with that type, or null; the ship's is
     // the controller's current ship inventory.
@@ -121,7 +123,8 @@ private:
 
     GameSave& m_save;
     const item_catalogue& m_catalogue;
-    item_host& m_host;
+    alert_service& m_alerts;
+    const ship_inventories& m_ships;
     const localizator* m_texts;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "save/item_ref.h"
 #include "save/save_items.h"
 
 // How an icon is drawn (item_icons.h): a silhouette and two colours. The
@@ -116,24 +117,6 @@ struct ActiveItemData {
     std::int32_t cost = 0;
 };
 
-// The kind of an item record, decided by its class.
-enum class item_kind : std::uint8_t {
-    raw_material,
-    active_item,
-    player_tech,
-    ship_tech,
-    tool_tech,
-    vehicle_tech,
-    count
-};
-
-// An item type across kinds: the key of icons, names and prices.
-struct item_ref {
-    item_kind kind = item_kind::raw_material;
-    std::int32_t type = 0;
-    bool operator==(const item_ref&) const = default;
-};
-
 // The kind and type of a record; none for the bare Item and Tech bases.
 std::optional<item_ref> item_ref_of(const Item& item);
 // A fresh record of the kind, with the type set and creation defaults.
@@ -163,9 +146,6 @@ struct item_catalogue {
     std::vector<std::shared_ptr<const BlueprintPlayerTech>> blueprints_player_tech;
     std::vector<std::shared_ptr<const BlueprintToolTech>> blueprints_tool_tech;
     std::vector<std::shared_ptr<const BlueprintVehicleTech>> blueprints_vehicle_tech;
-
-    static constexpr int k_start_player_tech_blueprints = 3;  // positions 0, 1, 2
-    static constexpr int k_start_raw_material_blueprint = 6;
 
     const RawMaterialData* GetRawMaterialData(RawMaterialType t) const;
     const PlayerTechData* GetPlayerTechData(PlayerTechType t) const;

@@ -33,6 +33,8 @@ enum class window { none, item_info, remove, move_item, create_item_list, create
 
 struct item_screens::impl {
     inventory& inv;
+    currency_service& money;
+    sound_service& sounds;
     const localizator& texts;
     const item_icon_atlas& icons;
 
@@ -55,13 +57,17 @@ struct item_screens::impl {
     std::vector<base_block_offer> offers;
     items_shop shop;
 
-    impl(inventory& i, const localizator& t, const item_icon_atlas& a)
-        : inv(i), texts(t), icons(a), shop(i) {}
+    impl(inventory& i, currency_service& c, sound_service& snd, const localizator& t,
+         const item_icon_atlas& a)
+        : inv(i), money(c), sounds(snd), texts(t), icons(a), shop(i, c) {}
 
     float s() const { return ui::scale(); }
-    float cell_side = 76.0f;  // set per frame so both grids fit the screen
-    float unit_width = 0;     // tree units per row: 4
-    void click() { inv.host().PlaySound(item_sound::button_click); }
+    float cell_side = 76.0f;   // set per frame so both grids fit the screen
+    bool side_by_side = true;  // the item grid and the tech slots share a row
+    float room_h = 0;          // the height a screen may take, set by begin_panel
+    float unit_width = 0;      // width of a tree unit; 0: a quarter of the row
+    int unit_columns = 4;      // tree units per row, fewer on a narrow screen
+    void click() { sounds.PlaySound(SoundType::button_click); }
     std::string name(item_ref ref) const { return item_name(texts, ref); }
 
     // --- drawing helpers -------------------------------------------------------
@@ -97,17 +103,15 @@ struct item_screens::impl {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const ImVec2 q(p.x + side, p.y + side);
         dl->AddRectFilled(p, q, skin::packed(tech_slot ? swatch::slot_fill : swatch::cell_fill), 8.0f * s());
-        dl->AddRect(p, q,
-                    skin::packed(hovered     ? swatch::rim_hovered
-                                 : tech_slot ? swatch::slot_rim
-                                             : swatch::cell_rim),
-                    8.0f * s(), 0, 2.0f * s());
+        const swatch rim = hovered ? swatch::rim_hovered : tech_slot ? swatch::slot_rim : swatch::cell_rim;
+        dl->AddRect(p, q, skin::packed(rim), 8.0f * s(), 0, 2.0f * s());
         if (item) {
             if (const auto ref = item_ref_of(*item)) {
                 const float pad = 8.0f * s();
                 icon_at(*ref, ImVec2(p.x + pad, p.y + pad), ImVec2(q.x - pad, q.y - pad));
             }
             if (!corner.empty()) {
+                ui::fits(path, corner, side - 9.0f * s());
                 const ImVec2 ts = ImGui::CalcTextSize(corner.c_str());
                 const ImVec2 tp(q.x - ts.x - 6.0f * s(), q.y - ts.y - 3.0f * s());
                 dl->AddRectFilled(ImVec2(tp.x - 3 * s(), tp.y), ImVec2(q.x - 3 * s(), q.y - 3 * s()),
@@ -123,13 +127,18 @@ struct item_screens::impl {
         return tapped || scripted;
     }
 
+    // The screens keep below the banner band and their own money panel.
+    float top() const { return ui::band_height() + ImGui::GetFrameHeightWithSpacing() + 12 * s(); }
+
     // `base` screens stay behind the windows opened over them.
     bool begin_panel(const char* id, ImVec2 size, ImVec2 pivot = ImVec2(0.5f, 0.5f), bool base = false) {
-        return skin::begin_screen(id, platform::vec2(size.x, size.y), platform::vec2(pivot.x, pivot.y), base);
+        room_h = skin::screen_room(top());
+        return skin::begin_screen(id, platform::vec2(size.x, size.y), platform::vec2(pivot.x, pivot.y), top(),
+                                  base);
     }
 
     void money_panel() {
-        skin::begin_top_strip("money_panel", 4.0f);
+        skin::begin_top_strip("money_panel", ui::band_height() + 4 * s());
         ImGui::Text("%s: %d", label(texts, WorldLabel::money).c_str(), inv.save().money);
         ImGui::SameLine(0, 24 * s());
         ImGui::Text("%s: %d", label(texts, WorldLabel::datas).c_str(), inv.save().datas);
@@ -137,6 +146,21 @@ struct item_screens::impl {
     }
 
     // --- inventory screen --------------------------------------------------------
+
+    // Puts the next item of `w` pixels on the current row when it fits there.
+    static void flow(float w) {
+        const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+        if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + w <= right) ImGui::SameLine();
+    }
+
+    // The inventory's Close, at the right end of the current row.
+    void close_button(const std::string& text, float w, float h) {
+        ImGui::SetCursorPosX(ImGui::GetWindowWidth() - ImGui::GetStyle().WindowPadding.x - w);
+        if (ui::button("inventory/close", text, platform::vec2(w, h))) {
+            click();
+            CloseAll();
+        }
+    }
 
     void paint(InventoryData* target) {
         temp_inventory = target;
@@ -146,34 +170,48 @@ struct item_screens::impl {
     void inventory_screen() {
         const ImGuiStyle& style = ImGui::GetStyle();
         const float gap = style.ItemSpacing.x, split = 40 * s();
-        const float room = ImGui::GetIO().DisplaySize.x * 0.96f - 2 * style.WindowPadding.x - split - 8 * gap;
-        cell_side = std::min(76.0f * s(), room / 10.0f);
+        const float width = ImGui::GetIO().DisplaySize.x * 0.96f - 2 * style.WindowPadding.x;
+        // The item grid and the tech slots side by side while a cell keeps a
+        // finger's size; one above the other on a narrow screen.
+        const float min_cell = ui::min_touch_px();
+        side_by_side = (width - split - 8 * gap) / 10.0f >= min_cell;
+        cell_side = side_by_side ? std::min(76.0f * s(), (width - split - 8 * gap) / 10.0f)
+                                 : std::min(96.0f * s(), (width - 4 * gap) / 5.0f);
         const float grid_w = 5 * cell_side + 4 * gap;
-        if (!begin_panel("inventory", ImVec2(2 * grid_w + split + 2 * style.WindowPadding.x + gap, 0),
-                         ImVec2(0.5f, 0.56f), true)) {
+        const float panel_w = side_by_side ? 2 * grid_w + split + gap : grid_w;
+        if (!begin_panel("inventory", ImVec2(panel_w + 2 * style.WindowPadding.x, 0), ImVec2(0.5f, 0.5f),
+                         true)) {
             skin::end_panel();
             return;
         }
-        const float tab_h = 48 * s();
+        // Four tabs in a row where their labels fit, else Close on a row of its own above three.
+        const std::string tab_labels[] = {label(texts, WorldLabel::inventory),
+                                          label(texts, WorldLabel::ship_inventory),
+                                          name({item_kind::tool_tech, std::int32_t(ToolTechType::crafter)}),
+                                          label(texts, WorldLabel::close)};
+        float need = 0;
+        for (const std::string& l : tab_labels)
+            need = std::max(need, ImGui::CalcTextSize(l.c_str()).x + 2 * style.FramePadding.x);
+        const float avail = ImGui::GetContentRegionAvail().x;
+        const bool one_row = 4 * need + 3 * gap <= avail;
+        const float tab_h = std::max(48 * s(), min_cell);
         const float tab_w =
-            std::min(170 * s(), (ImGui::GetWindowWidth() - 2 * style.WindowPadding.x - 4 * gap) / 4.0f);
+            one_row ? std::min(170 * s(), (avail - 3 * gap) / 4.0f) : (avail - 2 * gap) / 3.0f;
+        if (!one_row) close_button(tab_labels[3], tab_w, tab_h);
         auto tab = [&](const char* path, const std::string& text, InventoryType type, auto handler) {
             const bool on = temp_inventory && temp_inventory->inventory_type == type;
             if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
             if (ui::button(path, text, platform::vec2(tab_w, tab_h))) (this->*handler)();
             if (on) ImGui::PopStyleColor();
-            ImGui::SameLine();
         };
-        tab("inventory/items/player", label(texts, WorldLabel::inventory), InventoryType::player,
-            &impl::OpenPlayerInventory);
-        tab("inventory/items/ship", label(texts, WorldLabel::ship_inventory), InventoryType::ship,
-            &impl::OpenShipInventory);
-        tab("inventory/items/tool", name({item_kind::tool_tech, std::int32_t(ToolTechType::crafter)}),
-            InventoryType::tool, &impl::OpenToolInventory);
-        ImGui::SetCursorPosX(ImGui::GetWindowWidth() - style.WindowPadding.x - tab_w);
-        if (ui::button("inventory/close", label(texts, WorldLabel::close), platform::vec2(tab_w, tab_h))) {
-            click();
-            CloseAll();
+        tab("inventory/items/player", tab_labels[0], InventoryType::player, &impl::OpenPlayerInventory);
+        ImGui::SameLine();
+        tab("inventory/items/ship", tab_labels[1], InventoryType::ship, &impl::OpenShipInventory);
+        ImGui::SameLine();
+        tab("inventory/items/tool", tab_labels[2], InventoryType::tool, &impl::OpenToolInventory);
+        if (one_row) {
+            ImGui::SameLine();
+            close_button(tab_labels[3], tab_w, tab_h);
         }
         ImGui::Separator();
         if (!temp_inventory) {
@@ -202,7 +240,7 @@ struct item_screens::impl {
             }
         }
         ImGui::EndGroup();
-        ImGui::SameLine(0, split);
+        if (side_by_side) ImGui::SameLine(0, split);
         ImGui::BeginGroup();
         ImGui::TextUnformatted(label(texts, WorldLabel::install).c_str());
         for (int i = 0; i < d.max_techs_cells; ++i) {
@@ -257,7 +295,7 @@ struct item_screens::impl {
         ImGui::SameLine();
         ImGui::BeginGroup();
         ImGui::TextUnformatted(name(*ref).c_str());
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420 * s());
+        ImGui::PushTextWrapPos(0.0f);
         ImGui::TextUnformatted(item_description(texts, *ref).c_str());
         ImGui::PopTextWrapPos();
         ImGui::EndGroup();
@@ -274,12 +312,16 @@ struct item_screens::impl {
                         name({item_kind::raw_material, std::int32_t(props->fuel)}).c_str());
         }
         ImGui::Separator();
-        const platform::vec2 b(160 * s(), 52 * s());
+        // The actions flow into as many rows as the window needs.
+        bool first = true;
         auto action = [&](const char* leaf, WorldLabel l) {
-            const bool pressed =
-                ui::button(platform::cat("inventory/item_info/window/", leaf), label(texts, l), b);
-            ImGui::SameLine();
-            return pressed;
+            const std::string text = label(texts, l);
+            const platform::vec2 b(std::max(160 * s(), ImGui::CalcTextSize(text.c_str()).x +
+                                                           2 * ImGui::GetStyle().FramePadding.x),
+                                   std::max(52 * s(), ui::min_touch_px()));
+            if (!first) flow(b.x);
+            first = false;
+            return ui::button(platform::cat("inventory/item_info/window/", leaf), text, b);
         };
         if (temp_item->kind() == save_kind::Raw_material) {
             if (action("move", WorldLabel::move)) MoveItemButton();
@@ -309,7 +351,7 @@ struct item_screens::impl {
         if (props && props->has_energy() && static_cast<const Tech&>(*temp_item).energy < 100.0f &&
             action("full_fuel", WorldLabel::refuel)) {
             inv.FullTechFuel(*temp_item);
-            inv.host().PlaySound(item_sound::power_up);
+            sounds.PlaySound(SoundType::power_up);
             paint(temp_inventory);
         }
         if (action("close", WorldLabel::close)) {
@@ -382,7 +424,7 @@ struct item_screens::impl {
         };
         to("to_player", label(texts, WorldLabel::inventory), InventoryType::player);
         to("to_ship", label(texts, WorldLabel::ship_inventory), InventoryType::ship);
-        if (inv.host().VehicleInventory())
+        if (inv.ships().VehicleInventory())
             to("to_vehicle", name({item_kind::vehicle_tech, 0}), InventoryType::vehicle);
         ImGui::NewLine();
         if (ui::button("inventory/move_item/window/close", label(texts, WorldLabel::close), b)) {
@@ -407,7 +449,7 @@ struct item_screens::impl {
     void craft_list_window() {
         begin_panel("create_item_list", ImVec2(560 * s(), 520 * s()));
         ImGui::TextUnformatted(label(texts, WorldLabel::crafting).c_str());
-        ImGui::SameLine(ImGui::GetWindowWidth() - 150 * s());
+        ImGui::SameLine(ImGui::GetWindowWidth() - ImGui::GetStyle().WindowPadding.x - 130 * s());
         if (ui::button("inventory/create_item_list/window/close", label(texts, WorldLabel::close),
                        platform::vec2(130 * s(), 44 * s()))) {
             click();
@@ -427,8 +469,11 @@ struct item_screens::impl {
             }
             ImDrawList* dl = ImGui::GetWindowDrawList();
             icon_at(*target, ImVec2(p.x + 6 * s(), p.y + 4 * s()), ImVec2(p.x + 62 * s(), p.y + 60 * s()));
-            dl->AddText(ImVec2(p.x + 76 * s(), p.y + 20 * s()),
-                        skin::packed(held ? swatch::ready : swatch::unready), name(*target).c_str());
+            (void)dl;
+            const float right = p.x + ImGui::GetContentRegionAvail().x - 8 * s();
+            ui::text_in_box(name(*target), platform::vec2(p.x + 76 * s(), p.y + 20 * s()),
+                            platform::vec2(right, p.y + 44 * s()),
+                            skin::colour(held ? swatch::ready : swatch::unready));
         }
         ImGui::EndChild();
         skin::end_panel();
@@ -447,7 +492,7 @@ struct item_screens::impl {
         ImGui::SameLine();
         ImGui::BeginGroup();
         ImGui::TextUnformatted(name(*target).c_str());
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420 * s());
+        ImGui::PushTextWrapPos(0.0f);
         ImGui::TextUnformatted(item_description(texts, *target).c_str());
         ImGui::PopTextWrapPos();
         ImGui::EndGroup();
@@ -473,7 +518,7 @@ struct item_screens::impl {
             const bool made = tech ? inv.CreateTechButton(*temp_inventory, *temp_blueprint)
                                    : inv.CreateItemButton(*temp_inventory, *temp_blueprint);
             if (made) {
-                inv.host().PlaySound(tech ? item_sound::create_tech : item_sound::create_item);
+                sounds.PlaySound(tech ? SoundType::create_tech : SoundType::create_item);
                 paint(temp_inventory);
             }
         }
@@ -493,11 +538,11 @@ struct item_screens::impl {
     }
     void OpenShipInventory() {
         click();
-        if (!inv.host().CheckCurShipAwalable()) {
-            inv.host().SetAlert(AlertType::ship_not_awalable);
+        if (!inv.ships().CheckCurShipAwalable()) {
+            inv.alerts().SetAlert(AlertType::ship_not_awalable);
             return;
         }
-        paint(inv.host().CurrentShipInventory());
+        paint(inv.ships().CurrentShipInventory());
     }
     void OpenToolInventory() {
         click();
@@ -525,7 +570,7 @@ struct item_screens::impl {
 
     void tech_tree_screen() {
         if (!tree) return;
-        begin_panel("tech_tree", ImVec2(1000 * s(), 0), ImVec2(0.5f, 0.56f), true);
+        begin_panel("tech_tree", ImVec2(1000 * s(), 0), ImVec2(0.5f, 0.5f), true);
         static constexpr item_ref k_category_icons[] = {
             {item_kind::player_tech, std::int32_t(PlayerTechType::shield)},
             {item_kind::ship_tech, std::int32_t(SpaceshipTechType::jet_engine)},
@@ -533,33 +578,58 @@ struct item_screens::impl {
             {item_kind::vehicle_tech, std::int32_t(VehicleTechType::scaner)},
             {item_kind::raw_material, std::int32_t(RawMaterialType::steel)},
         };
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float gap = style.ItemSpacing.x;
+        const float close_w = ImGui::CalcTextSize(label(texts, WorldLabel::close).c_str()).x +
+                              2 * style.FramePadding.x + 24 * s();
+        const float avail = ImGui::GetContentRegionAvail().x;
+        const float n_categories = float(std::size(k_tech_types));
+        const float category_h = std::max(72 * s(), ui::min_touch_px());
+        // The categories and Close share the top row where they fit; on a
+        // narrow screen Close takes a row of its own above them.
+        const bool one_row = n_categories * (category_h + gap) + close_w <= avail;
+        const float category_w =
+            one_row ? category_h
+                    : std::min(category_h * 1.4f, (avail - (n_categories - 1) * gap) / n_categories);
+        auto close = [&] {
+            ImGui::SetCursorPosX(ImGui::GetWindowWidth() - style.WindowPadding.x - close_w);
+            if (ui::button("tech_tree/close", label(texts, WorldLabel::close),
+                           platform::vec2(close_w, 52 * s()))) {
+                click();
+                tree_open = false;
+            }
+        };
+        if (!one_row) close();
         for (TechType t : k_tech_types) {
             const int n = int(t);
             const ImVec2 p = ImGui::GetCursorScreenPos();
             const bool on = tree->page() == t;
             if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-            if (ui::button(platform::cat("tech_tree/category/", n), "", platform::vec2(72 * s(), 72 * s()))) {
+            if (ui::button(platform::cat("tech_tree/category/", n), "",
+                           platform::vec2(category_w, category_h))) {
                 click();
                 tree->OpenCotegory(t);
             }
             if (on) ImGui::PopStyleColor();
-            icon_at(k_category_icons[n], ImVec2(p.x + 8 * s(), p.y + 8 * s()),
-                    ImVec2(p.x + 64 * s(), p.y + 64 * s()));
-            ImGui::SameLine();
+            const float icon = std::min(category_w, category_h) - 16 * s();
+            const ImVec2 c(p.x + category_w * 0.5f, p.y + category_h * 0.5f);
+            icon_at(k_category_icons[n], ImVec2(c.x - icon * 0.5f, c.y - icon * 0.5f),
+                    ImVec2(c.x + icon * 0.5f, c.y + icon * 0.5f));
+            if (n + 1 < int(n_categories) || one_row) ImGui::SameLine();
         }
-        ImGui::SetCursorPosX(ImGui::GetWindowWidth() - 150 * s());
-        if (ui::button("tech_tree/close", label(texts, WorldLabel::close),
-                       platform::vec2(130 * s(), 52 * s()))) {
-            click();
-            tree_open = false;
-        }
+        if (one_row) close();
         ImGui::Separator();
-        ImGui::BeginChild("units", ImVec2(0, 3 * 96 * s()));
-        unit_width = (ImGui::GetContentRegionAvail().x - 3 * ImGui::GetStyle().ItemSpacing.x) / 4.0f;
+        // As many columns as keep a unit's name readable.
+        unit_columns = std::clamp(int((avail + gap) / (230 * s() + gap)), 1, 4);
+        // Three rows of units where the screen has room, else a scrolling list.
+        const float rows_h = 3 * (88 * s() + style.ItemSpacing.y);
+        const float left_h = room_h - ImGui::GetCursorPosY() - 2 * style.WindowPadding.y;
+        ImGui::BeginChild("units", ImVec2(0, std::max(88 * s(), std::min(rows_h, left_h))));
+        unit_width = (ImGui::GetContentRegionAvail().x - (unit_columns - 1) * gap) / float(unit_columns);
         int col = 0;
         for (tech_tree_unit& u : tree->units()) {
             if (u.tech_type != tree->page()) continue;
-            if (col++ % 4 != 0) ImGui::SameLine();
+            if (col++ % unit_columns != 0) ImGui::SameLine();
             unit_button(platform::cat("tech_tree/units/", int(u.tech_type), "_", u.target), u.item(),
                         name(u.item()), u.tech_open, u.tech_cost, [&] { TryUnlock(u); });
         }
@@ -590,10 +660,12 @@ struct item_screens::impl {
             icon_at(*ref, ImVec2(x, p.y + 12 * s()), ImVec2(x + 64 * s(), p.y + 76 * s()));
             x += 72 * s();
         }
-        dl->AddText(ImVec2(x, p.y + 14 * s()), skin::packed(open ? swatch::owned : swatch::offered),
-                    text.c_str());
+        const float right = p.x + size.x - 8 * s();
+        ui::text_in_box(text, platform::vec2(x, p.y + 14 * s()), platform::vec2(right, p.y + 40 * s()),
+                        skin::colour(open ? swatch::owned : swatch::offered));
         if (!open) {
             const std::string price = platform::cat(label(texts, WorldLabel::datas), ": ", cost);
+            ui::fits(path, price, right - x);
             dl->AddText(ImVec2(x, p.y + 50 * s()),
                         skin::packed(inv.save().datas >= cost ? swatch::affordable : swatch::unaffordable),
                         price.c_str());
@@ -607,7 +679,7 @@ struct item_screens::impl {
         if (!buildings) return;
         begin_panel("building_tree", ImVec2(1000 * s(), 0), ImVec2(0.5f, 0.56f), true);
         ImGui::TextUnformatted(label(texts, WorldLabel::building_tree).c_str());
-        ImGui::SameLine(ImGui::GetWindowWidth() - 150 * s());
+        ImGui::SameLine(ImGui::GetWindowWidth() - ImGui::GetStyle().WindowPadding.x - 130 * s());
         if (ui::button("building_tree/close", label(texts, WorldLabel::close),
                        platform::vec2(130 * s(), 52 * s()))) {
             click();
@@ -712,8 +784,9 @@ struct item_screens::impl {
     }
 };
 
-item_screens::item_screens(inventory& inv, const localizator& texts, const item_icon_atlas& icons)
-    : m(std::make_unique<impl>(inv, texts, icons)) {}
+item_screens::item_screens(inventory& inv, currency_service& money, sound_service& sounds,
+                           const localizator& texts, const item_icon_atlas& icons)
+    : m(std::make_unique<impl>(inv, money, sounds, texts, icons)) {}
 item_screens::~item_screens() = default;
 
 void item_screens::OpenInventory() {
@@ -723,14 +796,14 @@ void item_screens::OpenInventory() {
 }
 void item_screens::OpenTechTree() {
     m->CloseAll();
-    if (!m->tree) m->tree = std::make_unique<tech_tree>(m->inv);
+    if (!m->tree) m->tree = std::make_unique<tech_tree>(m->inv, m->money);
     m->tree->Renew();
     m->tree_open = true;
 }
 void item_screens::OpenBuildingTree(std::span<const base_block_offer> offers) {
     m->CloseAll();
     m->offers.assign(offers.begin(), offers.end());
-    m->buildings = std::make_unique<building_tree>(m->inv.save(), m->inv.host(), m->offers);
+    m->buildings = std::make_unique<building_tree>(m->inv.save(), m->inv.alerts(), m->money, m->offers);
     m->building_open = true;
 }
 void item_screens::OpenItemsShop(std::shared_ptr<InventoryData> stock) {

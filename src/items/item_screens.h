@@ -20,12 +20,15 @@
 #include "items/item_icons.h"
 #include "items/shop.h"
 #include "items/trees.h"
+#include "services/currency_service.h"
+#include "services/sound_service.h"
 
 class localizator;
 
 class item_screens {
 public:
-    item_screens(inventory& inv, const localizator& texts, const item_icon_atlas& icons);
+    item_screens(inventory& inv, currency_service& money, sound_service& sounds, const localizator& texts,
+                 const item_icon_atlas& icons);
     ~item_screens();
     item_screens(const item_screens&) = delete;
     item_screens& operator=(const item_screens&) = delete;

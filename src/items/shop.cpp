@@ -112,14 +112,14 @@ void items_shop::GoToSellItemsShip() {
 bool items_shop::BuyItem(std::size_t index) {
     if (!m_buying || index >= m_entries.size() || !m_shop_data) return false;
     shop_item_button& e = m_entries[index];
-    item_host& host = m_inv.host();
+    alert_service& alerts = m_inv.alerts();
     if (std::int64_t(m_inv.save().money) < e.total()) {
-        host.SetAlert(AlertType::dont_have_money);
+        alerts.SetAlert(AlertType::dont_have_money);
         return false;
     }
     InventoryData* target = m_inv.FindNotFullInventory(false);
     if (!target) {
-        host.SetAlert(AlertType::inventory_if_full);
+        alerts.SetAlert(AlertType::inventory_if_full);
         return false;
     }
     const auto in_stock = std::find(m_shop_data->inventory.begin(), m_shop_data->inventory.end(), e.item);
@@ -133,7 +133,7 @@ bool items_shop::BuyItem(std::size_t index) {
     const auto cost = static_cast<std::int32_t>(e.total());
     if (!m_inv.AddItemToInvenory(*target, *record, amount)) return false;
     m_inv.ConsumeItem(*m_shop_data, *record, amount);
-    host.AddMoney(-cost);
+    m_money.AddMoney(-cost);
     if (record->count <= 0) {
         m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
     } else {
@@ -153,7 +153,7 @@ bool items_shop::SellItem(std::size_t index) {
         m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
         return false;
     }
-    if (!m_inv.host().AddMoney(static_cast<std::int32_t>(std::min<std::int64_t>(gain, INT32_MAX)))) {
+    if (!m_money.AddMoney(static_cast<std::int32_t>(std::min<std::int64_t>(gain, INT32_MAX)))) {
         platform::log_warning("SellItem: money would overflow");
     }
     if (record->count <= 0) {

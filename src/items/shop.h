@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "items/inventory.h"
+#include "services/currency_service.h"
 
 namespace platform {
 class xorshift_random;
@@ -54,7 +55,7 @@ struct shop_item_button {
 
 class items_shop {
 public:
-    explicit items_shop(inventory& inv) : m_inv(inv) {}
+    items_shop(inventory& inv, currency_service& money) : m_inv(inv), m_money(money) {}
 
     // Shows `stock` for buying.
     void SetShopItems(std::shared_ptr<InventoryData> stock);
@@ -79,6 +80,7 @@ private:
     std::int32_t price_of(const Item& item) const;
 
     inventory& m_inv;
+    currency_service& m_money;
     std::shared_ptr<InventoryData> m_shop_data;
     InventoryData* m_celling_inv = nullptr;
     bool m_buying = true;

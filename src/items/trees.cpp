@@ -62,7 +62,7 @@ item_ref tech_tree_unit::item() const {
     return {};
 }
 
-tech_tree::tech_tree(inventory& inv) : m_inv(inv) {
+tech_tree::tech_tree(inventory& inv, currency_service& money) : m_inv(inv), m_money(money) {
     const item_catalogue& c = inv.catalogue();
     add_units(m_units, TechType::player, c.blueprints_player_tech, &BlueprintPlayerTech::target_tech);
     add_units(m_units, TechType::ship, c.blueprints_spaceship_tech, &BlueprintSpaceshipTech::target_tech);
@@ -91,12 +91,12 @@ bool tech_tree::TryUnlock(tech_tree_unit& unit) {
     const auto bp = blueprint_of(unit);
     if (!bp) return false;
     if (m_inv.PlayerHaveBlueprint(*bp)) {
-        m_inv.host().SetAlert(AlertType::blueprint_allready_have);
+        m_inv.alerts().SetAlert(AlertType::blueprint_allready_have);
         Renew();
         return false;
     }
-    if (!m_inv.host().AddDatas(-unit.tech_cost)) {
-        m_inv.host().SetAlert(AlertType::dont_have_datas);
+    if (!m_money.AddDatas(-unit.tech_cost)) {
+        m_inv.alerts().SetAlert(AlertType::dont_have_datas);
         return false;
     }
     m_inv.AddBluprint(*bp, true);
@@ -104,9 +104,10 @@ bool tech_tree::TryUnlock(tech_tree_unit& unit) {
     return true;
 }
 
-building_tree::building_tree(GameSave& save, item_host& host, std::span<const base_block_offer> offers,
+building_tree::building_tree(GameSave& save, alert_service& alerts, currency_service& money,
+                             std::span<const base_block_offer> offers,
                              std::function<void(BaseBlockType)> give)
-    : m_save(save), m_host(host), m_give(std::move(give)) {
+    : m_save(save), m_alerts(alerts), m_money(money), m_give(std::move(give)) {
     for (const base_block_offer& o : offers) m_units.push_back({o.block_type, o.cost, false});
     Renew();
 }
@@ -121,11 +122,11 @@ void building_tree::Renew() {
 bool building_tree::TryBuyBaseBlock(base_block_tree_unit& unit) {
     Renew();
     if (unit.awalable) {
-        m_host.SetAlert(AlertType::blueprint_allready_have);
+        m_alerts.SetAlert(AlertType::blueprint_allready_have);
         return false;
     }
-    if (!m_host.AddDatas(-unit.b_cost)) {
-        m_host.SetAlert(AlertType::dont_have_datas);
+    if (!m_money.AddDatas(-unit.b_cost)) {
+        m_alerts.SetAlert(AlertType::dont_have_datas);
         return false;
     }
     if (m_give) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "items/inventory.h"
+#include "services/currency_service.h"
 
 // The tech tree's categories.
 enum class TechType : std::int32_t { player = 0, ship = 1, tool = 2, vehicle = 3, raw = 4 };
@@ -30,7 +31,7 @@ struct tech_tree_unit {
 class tech_tree {
 public:
     // One unit per catalogue blueprint, in catalogue order, per category.
-    explicit tech_tree(inventory& inv);
+    tech_tree(inventory& inv, currency_service& money);
 
     std::span<tech_tree_unit> units() { return m_units; }
     std::span<const tech_tree_unit> units() const { return m_units; }
@@ -48,6 +49,7 @@ public:
 
 private:
     inventory& m_inv;
+    currency_service& m_money;
     std::vector<tech_tree_unit> m_units;
     TechType m_page = TechType::player;
 };
@@ -70,8 +72,8 @@ public:
     // `give` hands a bought block to the base editor (AddBaseBlockBlueprint
     // without a notice); without one the block is appended to the save's
     // awalable_base_blocks.
-    building_tree(GameSave& save, item_host& host, std::span<const base_block_offer> offers,
-                  std::function<void(BaseBlockType)> give = {});
+    building_tree(GameSave& save, alert_service& alerts, currency_service& money,
+                  std::span<const base_block_offer> offers, std::function<void(BaseBlockType)> give = {});
 
     std::span<base_block_tree_unit> units() { return m_units; }
     void Renew();
@@ -81,7 +83,8 @@ public:
 
 private:
     GameSave& m_save;
-    item_host& m_host;
+    alert_service& m_alerts;
+    currency_service& m_money;
     std::function<void(BaseBlockType)> m_give;
     std::vector<base_block_tree_unit> m_units;
 };

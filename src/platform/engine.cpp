@@ -72,13 +72,17 @@ std::unique_ptr<engine> engine::create(const engine_config& cfg, std::string* er
         wc.width = cfg.width;
         wc.height = cfg.height;
         wc.allow_offscreen = cfg.allow_offscreen;
+        wc.msaa_samples = cfg.msaa_samples;
         std::string why;
         m.win = window::open(wc, &why);
         if (!m.win) return set_error("cannot open a window: " + why);
         m.gfx = make_gl_renderer(*m.win, &why);
         if (!m.gfx) return set_error("cannot draw in the window: " + why);
         if (!ui::init(*m.win)) return set_error("cannot start the UI on the window");
-        m.frame_clock = std::make_unique<real_clock>();
+        if (cfg.fixed_step)
+            m.frame_clock = std::make_unique<manual_clock>();
+        else
+            m.frame_clock = std::make_unique<real_clock>();
     }
     ui::attach(*m.gfx);
     auto shader_errors = m.gfx->load_shaders();

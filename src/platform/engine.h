@@ -9,7 +9,9 @@
 // routines, late updates), ui::end_frame, render (the UI is drawn last),
 // present, pacing. Headless runs have no window, draw nothing, keep silent
 // and step exactly 1 / target frame rate per frame, so a script replays the
-// same every time. Windowed runs use the real clock.
+// same every time. Windowed runs use the real clock unless `fixed_step` asks
+// for the headless one (still paced to the frame rate), so a script gives
+// the same outcome in a window as headless.
 // Threads: main thread only; one engine per process.
 
 #include <functional>
@@ -37,6 +39,11 @@ struct engine_config {
     std::string title = "Velmora";
     // Without a display, fall back to SDL's offscreen driver rather than fail.
     bool allow_offscreen = true;
+    // Game time steps exactly 1 / target frame rate per frame in a window too.
+    bool fixed_step = false;
+    // Multisampling asked of the window's GL context (0: none); a context
+    // that refuses it is opened without.
+    int msaa_samples = 4;
 };
 
 struct run_limits {

@@ -518,6 +518,10 @@ private:
     bool m_seeded = false;
 };
 
+// A short burst of `count` particles at `at`, in every direction, fading
+// out; its object removes itself after `seconds`.
+object& make_burst_effect(scene& s, const vec3& at, const vec4& color, int count, float seconds = 3.0f);
+
 // Told when a lod_group's farthest level starts or stops being the one shown.
 class lod_listener {
 public:

@@ -259,4 +259,22 @@ void spinner::on_update(float dt) {
                                glm::angleAxis(glm::radians(degrees_per_second * dt), vec3(0.0f, 1.0f, 0.0f)));
 }
 
+object& make_burst_effect(scene& s, const vec3& at, const vec4& color, int count, float seconds) {
+    object& o = s.create("burst_effect");
+    o.set_position(at);
+    auto& p = o.add<particle_emitter>();
+    p.emitting = false;
+    p.speed = 3.0f;
+    p.spread_degrees = 180.0f;
+    p.lifetime = 1.2f;
+    p.start_size = 0.25f;
+    p.end_size = 0.05f;
+    p.start_color = color;
+    p.end_color = vec4(color.r, color.g, color.b, 0.0f);
+    p.max_particles = count;
+    p.emit(count);
+    s.destroy_after(o, seconds);
+    return o;
+}
+
 }  // namespace platform

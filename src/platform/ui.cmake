@@ -4,6 +4,7 @@ add_library(platform_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_style.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_skin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/touch_widgets.cpp)
 target_include_directories(platform_ui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # Game screens are ImGui code, so ImGui's headers are public here.

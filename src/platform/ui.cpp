@@ -289,6 +289,7 @@ void begin_frame(input_state& in, float dt) {
     g_ui->shown_now.clear();
     ImGui::NewFrame();
     g_ui->in_frame = true;
+    detail::layout_begin_frame();
 }
 
 void end_frame() {
@@ -297,6 +298,7 @@ void end_frame() {
         return;
     }
     ImGui::SetCurrentContext(g_ui->context);
+    detail::layout_end_frame();
     ImGui::Render();
     g_ui->in_frame = false;
 
@@ -374,6 +376,8 @@ bool button(std::string_view path, std::string_view label, vec2 size) {
     const std::string text(label);
     bool clicked = ImGui::Button(text.c_str(), ImVec2(size.x, size.y));
     ImGui::PopID();
+    // ImGui clips a label at the frame; half the padding each side still reads as a margin.
+    if (size.x > 0.0f) fits(path, text, size.x - ImGui::GetStyle().FramePadding.x);
     // Always asked, so that the press is consumed on the frame it is due.
     const bool scripted_click = scripted(path);
     return clicked || scripted_click;

@@ -126,6 +126,61 @@ void draw_image(const texture2d& tex, vec2 min, vec2 max, vec2 uv0 = k_uv_top_le
 bool image_button(std::string_view path, const texture2d& tex, vec2 size, vec2 uv0 = k_uv_top_left,
                   vec2 uv1 = k_uv_bottom_right, vec4 tint = vec4(1.0f));
 
+// --- layers: what may lie over what ---
+// Every window of a frame belongs to the layer current when it began. The
+// rule the game keeps: while a modal screen (inventory, crafting, trees,
+// shop, star map, settings, dialogs) is up, the HUD is neither drawn nor
+// live, so nothing of it lies over the panel or takes its touches; banners
+// and alerts keep to the reserved band along the top, which no panel of the
+// other layers enters. The frame starts in the hud layer.
+enum class layer { hud, modal, band, count };
+void set_layer(layer l);
+layer current_layer();
+// A modal window was begun in the last finished frame or so far in this one.
+bool modal_shown();
+// The reserved band for banners and alerts: the top `band_height()` pixels.
+float band_height();
+
+// Touch-sized targets: 9 mm at the display's density (k_default_dpi when the
+// display does not say), never too small for a line of text.
+inline constexpr float k_default_dpi = 160.0f;
+float min_touch_px();
+// Headless or a display that does not report it: set by hand (0: unknown).
+void set_display_dpi(float dpi);
+
+// --- the layout audit: what tests read instead of pixels ---
+struct layout_box {
+    std::string name;  // the window's name, or what note_box was told
+    layer in = layer::hud;
+    vec2 min{0.0f}, max{0.0f};  // pixels, top-left origin
+};
+struct text_overflow {
+    std::string where;  // window name or panel path
+    std::string text;   // the label, empty when a window's content ran over
+    float text_width = 0.0f;
+    float box_width = 0.0f;
+};
+struct layout_report {
+    std::vector<layout_box> boxes;
+    std::vector<text_overflow> overflows;
+};
+// The last finished frame's windows (top level, shown) and draw-list
+// widgets, and every label found wider than its box: a button's label wider
+// than the button, a window whose content runs past its right edge, and
+// whatever screens check with fits().
+const layout_report& last_layout();
+// Widgets drawn straight into a draw list (touch buttons, bars) report their box.
+void note_box(std::string_view name, vec2 min, vec2 max);
+// Whether `text` fits `box_width` at the current font; a miss is recorded.
+bool fits(std::string_view where, std::string_view text, float box_width);
+// `text` cut to `box_width` with an ellipsis, on a UTF-8 character boundary.
+std::string ellipsize(std::string_view text, float box_width);
+// Draws `text` into the current window's draw list in the box, shrunk down
+// to k_min_text_scale of the font and then ellipsized; a long press on the
+// box shows the whole text. The label always fits, so it is not recorded.
+inline constexpr float k_min_text_scale = 0.8f;
+void text_in_box(std::string_view text, vec2 min, vec2 max, vec4 colour);
+
 // --- touches on the UI ---
 // The finger's touch lies over a UI window (this frame's or the last one's),
 // or it began there and the UI holds it.

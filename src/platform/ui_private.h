@@ -20,6 +20,9 @@ float font_size_for(glm::ivec2 screen, float text_scale);
 // Rebuilds the atlas with one font at `pixels`. Returns false when the font
 // file could not be used and the built-in font stands in.
 bool build_fonts(const config& cfg, float pixels);
+// The layout audit's frame bounds (ui_layout.cpp), called by begin_frame and end_frame.
+void layout_begin_frame();
+void layout_end_frame();
 // The touch style, sizes multiplied by `scale`.
 void apply_touch_style(float scale);
 

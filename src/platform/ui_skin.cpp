@@ -44,46 +44,53 @@ platform::vec4 colour(tone t) {
     return {0.90f, 0.95f, 1.00f, 1.0f};
 }
 
-std::uint32_t packed(swatch s) {
+platform::vec4 colour(swatch s) {
+    const auto rgba = [](int r, int g, int b, int a) {
+        return platform::vec4(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, float(a) / 255.0f);
+    };
     switch (s) {
         case swatch::cell_fill:
-            return IM_COL32(22, 30, 44, 235);
+            return rgba(22, 30, 44, 235);
         case swatch::cell_rim:
-            return IM_COL32(80, 110, 150, 255);
+            return rgba(80, 110, 150, 255);
         case swatch::slot_fill:
-            return IM_COL32(30, 26, 44, 235);
+            return rgba(30, 26, 44, 235);
         case swatch::slot_rim:
-            return IM_COL32(130, 100, 170, 255);
+            return rgba(130, 100, 170, 255);
         case swatch::rim_hovered:
-            return IM_COL32(230, 230, 255, 255);
+            return rgba(230, 230, 255, 255);
         case swatch::badge:
-            return IM_COL32(0, 0, 0, 160);
+            return rgba(0, 0, 0, 160);
         case swatch::badge_text:
-            return IM_COL32(255, 255, 255, 255);
+            return rgba(255, 255, 255, 255);
         case swatch::empty_mark:
-            return IM_COL32(90, 110, 140, 255);
+            return rgba(90, 110, 140, 255);
         case swatch::enough:
-            return IM_COL32(153, 255, 153, 255);
+            return {0.6f, 1.0f, 0.6f, 1.0f};
         case swatch::lacking:
-            return IM_COL32(255, 128, 115, 255);
+            return {1.0f, 0.5f, 0.45f, 1.0f};
         case swatch::ready:
-            return IM_COL32(230, 240, 255, 255);
+            return {0.9f, 0.94f, 1.0f, 1.0f};
         case swatch::unready:
-            return IM_COL32(150, 150, 165, 255);
+            return {0.59f, 0.59f, 0.65f, 1.0f};
         case swatch::owned:
-            return IM_COL32(150, 230, 160, 255);
+            return {0.59f, 0.9f, 0.63f, 1.0f};
         case swatch::offered:
-            return IM_COL32(235, 240, 255, 255);
+            return {0.92f, 0.94f, 1.0f, 1.0f};
         case swatch::affordable:
-            return IM_COL32(255, 220, 120, 255);
+            return rgba(255, 220, 120, 255);
         case swatch::unaffordable:
-            return IM_COL32(255, 120, 110, 255);
+            return rgba(255, 120, 110, 255);
     }
-    return IM_COL32(255, 255, 255, 255);
+    return {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+std::uint32_t packed(swatch s) {
+    return ImGui::ColorConvertFloat4ToU32(im(colour(s)));
 }
 
 float button_height() {
-    return k_min_touch_px * platform::ui::scale();
+    return platform::ui::min_touch_px();
 }
 
 float panel_width(float share, float max_px) {
@@ -94,10 +101,15 @@ float panel_width(float share, float max_px) {
 
 bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pivot, float width,
                  panel_style style) {
+    namespace ui = platform::ui;
     const ImVec2 s = screen();
-    ImGui::SetNextWindowPos(ImVec2(s.x * anchor01.x, s.y * anchor01.y), ImGuiCond_Always,
+    // Panels of the HUD and the modal screens live below the banner band:
+    // their anchors are fractions of the room under it.
+    const float top = ui::current_layer() == ui::layer::band ? 0.0f : ui::band_height();
+    ImGui::SetNextWindowPos(ImVec2(s.x * anchor01.x, top + (s.y - top) * anchor01.y), ImGuiCond_Always,
                             ImVec2(pivot.x, pivot.y));
     if (width > 0.0f) ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
+    if (top > 0.0f) ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(s.x, s.y - top));
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
@@ -124,14 +136,19 @@ bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pi
     return ImGui::Begin(name.c_str(), nullptr, flags);
 }
 
-bool begin_screen(std::string_view id, platform::vec2 size, platform::vec2 pivot01, bool behind) {
+float screen_room(float top) {
+    return (screen().y - top) * 0.98f;
+}
+
+bool begin_screen(std::string_view id, platform::vec2 size, platform::vec2 pivot01, float top, bool behind) {
     const ImVec2 s = screen();
     const ImVec2 pivot(pivot01.x, pivot01.y);
-    const ImVec2 most(s.x * 0.96f, s.y * 0.86f);
-    ImGui::SetNextWindowPos(ImVec2(s.x * pivot.x, s.y * pivot.y), ImGuiCond_Always, pivot);
+    const ImVec2 most(s.x * 0.96f, screen_room(top));
+    ImGui::SetNextWindowPos(ImVec2(s.x * pivot.x, top + (s.y - top) * pivot.y), ImGuiCond_Always, pivot);
     ImGui::SetNextWindowSize(ImVec2(std::min(size.x, most.x), size.y > 0 ? std::min(size.y, most.y) : 0.0f),
                              ImGuiCond_Always);
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), most);
+    if (!behind) ImGui::SetNextWindowBgAlpha(0.98f);
     push_background(ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
     std::string name(id);
     return ImGui::Begin(name.c_str(), nullptr,
@@ -140,10 +157,9 @@ bool begin_screen(std::string_view id, platform::vec2 size, platform::vec2 pivot
                             (behind ? ImGuiWindowFlags_NoBringToFrontOnFocus : 0));
 }
 
-void begin_top_strip(std::string_view id, float top_px) {
+void begin_top_strip(std::string_view id, float top) {
     const ImVec2 s = screen();
-    ImGui::SetNextWindowPos(ImVec2(s.x * 0.5f, top_px * platform::ui::scale()), ImGuiCond_Always,
-                            ImVec2(0.5f, 0));
+    ImGui::SetNextWindowPos(ImVec2(s.x * 0.5f, top), ImGuiCond_Always, ImVec2(0.5f, 0));
     push_background(ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
     std::string name(id);
     ImGui::Begin(name.c_str(), nullptr,
@@ -225,6 +241,19 @@ void centred(std::string_view t, tone c, float size) {
     const float avail = ImGui::GetContentRegionAvail().x;
     if (avail > w) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - w) * 0.5f);
     text(t, c);
+    ImGui::SetWindowFontScale(1.0f);
+}
+
+void fitted(std::string_view where, std::string_view t, float max_width, tone c, float size, bool centre) {
+    (void)where;
+    ImGui::SetWindowFontScale(size);
+    const float w = std::min(ImGui::CalcTextSize(t.data(), t.data() + t.size()).x, std::max(max_width, 1.0f));
+    const float avail = ImGui::GetContentRegionAvail().x;
+    if (centre && avail > w) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - w) * 0.5f);
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    const float h = ImGui::GetTextLineHeight();
+    ImGui::Dummy(ImVec2(w, h));
+    platform::ui::text_in_box(t, platform::vec2(p.x, p.y), platform::vec2(p.x + w, p.y + h), colour(c));
     ImGui::SetWindowFontScale(1.0f);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/input_sdl.h"
 #include "platform/log.h"
@@ -34,36 +35,48 @@ bool create_window_and_context(const window_config& cfg, window::impl& w, std::s
     if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int width = std::clamp(cfg.width, 1, 16384);
     const int height = std::clamp(cfg.height, 1, 16384);
+    // The multisample counts to try, best first; 0 always closes the list.
+    std::vector<int> samples;
+    for (int n = std::min(cfg.msaa_samples, 16); n >= 2; n /= 2) samples.push_back(n);
+    samples.push_back(0);
     for (const attempt& a : k_attempts) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_Window* sdl = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                           width, height, flags);
-        if (!sdl) {
-            why += cat(" window: ", SDL_GetError(), ";");
-            continue;
+        for (const int msaa : samples) {
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa > 0 ? 1 : 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
+            SDL_Window* sdl = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                               SDL_WINDOWPOS_CENTERED, width, height, flags);
+            if (!sdl) {
+                why += cat(" window: ", SDL_GetError(), ";");
+                continue;
+            }
+            SDL_GLContext gl = SDL_GL_CreateContext(sdl);
+            if (!gl) {
+                if (msaa == 0)
+                    why +=
+                        cat(a.api == gl_api::gles3 ? " GL ES 3.0: " : " GL 3.3 core: ", SDL_GetError(), ";");
+                SDL_DestroyWindow(sdl);
+                continue;
+            }
+            SDL_GL_MakeCurrent(sdl, gl);
+            const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            w.sdl = sdl;
+            w.gl = gl;
+            w.api = a.api;
+            w.version = version ? version : "";
+            w.fullscreen = cfg.fullscreen;
+            int got = 0;
+            if (msaa > 0 && SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got) == 0) w.msaa_samples = got;
+            return true;
         }
-        SDL_GLContext gl = SDL_GL_CreateContext(sdl);
-        if (!gl) {
-            why += cat(a.api == gl_api::gles3 ? " GL ES 3.0: " : " GL 3.3 core: ", SDL_GetError(), ";");
-            SDL_DestroyWindow(sdl);
-            continue;
-        }
-        SDL_GL_MakeCurrent(sdl, gl);
-        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        w.sdl = sdl;
-        w.gl = gl;
-        w.api = a.api;
-        w.version = version ? version : "";
-        w.fullscreen = cfg.fullscreen;
-        return true;
     }
     return false;
 }
@@ -118,7 +131,7 @@ std::unique_ptr<window> window::open(const window_config& cfg, std::string* erro
     auto result = std::unique_ptr<window>(new window(std::move(w)));
     log_info(cat("window: ", result->size().x, "x", result->size().y, " (", result->drawable_size().x, "x",
                  result->drawable_size().y, " pixels), ", result->gl_version(), ", video driver ",
-                 result->video_driver()));
+                 result->video_driver(), ", ", result->msaa_samples(), "x multisampling"));
     return result;
 }
 
@@ -201,6 +214,9 @@ const std::string& window::gl_version() const {
 }
 const std::string& window::video_driver() const {
     return m->driver;
+}
+int window::msaa_samples() const {
+    return m->msaa_samples;
 }
 
 int add_event_handler(window& w, sdl_event_handler fn) {

@@ -31,6 +31,9 @@ struct window_config {
     bool hidden = false;  // tests: draw without showing anything
     // When no display can be opened, use SDL's offscreen driver instead of failing.
     bool allow_offscreen = false;
+    // Multisampled default framebuffer: this many samples where the context
+    // offers them, else half as many, else none (never a reason to fail).
+    int msaa_samples = 0;
 };
 
 enum class gl_api { gles3, gl33_core, count };
@@ -67,6 +70,7 @@ public:
     gl_api api() const;
     const std::string& gl_version() const;    // GL_VERSION as reported
     const std::string& video_driver() const;  // "x11", "wayland", "offscreen", ...
+    int msaa_samples() const;                 // samples the context was made with (0: none)
     bool offscreen() const { return video_driver() == "offscreen"; }
 
     struct impl;

@@ -24,6 +24,7 @@ struct window::impl {
     std::string driver;
     bool close = false;
     bool fullscreen = false;
+    int msaa_samples = 0;
     struct handler {
         int id;
         sdl_event_handler fn;

@@ -7,9 +7,9 @@
 #include "platform/animator.h"
 #include "platform/log.h"
 #include "player/camera_mover.h"
+#include "player/character_events.h"
 #include "player/character_motor.h"
 #include "player/planet_ground.h"
-#include "player/player_host.h"
 #include "player/player_input.h"
 #include "player/suit_rules.h"
 #include "player/tool.h"
@@ -119,7 +119,7 @@ void character::SetCurTool(std::string_view tool_template, const std::vector<std
 
 void character::Shoot(bool b) {
     if (state == CharacterState::building) {
-        if (host) host->ShootButtonPress(b);
+        if (events) events->ShootButtonPress(b);
         return;
     }
     m_aiming = b;
@@ -235,11 +235,11 @@ void character::RunTimer(float dt) {
     run_timer += dt;
     if (run_timer < 1.0f) return;
     run_timer = 0.0f;
-    if (!host) return;
-    PlayerTech* module = host->GetPlayerTech(PlayerTechType::moution_module);
+    if (!inv) return;
+    PlayerTech* module = inv->GetPlayerTech(PlayerTechType::moution_module);
     if (!module) return;
-    const float a = host->GetAdditionalTechCount(PlayerTechType::motion_additional);
-    const PlayerTechData* data = host->GetPlayerTechData(PlayerTechType::moution_module);
+    const float a = inv->GetAdditionalTechCount(PlayerTechType::motion_additional);
+    const PlayerTechData* data = inv->catalogue().GetPlayerTechData(PlayerTechType::moution_module);
     const float f = data ? data->fuel_per_second : 0.0f;
     const run_energy_result r = run_energy_step(module->energy, is_runing, f, a);
     module->energy = r.energy;
@@ -247,19 +247,19 @@ void character::RunTimer(float dt) {
         is_runing = false;
         if (auto* m = m_motor.get()) m->move_speed = normal_speed;
     }
-    host->CharacterRun(is_runing, module->energy);
+    if (events) events->CharacterRun(is_runing, module->energy);
 }
 
 void character::OxygenTimer(float dt) {
     oxygen_timer += dt;
     if (oxygen_timer < 1.0f) return;
     oxygen_timer = 0.0f;
-    const float a = host ? host->GetAdditionalTechCount(PlayerTechType::oxygen_addiional) : 0.0f;
+    const float a = inv ? inv->GetAdditionalTechCount(PlayerTechType::oxygen_addiional) : 0.0f;
     const bool head_under = cur_planet && dist_to_planet - water_level < -1.7f;
     const oxygen_result r = oxygen_step(oxygen, head_under, oxygen_in_second, a);
     oxygen = r.oxygen;
     if (r.suffocating) AddDamage(5.0f, AtmosphereType::none);
-    if (host) host->SetPlayerOxygen(in_water, oxygen);
+    if (events) events->SetPlayerOxygen(in_water, oxygen);
 }
 
 void character::on_update(float dt) {
@@ -323,18 +323,16 @@ platform::routine character::fall_back(vec3 dir) {
 }
 
 void character::AddDamage(float c, AtmosphereType atm) {
-    if (!cur_planet || in_cover || !host) return;
+    if (!cur_planet || in_cover || !saves) return;
     if (atm != AtmosphereType::none && atm != AtmosphereType::normal) {
-        PlayerTech* protection = host->GetAtmosphereProtectionTech();
+        PlayerTech* protection = inv ? inv->GetPlayerTech(PlayerTechType::atmosphere_protection) : nullptr;
         if (protection && protection->energy > 0.0f) {
-            const float p = host->GetAdditionalAtmospereProtection(atm);
+            const float p = inv->GetAdditionalAtmosphereProtetion(atm);
             protection->energy = protection_after_hit(protection->energy, c, p);
             if (const auto e = threshold_to_announce(protection->energy, cur_protection_energy)) {
                 cur_protection_energy = *e;
-                if (*e > 10)
-                    host->PlayAtmosphereVoice(atm);
-                else
-                    host->PlayVoice(VoiceType::health_critical);
+                if (sounds && *e > 10) sounds->PlayAtmosphereVoice(atm);
+                if (sounds && *e <= 10) sounds->PlayVoice(VoiceType::health_critical);
             }
             return;
         }
@@ -343,22 +341,21 @@ void character::AddDamage(float c, AtmosphereType atm) {
 }
 
 void character::AddDamageToHealth(float f) {
-    if (!host) return;
-    GameSave& save = host->GetGameSave();
+    GameSave* live = saves ? saves->GetGameSave() : nullptr;
+    if (!live) return;
+    GameSave& save = *live;
     if (save.player_health <= 0.0f) return;  // death is reported once
     save.player_health -= f;
     if (const auto h = threshold_to_announce(save.player_health, cur_health)) {
         cur_health = *h;
-        if (*h > 10)
-            host->PlayerGetHit();
-        else
-            host->PlayerLowHealth(true);
+        if (events && *h > 10) events->PlayerGetHit();
+        if (events && *h <= 10) events->PlayerLowHealth(true);
     }
     if (save.player_health <= 0.0f) Dead();
 }
 
 void character::Dead() {
-    if (host) host->PlayerDead();
+    if (events) events->PlayerDead();
 }
 
 // --- model turning ----------------------------------------------------------------

@@ -11,7 +11,7 @@
 //   "camera_yaw"/"camera_pitch"/"scaner"          interactable_scaner along the view
 //   "up_ray"           origin of the cover ray, forward axis up
 // The character owns nothing outside its object: the tool is a child of the
-// hand, routines end with the component. `host` (the controller) must
+// hand, routines end with the component. What it is handed below must
 // outlive it. Main thread only.
 
 #include <cstdint>
@@ -25,8 +25,11 @@
 #include "platform/scene.h"
 #include "save/planet_enums.h"
 #include "save/save_enums.h"
+#include "services/save_service.h"
+#include "services/sound_service.h"
 
-class player_host;
+class character_events;
+class inventory;
 class planet_ground;
 class character_motor;
 class mobile_input;
@@ -73,8 +76,12 @@ public:
     float look_speed = 0.25f;  // degrees per pixel of look input
     float camera_distance = 4.5f;
 
-    // The controller; not owned.
-    player_host* host = nullptr;
+    // Not owned. Without `saves` no damage is taken; without `inv` the suit
+    // has no modules.
+    save_service* saves = nullptr;  // the health lives in the save
+    inventory* inv = nullptr;       // the suit modules
+    sound_service* sounds = nullptr;
+    character_events* events = nullptr;
 
     void SetState(CharacterState s) { state = s; }
     void SetCurPlanet(planet_ground* p);

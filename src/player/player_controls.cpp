@@ -23,11 +23,14 @@ void player_controls::SetCameraInput(camera_mobile_input& c) {
 
 void player_controls::Layout(vec2 screen) {
     m_laid_out = screen;
+    m_laid_out_top = top_clear;
     const float u = std::min(screen.x, screen.y) / 720.0f;  // sizes authored for a 720-pixel short side
     const float b = 120.0f * u;                             // button size
     const float gap = 18.0f * u;
     stick.region = {{0.0f, screen.y * 0.35f}, {screen.x * 0.4f, screen.y}};
+    // Any deflection past the widget's noise floor walks at full speed.
     stick.normalize = true;
+    stick.dead_zone = 0.0f;
     stick.floating = true;
     stick.max_range = 50.0f * u * 1.6f;
     look.region = {{screen.x * 0.4f, 0.0f}, screen};
@@ -37,7 +40,9 @@ void player_controls::Layout(vec2 screen) {
     run.region = {{shoot.region.min.x - gap - b, jump.region.min.y - gap - b},
                   {shoot.region.min.x - gap, jump.region.min.y - gap}};
     interact.region = {{br.x - b * 1.3f, shoot.region.min.y - gap - b}, {br.x, shoot.region.min.y - gap}};
-    const float below_top_row = gap + 120.0f * u;  // clear of the HUD's row of screen buttons
+    // Clear of the banner band and the HUD's row of screen buttons below it.
+    const float band = platform::ui::initialized() ? platform::ui::band_height() : 0.0f;
+    const float below_top_row = std::max(band + gap + 120.0f * u, top_clear + gap);
     scan.region = {{br.x - b, below_top_row}, {br.x, below_top_row + b}};
 }
 
@@ -57,8 +62,15 @@ void player_controls::on_disable() {
 void player_controls::on_update(float dt) {
     platform::input_state& st = in();
     const vec2 screen = st.screen_size();
-    if (screen != m_laid_out) Layout(screen);
+    if (screen != m_laid_out || top_clear != m_laid_out_top) Layout(screen);
     look.sensitivity = sensetivity;
+    if (suspended) {
+        if (!m_suspended_now) on_disable();
+        if (camera_mobile_input* c = m_camera.get()) c->delta_axies = vec2(0.0f);
+        m_suspended_now = true;
+        return;
+    }
+    m_suspended_now = false;
 
     // Buttons first: a finger that lands on one is its own, not the look area's.
     jump.update(st);
@@ -117,6 +129,10 @@ void player_controls::on_update(float dt) {
 }
 
 void player_controls::draw_widgets() const {
+    namespace ui = platform::ui;
+    for (const platform::hold_button* b : {&jump, &run, &shoot, &scan})
+        ui::note_box("player_controls", b->region.min, b->region.max);
+    if (interact_shown) ui::note_box("player_controls", interact.region.min, interact.region.max);
     platform::draw(stick);
     platform::draw(jump);
     platform::draw(run);

@@ -35,6 +35,11 @@ public:
     bool interact_shown = false;             // there is something to use in front
     bool scan_ready = true;                  // the scan button is not reloading
     float scan_reload = 0.0f;                // 0..1 while reloading
+    // A modal screen is up: every widget lets go, nothing reads touches or
+    // keys, nothing is drawn (the controller sets it each UI frame).
+    bool suspended = false;
+    // Pixels from the top that the HUD's screen buttons take; Scan goes below.
+    float top_clear = 0.0f;
 
     platform::joystick stick;
     platform::look_pad look;
@@ -59,5 +64,7 @@ private:
     platform::weak<mobile_input> m_mobile;
     platform::weak<camera_mobile_input> m_camera;
     bool m_running = false, m_shooting = false;
+    bool m_suspended_now = false;
     platform::vec2 m_laid_out{0.0f};
+    float m_laid_out_top = 0.0f;
 };

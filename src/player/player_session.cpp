@@ -20,7 +20,9 @@
 #include "texts/localizator.h"
 #include "texts/world_labels.h"
 #include "universe/mineral_objects.h"
+#include "universe/planet_records.h"
 #include "universe/resource_objects.h"
+#include "universe/system_data.h"
 
 using platform::vec2;
 using platform::vec3;
@@ -38,18 +40,26 @@ void player_session::Init() {
     pc.on_interact = [this] { InteractWithInteractable(); };
     pc.on_scan = [this] { ScanForObjects(); };
     c.set_active(false);
-    if (texts) {
-        pc.jump.label = texts->GetWorld(WorldLabel::jump);
-        pc.run.label = texts->GetWorld(WorldLabel::run);
-        pc.shoot.label = texts->GetWorld(WorldLabel::shoot);
-        pc.interact.label = texts->GetWorld(WorldLabel::interact);
-        pc.scan.label = texts->GetWorld(WorldLabel::scan);
-    }
     m_controls = &pc;
+    label_controls();
     if (shaders) {
         m_assets = make_player_assets(*shaders, audio);
         register_player_templates(owner_scene(), *m_assets);
     }
+}
+
+// The touch buttons' words follow the language, which Settings may change any time.
+void player_session::label_controls() {
+    player_controls* pc = m_controls.get();
+    if (!texts || !pc) return;
+    const auto set = [](std::string& label, std::string_view word) {
+        if (label != word) label = std::string(word);
+    };
+    set(pc->jump.label, texts->GetWorld(WorldLabel::jump));
+    set(pc->run.label, texts->GetWorld(WorldLabel::run));
+    set(pc->shoot.label, texts->GetWorld(WorldLabel::shoot));
+    set(pc->interact.label, texts->GetWorld(WorldLabel::interact));
+    set(pc->scan.label, texts->GetWorld(WorldLabel::scan));
 }
 
 void player_session::on_destroy() {
@@ -66,7 +76,10 @@ character* player_session::SpawnCharacter(const vec3& p, const platform::quat& r
     platform::object& o = owner_scene().instantiate(k_character_template, parent);
     o.set_position_and_rotation(p, rot);
     character* c = o.get<character>();
-    c->host = this;
+    c->saves = saves;
+    c->inv = inv;
+    c->sounds = sounds;
+    c->events = this;
     c->cam = rig;
     if (camera_mover* r = rig.get()) {
         r->SetTarget(c->camera_target(), true, false);
@@ -111,21 +124,40 @@ void player_session::HookPlanet(planet& p) {
         player_session* s = self.get();
         if (!s) return nullptr;
         if (r.res_type == ResourseObjectType::raw) {
-            mineral& m = make_mineral(parent, r.raw_material, r.count, s, s->catalogue, s->shaders);
-            // A mined mineral leaves the planet's list, or it would grow back.
-            m.on_broken.push_back([](mineral& gone) {
-                if (planet* body = gone.owner().get_in_parent<planet>()) {
-                    auto& list = body->planet_mineral_objs;
-                    list.erase(std::remove_if(list.begin(), list.end(),
-                                              [&](const PlanetResourceObject& o) {
-                                                  return o.obj.get() == &gone.owner();
-                                              }),
-                               list.end());
+            const mineral_template* t =
+                s->generator ? GetMineralByType(*s->generator, r.raw_material) : nullptr;
+            if (!t) {
+                // Skipped, said once per kind: the planet asks again every tenth of a second.
+                if (std::find(s->m_missing_minerals.begin(), s->m_missing_minerals.end(), r.raw_material) ==
+                    s->m_missing_minerals.end()) {
+                    s->m_missing_minerals.push_back(r.raw_material);
+                    platform::log_error(platform::cat("no mineral template for raw material '",
+                                                      save_enum_name(r.raw_material), "'; none is placed"));
                 }
-            });
-            return &m.owner();
+                return nullptr;
+            }
+            platform::object& group =
+                make_mineral_group(parent, *t, r.count, s->inv, s->catalogue, s->shaders);
+            // A mined-out deposit leaves the planet's list, or it would grow back.
+            for (mineral* m : group.get_all_in_children<mineral>(true)) {
+                m->on_broken.push_back([](mineral& gone) {
+                    platform::object* g = gone.owner().parent();
+                    if (!g) return;
+                    for (const mineral* other : g->get_all_in_children<mineral>(true))
+                        if (other != &gone && !other->dead) return;  // rocks are left
+                    if (planet* body = g->get_in_parent<planet>()) {
+                        auto& list = body->planet_mineral_objs;
+                        list.erase(
+                            std::remove_if(list.begin(), list.end(),
+                                           [&](const PlanetResourceObject& o) { return o.obj.get() == g; }),
+                            list.end());
+                    }
+                });
+            }
+            return &group;
         }
-        return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s, s->catalogue, s->shaders)
+        return &make_resource_object(parent, r.res_type, r.raw_material, r.count, s->inv, s->money,
+                                     s->catalogue, s->shaders)
                     .owner();
     };
     p.hooks.add_damage = [self](float amount, AtmosphereType type, bool) {
@@ -144,8 +176,8 @@ void player_session::PlayerFindInteractable(Iinteractable* ii) {
         hud.mineral_shown_for = m;
         const RawMaterialTexts* t = texts ? texts->GetRawMaterialTexts(m->raw_material) : nullptr;
         hud.mineral_name = t ? t->item_name : std::string(save_enum_name(m->raw_material));
-        hud.himical_shown = m->is_himical && !GetPlayerTech(PlayerTechType::himical_module);
-        hud.radiation_shown = m->is_radiation && !GetPlayerTech(PlayerTechType::radiation_module);
+        hud.himical_shown = m->is_himical && !suit_module(PlayerTechType::himical_module);
+        hud.radiation_shown = m->is_radiation && !suit_module(PlayerTechType::radiation_module);
         return;  // minerals are worked with the tool, not used
     }
     if (!ii && hud.mineral_name_shown)
@@ -161,7 +193,7 @@ void player_session::InteractWithInteractable() {
     Iinteractable* ii = hud.temp_interactable_obj.get();
     if (!ii) return;
     ii->Interact();
-    if (click) click();
+    if (sounds) sounds->PlaySound(SoundType::button_click);
 }
 
 void player_session::PlayerShoot() {
@@ -205,12 +237,17 @@ void player_session::InitHealthBar(planet_ground* p) {
     update_bars();
 }
 
+PlayerTech* player_session::suit_module(PlayerTechType type) const {
+    return inv ? inv->GetPlayerTech(type) : nullptr;
+}
+
 void player_session::update_bars() {
     for (health_bar& b : hud.bars) {
         if (b.bar_type == AtmosphereType::none) {
+            const GameSave* save = saves ? saves->GetGameSave() : nullptr;
             b.fill = save ? fill_fraction(save->player_health, 100.0f) : 0.0f;
         } else {
-            const PlayerTech* t = GetPlayerTech(b.tech_type);
+            const PlayerTech* t = suit_module(b.tech_type);
             b.fill = t ? fill_fraction(t->energy, 100.0f) : 0.0f;
         }
     }
@@ -223,7 +260,13 @@ void player_session::ScanForObjects() {
     ClearScanedObjects();
     camera_mover* r = rig.get();
     const vec3 at = r ? r->owner().position() : (m_character ? m_character->owner().position() : vec3(0.0f));
-    make_scan_sphere(owner_scene(), at, *this, shaders);
+    platform::weak<player_session> self(this);
+    make_scan_sphere(
+        owner_scene(), at,
+        [self](ScanedObject& found) {
+            if (player_session* s = self.get()) s->FindScanObject(found);
+        },
+        shaders);
 }
 
 void player_session::ClearScanedObjects() {
@@ -238,14 +281,7 @@ void player_session::CreateScanTraker(platform::object& t, std::string text, con
     hud.scan_trackers.push_back({&t, std::move(text), color});
 }
 
-// --- host ------------------------------------------------------------------------------------
-
-bool player_session::AddDatas(std::int32_t count) {
-    if (add_datas) return add_datas(count);
-    if (!save) return false;
-    save->datas += count;
-    return true;
-}
+// --- character events ------------------------------------------------------------------------
 
 void player_session::CharacterRun(bool b, float e) {
     if (b || e == 100.0f) hud.run_ind_shown = b;
@@ -267,25 +303,15 @@ void player_session::PlayerLowHealth(bool low) {
 }
 
 void player_session::PlayerDead() {
-    ++deaths;
-    if (dead) dead();
-}
-
-void player_session::PlayVoice(VoiceType v) {
-    ++voices;
-    if (voice) voice(v);
-}
-
-void player_session::PlayAtmosphereVoice(AtmosphereType a) {
-    ++atmosphere_voices;
-    if (atmosphere_voice) atmosphere_voice(a);
+    if (on_dead) on_dead();
 }
 
 void player_session::ShootButtonPress(bool down) {
-    if (build_shoot) build_shoot(down);
+    if (on_build_shoot) on_build_shoot(down);
 }
 
 void player_session::on_update(float dt) {
+    label_controls();
     scan.Update(dt);
     if (player_controls* pc = m_controls.get()) {
         pc->scan_ready = scan.interactable;
@@ -336,9 +362,10 @@ void player_session::Draw(const platform::camera* cam) const {
         return true;
     };
 
-    // Health and atmosphere bars, top left.
+    // Health and atmosphere bars, top left under the banner band.
+    const float band = platform::ui::band_height();
     if (hud.health_root_shown) {
-        vec2 at(16.0f * s, 16.0f * s);
+        vec2 at(16.0f * s, band + 16.0f * s);
         for (const health_bar& b : hud.bars) {
             if (!b.shown) continue;
             const bool health = b.bar_type == AtmosphereType::none;
@@ -349,13 +376,15 @@ void player_session::Draw(const platform::camera* cam) const {
                 label = std::string(health ? texts->GetWorld(WorldLabel::health)
                                            : texts->GetAtmosphereName(b.bar_type));
             if (!b.count.empty()) label += "  " + b.count;
+            platform::ui::fits("player/bars", label, 106.0f * s);
+            platform::ui::note_box("player/bars", at, {k_bars_right * s, at.y + 12.0f * s});
             dl->AddText({at.x, at.y - 3.0f * s}, IM_COL32(255, 255, 255, 230), label.c_str());
-            bar(dl, {at.x + 110.0f * s, at.y}, {180.0f * s, 12.0f * s}, b.fill, c);
+            bar(dl, {at.x + 110.0f * s, at.y}, {k_bars_right * s - at.x - 110.0f * s, 12.0f * s}, b.fill, c);
             at.y += 22.0f * s;
         }
     }
     // Run and oxygen indicators under the bars.
-    vec2 ind(34.0f * s, 70.0f * s);
+    vec2 ind(34.0f * s, band + 70.0f * s);
     if (hud.run_ind_shown) {
         bar(dl, ind, {140.0f * s, 8.0f * s}, hud.run_ind, IM_COL32(255, 200, 80, 230));
         ind.y += 16.0f * s;
@@ -366,6 +395,7 @@ void player_session::Draw(const platform::camera* cam) const {
     // Crosshair.
     const vec2 mid = screen * 0.5f;
     dl->AddCircle({mid.x, mid.y}, 6.0f * s, IM_COL32(255, 255, 255, 160), 20, 1.5f * s);
+    platform::ui::note_box("player/crosshair", mid - vec2(6.0f * s), mid + vec2(6.0f * s));
 
     // The mineral in front: its name and warnings under the crosshair.
     if (hud.mineral_name_shown) {
@@ -405,10 +435,19 @@ void player_session::Draw(const platform::camera* cam) const {
         dl->AddText({p.x + r + 4.0f * s, p.y - r}, col(tr.color), tr.text.c_str());
     }
 
-    // Damage screen: a red flash per hit, a white overlay at low health.
+    // Damage screen: a red flash per hit; at low health the overlay image
+    // (a dark red rim closing in from the screen edges, clear in the middle
+    // so the player can still see to walk) drawn with a white tint of the
+    // overlay's alpha, fully opaque once health is critical.
     if (hud.hit_flash > 0.0f)
         bg->AddRectFilled({0, 0}, {screen.x, screen.y}, IM_COL32(200, 20, 20, int(hud.hit_flash * 180.0f)));
-    if (hud.overlay_alpha > 0.0f)
-        dl->AddRectFilled({0, 0}, {screen.x, screen.y},
-                          IM_COL32(255, 255, 255, int(hud.overlay_alpha * 90.0f)));
+    if (hud.overlay_alpha > 0.0f) {
+        const int a = int(std::clamp(hud.overlay_alpha, 0.0f, 1.0f) * 255.0f);
+        const ImU32 rim = IM_COL32(120, 0, 0, a), clear = IM_COL32(120, 0, 0, 0);
+        const float band = std::min(screen.x, screen.y) * 0.28f;
+        dl->AddRectFilledMultiColor({0, 0}, {screen.x, band}, rim, rim, clear, clear);
+        dl->AddRectFilledMultiColor({0, screen.y - band}, {screen.x, screen.y}, clear, clear, rim, rim);
+        dl->AddRectFilledMultiColor({0, 0}, {band, screen.y}, rim, clear, clear, rim);
+        dl->AddRectFilledMultiColor({screen.x - band, 0}, {screen.x, screen.y}, clear, rim, rim, clear);
+    }
 }

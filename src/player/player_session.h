@@ -1,17 +1,18 @@
 #pragma once
 // The on-foot side of the game controller: it makes and removes the player
 // character, wires the controls, the scanners and the tool to the HUD, and
-// answers the character as its player_host. The HUD it keeps (`player_hud`)
+// hears the character's events. The HUD it keeps (`player_hud`)
 // holds what the screen shows: the mineral name panel with its warnings,
 // the interact button, the target health follower, the health and
 // atmosphere bars, the damage screen, the run and oxygen indicators and the
 // scan trackers.
 //
 // The controller (main_gui) owns one session and calls SpawnCharacter from
-// OutFromShip and RemoveCharacter from GoToShip; what the session cannot do
-// itself (voices, item banners, data points, death, the base editor) it asks
-// through the hooks below, which default to doing it on the save alone.
-// Everything it is handed must outlive it. Main thread only.
+// OutFromShip and RemoveCharacter from GoToShip. Voices and clicks go to the
+// sound service, data points to the currencies, item banners through the
+// inventory's alerts; death and the base editor's shoot button are told to
+// the two events below. Everything it is handed must outlive it. Main
+// thread only.
 
 #include <functional>
 #include <memory>
@@ -22,12 +23,16 @@
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "player/player_host.h"
+#include "player/character_events.h"
 #include "save/interaction.h"
+#include "services/currency_service.h"
+#include "services/save_service.h"
+#include "services/sound_service.h"
 #include "universe/scan_objects.h"
 
 class inventory;
 class localizator;
+struct gen_planets_data;
 struct item_catalogue;
 class character;
 class camera_mover;
@@ -78,30 +83,29 @@ struct player_hud {
     std::vector<scan_tracker> scan_trackers;
 };
 
-class player_session final : public platform::component, public player_host {
+class player_session final : public platform::component, public character_events {
 public:
     player_session();
     ~player_session() override;
     player_session(const player_session&) = delete;
 
-    // Services, set before on_create's callers use them.
-    GameSave* save = nullptr;
+    // Services, set before Init. `inv` changes with each new or loaded game.
+    save_service* saves = nullptr;
     inventory* inv = nullptr;
+    sound_service* sounds = nullptr;
+    currency_service* money = nullptr;
     const localizator* texts = nullptr;
     const item_catalogue* catalogue = nullptr;
+    const gen_planets_data* generator = nullptr;  // the mineral kinds resources are made from
     const platform::shader_registry* shaders = nullptr;
     platform::audio_device* audio = nullptr;
     platform::input_state* input = nullptr;  // none: the engine's
     platform::weak<camera_mover> rig;
     std::string tool_template = "crafter_tool";
 
-    // Hooks to the rest of the controller; unset ones act on the save alone.
-    std::function<void(VoiceType)> voice;
-    std::function<void(AtmosphereType)> atmosphere_voice;
-    std::function<void()> dead;
-    std::function<void(bool)> build_shoot;
-    std::function<bool(std::int32_t)> add_datas;
-    std::function<void()> click;  // the button sound
+    // The character died; the shoot button went down or up while it builds.
+    std::function<void()> on_dead;
+    std::function<void(bool)> on_build_shoot;
 
     player_hud hud;
     scan_button scan;
@@ -115,6 +119,8 @@ public:
     // Destroys the character (boarding): controls released, panels hidden.
     void RemoveCharacter();
     character* cur_player() const { return m_character.get(); }
+    // The right edge of the health bars, in pixels before ui::scale().
+    static constexpr float k_bars_right = 276.0f;
     player_controls* controls() const { return m_controls.get(); }
     player_assets* assets() const { return m_assets.get(); }
 
@@ -133,19 +139,15 @@ public:
     void ClearScanedObjects();
     void CreateScanTraker(platform::object& t, std::string text, const platform::vec4& color);
 
-    // --- player_host ---------------------------------------------------------------------
-    GameSave& GetGameSave() override { return *save; }
-    inventory* GetInventoryObj() override { return inv; }
-    bool AddDatas(std::int32_t count) override;
+    void FindScanObject(ScanedObject& found);
+
+    // --- character_events ---------------------------------------------------------------
     void CharacterRun(bool running, float energy) override;
     void SetPlayerOxygen(bool in_water, float oxygen) override;
     void PlayerGetHit() override;
     void PlayerLowHealth(bool low) override;
     void PlayerDead() override;
-    void PlayVoice(VoiceType v) override;
-    void PlayAtmosphereVoice(AtmosphereType a) override;
     void ShootButtonPress(bool down) override;
-    void FindScanObject(ScanedObject& found) override;
 
     // Makes the controls and the templates from the services above; call
     // once after setting them.
@@ -155,13 +157,14 @@ public:
     // The HUD, inside a UI frame; `cam` projects the follower and trackers.
     void Draw(const platform::camera* cam) const;
 
-    // Counters for tests.
-    int atmosphere_voices = 0, voices = 0, deaths = 0;
-
 private:
+    void label_controls();
     void update_bars();
+    // An installed suit module of the inventory, or null (none without one).
+    PlayerTech* suit_module(PlayerTechType type) const;
     std::unique_ptr<player_assets> m_assets;
     platform::weak<character> m_character;
     platform::weak<player_controls> m_controls;
     platform::weak<planet_ground> m_ground;
+    std::vector<RawMaterialType> m_missing_minerals;  // logged once each
 };

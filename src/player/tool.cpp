@@ -43,7 +43,6 @@ void tool::Shoot(bool b, platform::object* cam) {
     is_shoot = usable;
     show_beam(usable);
     if (usable) {
-        timer = 0.0f;  // each press needs its own moment of aiming
         if (auto* s = sound.get(); s && crafter_sound.valid()) {
             s->set_clip(crafter_sound);
             s->set_loop(true);
@@ -53,25 +52,6 @@ void tool::Shoot(bool b, platform::object* cam) {
         if (auto* s = sound.get()) s->stop();
         forget_target(true);
     }
-}
-
-platform::object& make_burst_effect(platform::scene& s, const vec3& at, const platform::vec4& color,
-                                    int count, float seconds) {
-    platform::object& o = s.create("burst_effect");
-    o.set_position(at);
-    auto& p = o.add<platform::particle_emitter>();
-    p.emitting = false;
-    p.speed = 3.0f;
-    p.spread_degrees = 180.0f;
-    p.lifetime = 1.2f;
-    p.start_size = 0.25f;
-    p.end_size = 0.05f;
-    p.start_color = color;
-    p.end_color = platform::vec4(color.r, color.g, color.b, 0.0f);
-    p.max_particles = count;
-    p.emit(count);
-    s.destroy_after(o, seconds);
-    return o;
 }
 
 void tool::on_update(float dt) {
@@ -132,7 +112,7 @@ void tool::on_update(float dt) {
             platform::object& e = owner_scene().instantiate(break_effect);
             e.set_position_and_rotation(where, platform::identity_rotation());
         } else {
-            make_burst_effect(owner_scene(), where, {1.0f, 0.8f, 0.4f, 1.0f}, 40);
+            platform::make_burst_effect(owner_scene(), where, {1.0f, 0.8f, 0.4f, 1.0f}, 40);
         }
     }
     raise(&h);

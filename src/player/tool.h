@@ -33,6 +33,8 @@ public:
     platform::vec3 ray_end_pos{0.0f};
     weak_role<IDestructable> temp_desructable;
     platform::weak<platform::object> temp_destructable_obj;
+    // Aiming time summed over every target and press, never reset: the
+    // first hit of the tool's life waits `time`, later ones come at once.
     float timer = 0.0f;
     float time = 0.5f;
     platform::layer_mask ray_mask = platform::k_all_layers;
@@ -60,10 +62,6 @@ private:
     void show_beam(bool on);
     int m_breaks = 0;
 };
-
-// A short burst of particles that removes itself after `seconds`.
-platform::object& make_burst_effect(platform::scene& s, const platform::vec3& at, const platform::vec4& color,
-                                    int count, float seconds = 3.0f);
 
 // Finds the first interactable along its first child's forward axis each
 // frame and reports each change of it, also when the one found is destroyed.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "texts/text_key.h"
+#include "save/text_key.h"
 
 enum class AlertType : std::int32_t {
     cant_fast_move,

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "texts/text_key.h"
+#include "save/text_key.h"
 
 // Seven values: planet generation draws an integer in [0, 7) for it.
 enum class AtmosphereType : std::int32_t { none, normal, hot, cold, toxic, radiation, electromagnetic };

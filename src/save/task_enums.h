@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "texts/text_key.h"
+#include "save/text_key.h"
 
 // Only texts use it; no task is built from it.
 enum class CustomTaskType : std::int32_t {

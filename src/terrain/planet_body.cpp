@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
+#include "platform/jobs.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "terrain/planet_lod.h"
@@ -55,6 +57,27 @@ std::unique_ptr<platform::mesh> make_cap_sphere(int rings = 96, int segments = 1
     return m;
 }
 
+// Built once; every planet copies them.
+const platform::mesh& cap_sphere_template() {
+    static const std::unique_ptr<platform::mesh> m = make_cap_sphere();
+    return *m;
+}
+const platform::mesh& shell_sphere_template() {
+    static const std::unique_ptr<platform::mesh> m = platform::mesh::make_uv_sphere(0.5f, 96, 48);
+    return *m;
+}
+
+// Bodies whose build was asked for, in creation order: they are made whole
+// in that order, whatever order the workers finish in.
+struct pending_body {
+    platform::weak<planet> body;
+    planet_body_build build;
+};
+std::deque<pending_body>& pending_bodies() {
+    static std::deque<pending_body> q;
+    return q;
+}
+
 std::unique_ptr<platform::material> make_material(const platform::shader_registry& shaders,
                                                   std::string_view name) {
     const platform::shader* sh = shaders.find(name);
@@ -65,10 +88,10 @@ std::unique_ptr<platform::material> make_material(const platform::shader_registr
     return std::make_unique<platform::material>(*sh);
 }
 
-level_site site_for(const vec3& local) {
+level_site site_for(const vec3& local, float ground_plane_radius) {
     level_site s;
     s.local_position = local;
-    s.ground_plane_radius = 15.0f;
+    s.ground_plane_radius = ground_plane_radius;
     // Flat under the place, easing back to the natural ground at the edge.
     s.tarrain_feature.presset =
         platform::curve{{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
@@ -316,6 +339,15 @@ platform::object* planet::resolve_viewer() {
 }
 
 void planet::on_update(float dt) {
+    // Two bodies a frame at most: each is a mesh and five textures to hand over.
+    static std::uint64_t s_frame = ~std::uint64_t{0};
+    static size_t s_left = 0;
+    if (const std::uint64_t frame = owner_scene().time().frame_count; frame != s_frame) {
+        s_frame = frame;
+        s_left = 2;
+    }
+    s_left -= apply_planet_bodies(nullptr, s_left);
+
     platform::object* viewer = resolve_viewer();
     if (!viewer) return;
     const vec3 c = center();
@@ -502,7 +534,32 @@ platform::routine planet::resource_routine() {
 }
 
 bool planet::is_underwater_plant(const platform::object& o) const {
-    return o.name() == "underwater_plant";
+    return std::any_of(look.underwater_plants.begin(), look.underwater_plants.end(),
+                       [&](const plant_template& t) { return t.id == o.name(); });
+}
+
+platform::object* planet::make_plant(platform::object& root, const plant_template& kind) {
+    // The kind's mesh, built the first time a planet grows it.
+    const auto index_in = [&](const std::vector<plant_template>& list, size_t offset) -> size_t {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (&list[i] == &kind) return offset + i;
+        return size_t(-1);
+    };
+    size_t mi = index_in(look.plants, 0);
+    if (mi == size_t(-1)) mi = index_in(look.underwater_plants, look.plants.size());
+    if (mi >= m_plant_meshes.size()) return nullptr;
+    if (!m_plant_meshes[mi]) m_plant_meshes[mi] = make_plant_mesh(kind);
+    platform::object& o = owner_scene().create(kind.id, &root);
+    if (m_plant_material) {
+        auto& r = o.add<platform::mesh_renderer>();
+        r.set_shared_mesh(m_plant_meshes[mi].get());
+        r.set_shared_material(m_plant_material.get());
+    }
+    // Solid round the stem: the player walks into a tree, not through it.
+    const plant_collider_size c = plant_collider_of(kind.shape);
+    o.add<platform::capsule_collider>(c.radius, std::max(c.height, 2.0f * c.radius),
+                                      vec3(0.0f, c.height * 0.5f, 0.0f));
+    return &o;
 }
 
 void planet::place_plant(PlanetPlantsDraw& slot, const RayHitPos& at) {
@@ -510,22 +567,27 @@ void planet::place_plant(PlanetPlantsDraw& slot, const RayHitPos& at) {
     platform::object* root = owner().find_child("plants");
     if (!root) return;
     const bool deep = IsUnderwaterPoint(at.point, 5.0f);
-    rnd.range(0, 1);  // the template draw; one kind each until plant templates exist
+    const std::vector<plant_template>& kinds =
+        !look.underwater_plants.empty() && deep ? look.underwater_plants : look.plants;
+    if (kinds.empty()) {
+        // Data the loader would refuse; a body made in code may still lack plants.
+        if (!m_warned_no_plants)
+            platform::log_error(platform::cat("planet ", planet_data.planet_name, ": look '", look.id,
+                                              "' has no plants; its slots stay empty"));
+        m_warned_no_plants = true;
+        return;
+    }
+    const plant_template& kind = kinds[size_t(rnd.range(0, int(kinds.size())))];
     const vec3 up = target ? platform::normalized(target->position() - center()) : at.normal;
     const quat rot = platform::angle_axis(rnd.range(0.0f, 360.0f), up) * platform::look_rotation(up);
-    platform::object* o = nullptr;
-    if (hooks.make_plant) {
-        o = hooks.make_plant(*root, deep);
-    } else {
-        o = &owner_scene().create(deep ? "underwater_plant" : "plant", root);
-        auto& r = o->add<platform::mesh_renderer>();
-        r.set_shared_mesh(m_plant_mesh.get());
-        r.set_shared_material(deep ? m_underwater_material.get() : m_plant_material.get());
-    }
+    platform::object* o = make_plant(*root, kind);
     if (!o) return;
     // The plant mesh stands along +Y: turn it so +Y follows the up direction.
     o->set_position_and_rotation(at.point, rot * platform::euler(90.0f, 0.0f, 0.0f));
-    o->set_local_scale(vec3(rnd.range(0.9f, 1.5f)));
+    const float scale = rnd.range(0.9f, 1.5f);
+    o->set_local_scale(vec3(scale));
+    if (hooks.dress_plant)
+        hooks.dress_plant(*o, kind, int(platform::round_half_even(scale * float(kind.count))));
     o->set_active(CanDraw(at.point, false));
     slot.obj = o;
 }
@@ -551,21 +613,18 @@ platform::routine planet::plants_routine(bool b) {
         co_await platform::wait_seconds{0.05f};
     }
     platform::object* root = owner().find_child("plants");
-    for (size_t i = 0; i < grass.size() && root && target; ++i) {
+    for (size_t i = 0; i < grass.size() && root && target && look.has_grass; ++i) {
         if (grass[i].obj) continue;
         RayHitPos from;
         from.point = target->position();
         from.normal = platform::normalized(from.point - center());
         const RayHitPos at = GetRandomPointAroundPos(from, 5.0f, grass_dist, true, false);
-        platform::object* o = hooks.make_grass ? hooks.make_grass(*root) : nullptr;
-        if (!o && !hooks.make_grass) {
-            o = &owner_scene().create("grass", root);
+        platform::object* o = &owner_scene().create(platform::cat("grass", i), root);
+        if (m_grass_material) {
             auto& r = o->add<platform::mesh_renderer>();
             r.set_shared_mesh(m_grass_mesh.get());
             r.set_shared_material(m_grass_material.get());
         }
-        if (!o) continue;
-        o->set_name(platform::cat("grass", i));
         o->set_position_and_rotation(at.point, platform::look_rotation(at.normal));
         o->set_active(CanDraw(at.point, true));
         grass[i].obj = o;
@@ -641,8 +700,7 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     record.terrain_height = shape.terrain_height;
     record.texture_size = shape.texture_size;
     record.surface_heigh = 10.0f + record.size * 0.5f;
-    record.water_level =
-        record.has_water ? record.surface_heigh + shape.terrain_height * shape.water_height : 0.0f;
+    record.water_level = record.has_water ? record.surface_heigh + shape.terrain_height * 0.5f : 0.0f;
 
     platform::object& body = s.create(record.planet_name.empty() ? "planet" : record.planet_name, parent);
     for (const char* name : {"objects", "plants", "minerals", "colliders"}) s.create(name, &body);
@@ -651,11 +709,18 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     p.hooks = std::move(hooks);
     p.m_shaders = &shaders;
     p.look = ground;
-    const std::int32_t seed = record.seed;
-    p.sand_tex = make_ground_texture(ground.sand, seed);
-    p.grass_base_tex = make_ground_texture(ground.grass_base, seed + 1);
-    p.grass_second_tex = make_ground_texture(ground.grass_second, seed + 2);
-    p.rocks_tex = make_ground_texture(ground.rocks, seed + 3);
+    // Blank until the body's build arrives (see apply_planet_bodies); the
+    // materials can point at them already.
+    const auto blank_ground = [] {
+        auto tex = std::make_unique<platform::texture2d>(k_ground_texture_size, k_ground_texture_size);
+        tex->set_wrap(platform::texture_wrap::repeat);
+        tex->set_filter(platform::texture_filter::trilinear);
+        return tex;
+    };
+    p.sand_tex = blank_ground();
+    p.grass_base_tex = blank_ground();
+    p.grass_second_tex = blank_ground();
+    p.rocks_tex = blank_ground();
     const PlanetTextures texs = p.textures();
 
     // Height function first: every query below rests on it.
@@ -671,33 +736,20 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     gen.Init(planet_surface(ps, record.seed, shape.noise), &texs, &shaders);
     p.mesh_generator = &gen;
 
-    // Far base sphere with its splat.
+    // Far base sphere: its lifted mesh and splat come with the build.
     platform::object& base = s.create("planet_base", &body);
     auto& base_r = base.add<platform::mesh_renderer>();
-    {
-        // Lifted onto the terrain (a little below the low pieces), so that
-        // from afar the coasts sit where the ocean meets the real ground; a
-        // sphere at the bare radius would drown every hill under the ocean.
-        auto m = platform::mesh::make_uv_sphere(1.0f, 256, 128);
-        const float unit = record.size * 0.5f;
-        std::vector<vec3> pos(m->positions().begin(), m->positions().end());
-        for (vec3& v : pos) {
-            const vec3 d = platform::normalized(v);
-            v = d * ((gen.surface.radius_at(d) - k_base_sphere_drop) / unit);
-        }
-        m->set_positions(std::move(pos));
-        m->recalculate_normals();
-        base_r.set_mesh(std::move(m));
-    }
     base.set_local_scale(vec3(record.size * 0.5f));
-    p.base_splat = TextureGenerator::GenerateTextureForMesh(gen.surface, *base_r.get_mesh(), 128);
+    p.base_splat = std::make_unique<platform::texture2d>(k_base_splat_size, k_base_splat_size);
+    p.base_splat->set_wrap(platform::texture_wrap::clamp);
     TextureGenerator::ApplyMaterial(base_r, &texs, record.texture_size, p.base_splat.get(), true,
                                     record.has_water, false, shaders, &p.base_water);
+    pending_bodies().push_back({&p, planet_body_build_for(gen.surface, record.seed, ground)});
 
     // Ocean.
     platform::object& water = s.create("water", &body);
     auto& water_r = water.add<platform::mesh_renderer>();
-    water_r.set_mesh(make_cap_sphere());
+    water_r.set_mesh(std::make_unique<platform::mesh>(cap_sphere_template()));
     if (auto m = make_material(shaders, "Velmora/Lit")) {
         m->set_color("_Color", ground.water_color);
         water_r.set_material(std::move(m));
@@ -710,7 +762,7 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     for (const char* name : {"atmosphere", "aura"}) {
         platform::object& shell = s.create(name, &body);
         auto& r = shell.add<platform::mesh_renderer>();
-        r.set_mesh(platform::mesh::make_uv_sphere(0.5f, 96, 48));
+        r.set_mesh(std::make_unique<platform::mesh>(shell_sphere_template()));
         if (auto m = make_material(shaders, "Velmora/SplatAtmosphere")) {
             m->set_color("_Color", ground.atmosphere_color);
             const bool aura = std::string_view(name) == "aura";
@@ -732,16 +784,13 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     else
         p.clouds = &cl;
 
-    // Generated plants until plant templates exist; their colours live in
-    // the vertices, so the materials only tint.
-    const vec3 leaves = ground.grass_base * 0.9f;
-    p.m_plant_mesh = make_tree_mesh(vec3(0.36f, 0.25f, 0.16f), leaves);
+    // The look's plant kinds: meshes made as each is first grown; their
+    // colours live in the vertices, so the material only tints.
+    p.m_plant_meshes.resize(ground.plants.size() + ground.underwater_plants.size());
     p.m_grass_mesh = make_grass_tuft_mesh();
     p.m_plant_material = make_material(shaders, "Velmora/Lit");
-    p.m_underwater_material = make_material(shaders, "Velmora/Lit");
     p.m_grass_material = make_material(shaders, "Velmora/Lit");
-    if (p.m_underwater_material) p.m_underwater_material->set_color("_Color", vec4(0.35f, 0.8f, 0.7f, 1.0f));
-    if (p.m_grass_material) p.m_grass_material->set_color("_Color", vec4(ground.grass_second, 1.0f));
+    if (p.m_grass_material) p.m_grass_material->set_color("_Color", vec4(ground.grass, 1.0f));
 
     planet_distance_lod& lod = body.add<planet_distance_lod>();
     lod.planet_name = record.planet_name;
@@ -751,7 +800,71 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     record.planet_obj = &body;
     p.Init(record, ground, nullptr);
     lod.Init(record.size);
+    // Without workers the body is whole at once, as the build ran here;
+    // else the frames hand bodies over two at a time.
+    if (platform::jobs().worker_count() == 0) apply_planet_bodies(&p);
     return p;
+}
+
+void planet::apply_body(const planet_body_surface& built) {
+    if (platform::object* base = owner().find_child("planet_base")) {
+        if (auto* r = base->get<platform::mesh_renderer>()) {
+            const unit_base_sphere& unit = base_sphere_template();
+            auto m = std::make_unique<platform::mesh>();
+            m->set_positions(built.positions);
+            m->set_normals(built.normals);
+            m->set_uvs(unit.uvs);
+            m->set_indices(unit.indices);
+            r->set_mesh(std::move(m));
+        }
+    }
+    if (base_splat) {
+        base_splat->set_pixels(built.splat);
+        base_splat->apply();
+    }
+    platform::texture2d* ground[4] = {sand_tex.get(), grass_base_tex.get(), grass_second_tex.get(),
+                                      rocks_tex.get()};
+    for (int i = 0; i < 4; ++i) {
+        if (!ground[i]) continue;
+        ground[i]->set_pixels(built.ground[i]);
+        ground[i]->apply();
+    }
+    // What the build logged counts as logged for this planet.
+    if (MeshGenerator* g = mesh_generator.get()) {
+        g->surface.range_log.above_one_logged |= built.range_log.above_one_logged;
+        g->surface.range_log.below_zero_logged |= built.range_log.below_zero_logged;
+    }
+    m_body_whole = true;
+}
+
+size_t apply_planet_bodies(const planet* until, size_t max) {
+    std::deque<pending_body>& q = pending_bodies();
+    bool wait = until && std::any_of(q.begin(), q.end(),
+                                     [until](const pending_body& e) { return e.body.get() == until; });
+    size_t applied = 0;
+    while (!q.empty() && (wait || applied < max)) {
+        planet* p = q.front().body.get();
+        if (p && !wait && q.front().build.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            break;
+        const pending_body next = std::move(q.front());
+        q.pop_front();
+        if (!p) continue;  // left before it was whole: nothing to wait for
+        p->apply_body(*next.build.get());
+        ++applied;
+        if (p == until) wait = false;
+    }
+    return applied;
+}
+
+void finish_planet_bodies() {
+    while (!pending_bodies().empty()) {
+        const planet* last = pending_bodies().back().body.get();
+        if (!last) {
+            pending_bodies().pop_back();
+            continue;
+        }
+        apply_planet_bodies(last);
+    }
 }
 
 void planet::RefreshPlanetObjects() {
@@ -760,6 +873,6 @@ void planet::RefreshPlanetObjects() {
     g->surface.planet_objects.clear();
     for (const PlanetObject& po : planet_data.planet_objects) {
         if (const platform::object* o = po.obj.get())
-            g->surface.planet_objects.push_back(site_for(o->position() - center()));
+            g->surface.planet_objects.push_back(site_for(o->position() - center(), po.ground_plane_radius));
     }
 }

@@ -22,13 +22,12 @@
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "terrain/mesh_generator.h"
+#include "terrain/planet_build.h"
+#include "terrain/planet_look.h"
 #include "terrain/terrain_presets.h"
 #include "universe/universe_records.h"
 
 class planet_distance_lod;
-
-// How far the base sphere lies below the terrain surface (low pieces are 5 below).
-inline constexpr float k_base_sphere_drop = 8.0f;
 
 // A point on the surface, its normal and the probed direction.
 struct RayHitPos {
@@ -56,10 +55,10 @@ struct planet_hooks {
     // planet keeps the viewer it has while that stays active, else follows
     // find_viewer (planet_lod.h).
     std::function<platform::object*()> viewer;
-    // A plant under `parent`; `underwater` asks for an underwater kind. Sets
-    // its own name (the recycling tells the kinds apart by it).
-    std::function<platform::object*(platform::object& parent, bool underwater)> make_plant;
-    std::function<platform::object*(platform::object& parent)> make_grass;
+    // Gives a new plant of `kind` (built, placed and solid) its harvest: the
+    // controller adds the mineral that the tool wears down for `count` of
+    // the kind's material. Without it plants are scenery.
+    std::function<void(platform::object& plant, const plant_template& kind, int count)> dress_plant;
     // A mineral or resource object for a record, placed by the planet.
     std::function<platform::object*(const PlanetResourceObject& record, platform::object& parent)>
         make_resource;
@@ -180,6 +179,10 @@ public:
     int recycle_candidates = 0;
 
     platform::vec3 center() const { return owner().position(); }
+    // Whether the lifted base sphere, its splat and the ground textures have
+    // arrived from the body's build (apply_planet_bodies).
+    bool body_whole() const { return m_body_whole; }
+    void apply_body(const planet_body_surface& built);
     // The base sphere's generated splat and the ground textures, owned here.
     std::unique_ptr<platform::texture2d> base_splat, base_water, sand_tex, grass_base_tex, grass_second_tex,
         rocks_tex;
@@ -189,6 +192,7 @@ private:
     platform::routine plants_routine(bool b);
     platform::routine resource_routine();
     void place_plant(PlanetPlantsDraw& slot, const RayHitPos& at);
+    platform::object* make_plant(platform::object& root, const plant_template& kind);
     void make_resource_record();
     RayHitPos point_on_move(const platform::vec3& pos, const platform::vec3& norm, float dist, bool normal,
                             const platform::vec3& motion);
@@ -200,18 +204,33 @@ private:
     // moves planet and viewer together and must not read as motion.
     bool m_have_last_pos = false;
     platform::vec3 m_last_local{0.0f};
-    // Generated defaults when no hooks make plants.
-    std::unique_ptr<platform::mesh> m_plant_mesh, m_grass_mesh;
-    std::unique_ptr<platform::material> m_plant_material, m_underwater_material, m_grass_material;
+    // One mesh per plant kind of the look, in the order of look.plants then
+    // look.underwater_plants; vertex colours, so one material serves all.
+    std::vector<std::unique_ptr<platform::mesh>> m_plant_meshes;
+    std::unique_ptr<platform::mesh> m_grass_mesh;
+    std::unique_ptr<platform::material> m_plant_material, m_grass_material;
+    bool m_warned_no_plants = false;
     const platform::shader_registry* m_shaders = nullptr;
+    bool m_body_whole = false;
     friend planet& create_planet_body(platform::scene&, PlanetData&, const terrain_shape_preset&,
                                       const terrain_ground_look&, const platform::shader_registry&,
                                       platform::object*, planet_hooks);
 };
 
+// Makes whole, in the order the planets were created, the bodies whose
+// builds are done: at most `max`, and first, with `until`, every body up to
+// that one, waiting for their builds. Returns how many were made whole.
+// Planets call it every frame (two a frame at most); main thread.
+size_t apply_planet_bodies(const planet* until, size_t max = SIZE_MAX);
+// Waits for every pending build and makes all those bodies whole.
+void finish_planet_bodies();
+
 // Builds a planet body for a record under `parent` (position it afterwards
 // or before; planets are never rotated): base sphere, ocean, shells, clouds,
 // mesh generator, level of detail and the planet component, then runs Init.
+// The base sphere's lift and splat and the ground textures are built on the
+// game's pool (or found kept from an earlier visit); without workers they
+// are there when this returns, else a few frames later.
 // Writes the shape's terrain_height, texture_size and water_level into the
 // record so both sides agree. Draws `clouds_count` rotations from the shared
 // generator.

@@ -12,6 +12,7 @@ struct factory_state {
     platform::shader_registry own_shaders;  // used when the caller has none
     const platform::shader_registry* shaders = nullptr;
     planet_hooks hooks;
+    const gen_planets_data* data = nullptr;  // the generator's; the looks name its records
 };
 
 planet* body_of(const PlanetData& record) {
@@ -28,12 +29,12 @@ std::string joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 planet_body_factory make_planet_body_factory(const platform::shader_registry* shaders, planet_hooks hooks,
-                                             std::string* error) {
+                                             std::string* error, const gen_planets_data* data) {
     auto st = std::make_shared<factory_state>();
     st->presets = load_terrain_presets(terrain_presets_file());
     std::vector<std::string> problems = st->presets.errors;
-    if (st->presets.shapes.empty() || st->presets.grounds.empty())
-        problems.push_back(terrain_presets_file().string() + ": no terrain shapes or no ground looks");
+    if (st->presets.shapes.empty())
+        problems.push_back(terrain_presets_file().string() + ": no terrain shapes");
     if (shaders) {
         st->shaders = shaders;
     } else {
@@ -47,16 +48,18 @@ planet_body_factory make_planet_body_factory(const platform::shader_registry* sh
         return {};
     }
     st->hooks = std::move(hooks);
+    st->data = data;
 
     planet_body_factory f;
-    f.create = [st](PlanetData& record, int /*index*/, const PlanetPresset* preset,
+    f.create = [st](PlanetData& record, int /*index*/, const PlanetPresset* preset, const PlanetContent* look,
                     platform::object& parent) -> platform::object& {
         // Shapes are keyed by the generator's preset ids; an unknown id falls
         // back to a shape for the atmosphere chosen by the planet's seed.
         const terrain_shape_preset* shape = st->presets.shape_for(
             preset ? std::string_view(preset->id) : std::string_view(), record.atmosphere_type, record.seed);
-        const terrain_ground_look* ground = st->presets.ground_for(record.atmosphere_type, record.seed);
-        planet& p = create_planet_body(parent.owner_scene(), record, *shape, *ground, *st->shaders, &parent,
+        const terrain_ground_look ground =
+            look && st->data ? ground_look_of(*look, *st->data) : shipped_look_for(record.atmosphere_type);
+        planet& p = create_planet_body(parent.owner_scene(), record, *shape, ground, *st->shaders, &parent,
                                        st->hooks);
         return p.owner();
     };
@@ -80,7 +83,7 @@ planet_body_factory make_planet_body_factory(const platform::shader_registry* sh
 
 bool install_planet_bodies(gen_planets& gen, const platform::shader_registry* shaders, planet_hooks hooks,
                            std::string* error) {
-    planet_body_factory f = make_planet_body_factory(shaders, std::move(hooks), error);
+    planet_body_factory f = make_planet_body_factory(shaders, std::move(hooks), error, gen.data);
     if (!f.create) return false;
     if (gen.data) {
         // Every preset the entry can pick must shape its planet as authored,

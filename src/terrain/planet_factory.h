@@ -17,8 +17,12 @@
 // own (no GL needed), for headless runs. `hooks` go to every planet body.
 // On a preset or shader load problem returns an empty factory (plain
 // spheres) and writes every problem, one a line, into `error`.
+// `data` is the generator data whose look presets the entry hands the
+// factory (it must outlive the factory); without it each planet takes the
+// first shipped look of its atmosphere.
 planet_body_factory make_planet_body_factory(const platform::shader_registry* shaders,
-                                             planet_hooks hooks = {}, std::string* error = nullptr);
+                                             planet_hooks hooks = {}, std::string* error = nullptr,
+                                             const gen_planets_data* data = nullptr);
 
 // Sets gen.body_factory from make_planet_body_factory; false (and the
 // generator left as it was, with plain spheres) when it could not be made.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "terrain/piece_grid.h"
 
 using platform::vec3;
 
@@ -38,31 +39,43 @@ vec3 terrain_lod_model::neighbour_center(const TerrainPiece& tp, const vec3& sid
     return tp.center + (rot * side) * (settings.terrain_piece_size * 2.0f);
 }
 
-TerrainPiece* terrain_lod_model::CheckForNeighbours(const TerrainPiece& tp, const vec3& side) const {
-    const vec3 p = neighbour_center(tp, side);
-    const float reach = settings.terrain_piece_size;
-    for (const auto& piece : terrain_pieces) {
-        if (glm::length(piece->center - p) < reach) return piece.get();
-    }
-    return nullptr;
+piece_grid terrain_lod_model::index_pieces(float size) const {
+    piece_grid grid(settings.terrain_piece_size, size * 0.5f, terrain_pieces.size() + 64);
+    for (size_t i = 0; i < terrain_pieces.size(); ++i)
+        grid.add(*terrain_pieces[i], static_cast<std::uint32_t>(i));
+    return grid;
 }
 
-void terrain_lod_model::snap_corners(TerrainPiece& piece, float size) const {
-    const float weld = size * 0.5f;
-    for (vec3& corner : piece.corners) {
-        vec3 snapped = corner;
-        for (const auto& other : terrain_pieces) {
-            for (const vec3& c : other->corners) {
-                if (glm::length(corner - c) < weld) snapped = c;  // the last match wins
-            }
-        }
-        corner = snapped;
+TerrainPiece* terrain_lod_model::CheckForNeighbours(const TerrainPiece& tp, const vec3& side) const {
+    return index_pieces(settings.terrain_piece_size).first_centre_near(neighbour_center(tp, side)).piece;
+}
+
+void terrain_lod_model::snap_corners(TerrainPiece& piece, piece_grid& grid, std::int64_t order) {
+    for (int k = 0; k < 4; ++k) {
+        const vec3 corner = piece.corners[k];
+        const vec3* weld = grid.last_corner_near(corner);
+        if (!weld) continue;
+        piece.corners[k] = *weld;  // the last match wins, as in a scan of the list
+        // Equal values share a cell (a zero of either sign too).
+        if (order >= 0 && *weld != corner)
+            grid.corner_moved(piece, static_cast<std::uint32_t>(order), k, corner);
     }
 }
 
 std::unique_ptr<TerrainPiece> terrain_lod_model::GenPlane(const vec3& center, const vec3& fwd,
                                                           const vec3& cross, float size, bool low,
                                                           TerrainPiece* tp) {
+    piece_grid grid = index_pieces(size);
+    std::int64_t order = -1;
+    for (size_t i = 0; tp && i < terrain_pieces.size(); ++i) {
+        if (terrain_pieces[i].get() == tp) order = static_cast<std::int64_t>(i);
+    }
+    return gen_plane(grid, center, fwd, cross, size, low, tp, order);
+}
+
+std::unique_ptr<TerrainPiece> terrain_lod_model::gen_plane(piece_grid& grid, const vec3& center,
+                                                           const vec3& fwd, const vec3& cross, float size,
+                                                           bool low, TerrainPiece* tp, std::int64_t order) {
     std::unique_ptr<TerrainPiece> made;
     if (!tp) {
         made = std::make_unique<TerrainPiece>();
@@ -73,38 +86,41 @@ std::unique_ptr<TerrainPiece> terrain_lod_model::GenPlane(const vec3& center, co
         tp->size = size;
         tp->corners = piece_corners(center, fwd, cross, size, base_radius);
     }
-    snap_corners(*tp, size);
+    snap_corners(*tp, grid, order);
     tp->low = low;
     return made;
 }
 
-void terrain_lod_model::append(std::unique_ptr<TerrainPiece> piece) {
+void terrain_lod_model::append(std::unique_ptr<TerrainPiece> piece, piece_grid& grid) {
     ++created_count;
     terrain_pieces.push_back(std::move(piece));
+    grid.add(*terrain_pieces.back(), static_cast<std::uint32_t>(terrain_pieces.size() - 1));
     if (on_create) on_create(*terrain_pieces.back());
 }
 
 void terrain_lod_model::PlanetLODUpdate(const vec3& pos_on_sphere) {
     const float piece = settings.terrain_piece_size;
+    piece_grid grid = index_pieces(piece);
     if (terrain_pieces.empty()) {
         vec3 fwd0, cross0;
         reference_frame(pos_on_sphere, fwd0, cross0);
-        append(GenPlane(pos_on_sphere, fwd0, cross0, piece, false, nullptr));
+        append(gen_plane(grid, pos_on_sphere, fwd0, cross0, piece, false, nullptr, -1), grid);
     }
 
     const size_t limit = piece_limit();
     for (size_t i = 0; i < terrain_pieces.size(); ++i) {
         for (const vec3& side : k_piece_sides) {
             TerrainPiece* tp = terrain_pieces[i].get();
-            TerrainPiece* nb = CheckForNeighbours(*tp, side);
             const vec3 p = neighbour_center(*tp, side);
+            const piece_grid::found nb = grid.first_centre_near(p);
             const float dist = glm::length(pos_on_sphere - p);
-            if (nb) {
-                if (!nb->built) continue;
+            if (nb.piece) {
+                if (!nb.piece->built) continue;
                 const bool near = dist < settings.low_terrain_dist;
-                if (near == nb->low) {
-                    nb->need_renew = true;
-                    GenPlane(nb->center, nb->fwd, nb->cross, piece, !near, nb);
+                if (near == nb.piece->low) {
+                    nb.piece->need_renew = true;
+                    gen_plane(grid, nb.piece->center, nb.piece->fwd, nb.piece->cross, piece, !near, nb.piece,
+                              nb.order);
                 }
                 continue;
             }
@@ -120,17 +136,25 @@ void terrain_lod_model::PlanetLODUpdate(const vec3& pos_on_sphere) {
             const vec3 c = platform::normalized(p) * base_radius;
             const vec3 f = platform::normalized(c - tp->center);
             const vec3 x = glm::cross(f, platform::normalized(c));
-            append(GenPlane(c, f, x, piece, true, nullptr));
+            append(gen_plane(grid, c, f, x, piece, true, nullptr, -1), grid);
         }
     }
 
+    // Removed from the back, as pieces are handed to on_remove, then the
+    // survivors closed up in one pass.
+    std::vector<bool> gone(terrain_pieces.size(), false);
     for (size_t i = terrain_pieces.size(); i-- > 0;) {
         if (glm::length(terrain_pieces[i]->center - pos_on_sphere) > settings.terrain_dist) {
             if (on_remove) on_remove(*terrain_pieces[i]);
             ++removed_count;
-            terrain_pieces.erase(terrain_pieces.begin() + std::ptrdiff_t(i));
+            gone[i] = true;
         }
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < terrain_pieces.size(); ++i) {
+        if (!gone[i]) terrain_pieces[kept++] = std::move(terrain_pieces[i]);
+    }
+    terrain_pieces.resize(kept);
 }
 
 void terrain_lod_model::ClearPlanetDetails() {

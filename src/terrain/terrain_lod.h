@@ -16,6 +16,8 @@
 #include "platform/math.h"
 #include "terrain/terrain_piece.h"
 
+class piece_grid;
+
 struct lod_settings {
     float terrain_piece_size = 50.0f;  // half the side of a piece
     float terrain_dist = 1000.0f;      // pieces exist up to here from the viewer's sphere point
@@ -67,8 +69,15 @@ public:
     size_t piece_limit() const;
 
 private:
-    void snap_corners(TerrainPiece& piece, float size) const;
-    void append(std::unique_ptr<TerrainPiece> piece);
+    // Every live piece in list order, for the queries of one update.
+    piece_grid index_pieces(float size) const;
+    // The corners of `piece` welded to the grid's; `order` is the piece's
+    // place in the grid, or -1 for a piece not in it.
+    static void snap_corners(TerrainPiece& piece, piece_grid& grid, std::int64_t order);
+    std::unique_ptr<TerrainPiece> gen_plane(piece_grid& grid, const platform::vec3& center,
+                                            const platform::vec3& fwd, const platform::vec3& cross,
+                                            float size, bool low, TerrainPiece* tp, std::int64_t order);
+    void append(std::unique_ptr<TerrainPiece> piece, piece_grid& grid);
     bool m_limit_logged = false;
 };
 

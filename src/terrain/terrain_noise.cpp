@@ -1,5 +1,6 @@
 #include "terrain/terrain_noise.h"
 
+#include <bit>
 #include <cmath>
 
 #include "platform/log.h"
@@ -43,11 +44,19 @@ int fast_floor(double v) {
     return v >= 0.0 ? static_cast<int>(v) : static_cast<int>(v) - 1;
 }
 
-double corner(const std::array<int, 3>& g, double x, double y, double z) {
+// The gradients of Grad3 as doubles: the products below are then the same
+// exact products without a conversion per corner.
+constexpr double k_grad[12][3] = {{1, 1, 0},  {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
+                                  {1, 0, -1}, {-1, 0, -1}, {0, 1, 1},  {0, -1, 1},  {0, 1, -1}, {0, -1, -1}};
+
+// A corner's share, +0 outside its radius. The cut is a mask, not a branch:
+// which corners reach a point is a coin toss the predictor keeps losing.
+inline double corner(const double* g, double x, double y, double z) {
     double t = 0.6 - x * x - y * y - z * z;
-    if (t <= 0.0) return 0.0;
+    const std::uint64_t inside = t <= 0.0 ? 0 : ~std::uint64_t{0};
     t *= t;
-    return t * t * (g[0] * x + g[1] * y + g[2] * z);
+    const double share = t * t * (g[0] * x + g[1] * y + g[2] * z);
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(share) & inside);
 }
 
 }  // namespace
@@ -60,6 +69,8 @@ void Noise::Randomize(std::int32_t seed) {
     for (int i = 0; i < RandomSize; ++i) {
         _random[i] = Source[i] ^ mix;
         _random[i + RandomSize] = _random[i];
+        _gradient[i] = static_cast<std::uint8_t>(_random[i] % 12);
+        _gradient[i + RandomSize] = _gradient[i];
     }
 }
 
@@ -70,24 +81,11 @@ float Noise::Evaluate(const platform::vec3& point) const {
     const double t = (i + j + k) * G3;
     const double x0 = x - (i - t), y0 = y - (j - t), z0 = z - (k - t);
 
-    int i1, j1, k1, i2, j2, k2;
-    if (x0 >= y0) {
-        if (y0 >= z0) {
-            i1 = 1, j1 = 0, k1 = 0, i2 = 1, j2 = 1, k2 = 0;
-        } else if (x0 >= z0) {
-            i1 = 1, j1 = 0, k1 = 0, i2 = 1, j2 = 0, k2 = 1;
-        } else {
-            i1 = 0, j1 = 0, k1 = 1, i2 = 1, j2 = 0, k2 = 1;
-        }
-    } else {
-        if (y0 < z0) {
-            i1 = 0, j1 = 0, k1 = 1, i2 = 0, j2 = 1, k2 = 1;
-        } else if (x0 < z0) {
-            i1 = 0, j1 = 1, k1 = 0, i2 = 0, j2 = 1, k2 = 1;
-        } else {
-            i1 = 0, j1 = 1, k1 = 0, i2 = 1, j2 = 1, k2 = 0;
-        }
-    }
+    // The simplex's corner order from the ordering of x0, y0, z0, ties
+    // broken as Gustavson's branches do; without branches it predicts well.
+    const bool xy = x0 >= y0, yz = y0 >= z0, xz = x0 >= z0;
+    const int i1 = xy && (yz || xz), j1 = !xy && yz, k1 = 1 - i1 - j1;
+    const int i2 = xy || (yz && xz), j2 = !xy || yz, k2 = 2 - i2 - j2;
 
     const double x1 = x0 - i1 + G3, y1 = y0 - j1 + G3, z1 = z0 - k1 + G3;
     const double x2 = x0 - i2 + F3, y2 = y0 - j2 + F3, z2 = z0 - k2 + F3;
@@ -95,13 +93,14 @@ float Noise::Evaluate(const platform::vec3& point) const {
 
     const int ii = i & 255, jj = j & 255, kk = k & 255;
     const auto& P = _random;
-    const int g0 = P[ii + P[jj + P[kk]]] % 12;
-    const int g1 = P[ii + i1 + P[jj + j1 + P[kk + k1]]] % 12;
-    const int g2 = P[ii + i2 + P[jj + j2 + P[kk + k2]]] % 12;
-    const int g3 = P[ii + 1 + P[jj + 1 + P[kk + 1]]] % 12;
+    const auto& G = _gradient;
+    const int g0 = G[ii + P[jj + P[kk]]];
+    const int g1 = G[ii + i1 + P[jj + j1 + P[kk + k1]]];
+    const int g2 = G[ii + i2 + P[jj + j2 + P[kk + k2]]];
+    const int g3 = G[ii + 1 + P[jj + 1 + P[kk + 1]]];
 
-    const double sum = corner(Grad3[g0], x0, y0, z0) + corner(Grad3[g1], x1, y1, z1) +
-                       corner(Grad3[g2], x2, y2, z2) + corner(Grad3[g3], x3, y3, z3);
+    const double sum = corner(k_grad[g0], x0, y0, z0) + corner(k_grad[g1], x1, y1, z1) +
+                       corner(k_grad[g2], x2, y2, z2) + corner(k_grad[g3], x3, y3, z3);
     return static_cast<float>(sum) * 32.0f;
 }
 
@@ -175,6 +174,57 @@ double det_exp(double z) {
     return std::ldexp(sum, k);  // exact
 }
 
+// The careful power above: long series with a division in every term.
+float careful_pow(float x, float y) {
+    const double z = static_cast<double>(y) * det_log(static_cast<double>(x));
+    if (z > 88.8) return INFINITY;
+    if (z < -104.0) return 0.0f;
+    return static_cast<float>(det_exp(z));
+}
+
+// The same power from short polynomials evaluated in a few independent
+// chains (error about 1e-13, both paths within 1e-12 of each other for
+// |y| <= 16). Its float rounding is kept only when every value within
+// k_quick_margin of it rounds alike, so it can only agree with careful_pow;
+// the rare value near a rounding boundary goes the careful way.
+constexpr double k_quick_margin = 0x1p-36;
+
+double quick_log(double x) {
+    // x is a converted float, so always a normal double: the exponent field
+    // and mantissa split exactly like frexp.
+    auto bits = std::bit_cast<std::uint64_t>(x);
+    int e = static_cast<int>((bits >> 52) & 0x7ff) - 1022;
+    bits = (bits & 0x000fffffffffffffull) | 0x3fe0000000000000ull;
+    double m = std::bit_cast<double>(bits);  // [0.5, 1)
+    if (m < 0.70710678118654752440) {
+        m *= 2.0;
+        --e;
+    }
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    const double p01 = 2.0 + s2 * (2.0 / 3.0), p23 = 2.0 / 5.0 + s2 * (2.0 / 7.0);
+    const double p45 = 2.0 / 9.0 + s2 * (2.0 / 11.0), p67 = 2.0 / 13.0 + s2 * (2.0 / 15.0);
+    const double poly = (p01 + s4 * p23) + s8 * (p45 + s4 * p67);
+    return s * poly + e * k_ln2;
+}
+
+// e^z for |z| <= 105.
+double quick_exp(double z) {
+    const double kd = z * (1.0 / k_ln2);
+    const int k = static_cast<int>(kd >= 0.0 ? kd + 0.5 : kd - 0.5);
+    const double r = z - k * k_ln2;
+    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    constexpr double c2 = 1.0 / 2, c3 = c2 / 3, c4 = c3 / 4, c5 = c4 / 5, c6 = c5 / 6, c7 = c6 / 7,
+                     c8 = c7 / 8, c9 = c8 / 9, c10 = c9 / 10, c11 = c10 / 11;
+    const double q0 = (1.0 + r) + r2 * (c2 + r * c3);
+    const double q1 = (c4 + r * c5) + r2 * (c6 + r * c7);
+    const double q2 = (c8 + r * c9) + r2 * (c10 + r * c11);
+    const double sum = (q0 + r4 * q1) + r8 * q2;
+    // 2^k as a double (k >= -151 here, far from the subnormal range): exact.
+    const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+    return sum * scale;
+}
+
 }  // namespace
 
 float deterministic_pow(float x, float y) {
@@ -182,8 +232,12 @@ float deterministic_pow(float x, float y) {
     if (y == 0.5f) return std::sqrt(x);  // correctly rounded, so device-independent
     if (y == 1.0f) return x;
     if (y == 0.0f) return 1.0f;
-    const double z = static_cast<double>(y) * det_log(static_cast<double>(x));
-    if (z > 88.8) return INFINITY;
-    if (z < -104.0) return 0.0f;
-    return static_cast<float>(det_exp(z));
+    if (!(std::fabs(y) <= 16.0f)) return careful_pow(x, y);
+    const double z = static_cast<double>(y) * quick_log(static_cast<double>(x));
+    // Near the cut-offs the careful z may fall on the other side.
+    if (!(z < 88.8 - 1e-9 && z > -104.0 + 1e-9)) return careful_pow(x, y);
+    const double v = quick_exp(z);
+    const float lo = static_cast<float>(v * (1.0 - k_quick_margin));
+    const float hi = static_cast<float>(v * (1.0 + k_quick_margin));
+    return lo == hi ? lo : careful_pow(x, y);
 }

@@ -34,7 +34,8 @@ public:
     const std::array<int, 2 * RandomSize>& table() const { return _random; }
 
 private:
-    std::array<int, 2 * RandomSize> _random{};  // entries 256..511 repeat 0..255
+    std::array<int, 2 * RandomSize> _random{};             // entries 256..511 repeat 0..255
+    std::array<std::uint8_t, 2 * RandomSize> _gradient{};  // _random[i] % 12, the Grad3 row
 };
 
 // Height settings of a planet preset (authored in data/terrain/).

@@ -153,7 +153,16 @@ std::vector<vec4> mesh_splat(planet_surface& surface, std::span<const vec3> vert
                              std::span<const vec2> uvs, std::span<const std::uint32_t> triangles,
                              int texture_size, const vec4& background) {
     const int w = std::max(texture_size, 2);
-    std::vector<vec4> out(size_t(w) * w, background);
+    return mesh_splat_rows(surface, vertices, uvs, triangles, w, background, 0, w);
+}
+
+std::vector<vec4> mesh_splat_rows(planet_surface& surface, std::span<const vec3> vertices,
+                                  std::span<const vec2> uvs, std::span<const std::uint32_t> triangles,
+                                  int texture_size, const vec4& background, int first_row, int rows) {
+    const int w = std::max(texture_size, 2);
+    first_row = std::clamp(first_row, 0, w);
+    rows = std::clamp(rows, 0, w - first_row);
+    std::vector<vec4> out(size_t(rows) * w, background);
 
     // Bucket triangles by the texel rows and columns their uv box covers,
     // keeping list order inside each bucket: the first containing triangle
@@ -172,7 +181,7 @@ std::vector<vec4> mesh_splat(planet_surface& surface, std::span<const vec3> vert
     }
 
     const bool water = surface.shape.water_level > 0.0f;
-    for (int y = 0; y < w; ++y) {
+    for (int y = first_row; y < first_row + rows; ++y) {
         for (int x = 0; x < w; ++x) {
             const vec2 uv(float(x) / float(w - 1), float(y) / float(w - 1));
             vec3 p(0.0f);
@@ -185,7 +194,8 @@ std::vector<vec4> mesh_splat(planet_surface& surface, std::span<const vec3> vert
             }
             if (!found || !(glm::length(p) > 0.0f)) continue;
             const vec3 dir = platform::normalized(p);
-            out[size_t(y) * w + x] = splat_colour(surface, dir, water ? surface.radius_at(dir) : 0.0f);
+            out[size_t(y - first_row) * w + x] =
+                splat_colour(surface, dir, water ? surface.radius_at(dir) : 0.0f);
         }
     }
     return out;

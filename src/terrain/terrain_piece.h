@@ -76,6 +76,12 @@ std::vector<platform::vec4> mesh_splat(planet_surface& surface, std::span<const 
                                        std::span<const platform::vec2> uvs,
                                        std::span<const std::uint32_t> triangles, int texture_size,
                                        const platform::vec4& background);
+// Rows first_row .. first_row + rows - 1 of the same splat (clamped to the
+// texture), for building one splat in parts.
+std::vector<platform::vec4> mesh_splat_rows(planet_surface& surface, std::span<const platform::vec3> vertices,
+                                            std::span<const platform::vec2> uvs,
+                                            std::span<const std::uint32_t> triangles, int texture_size,
+                                            const platform::vec4& background, int first_row, int rows);
 
 // Helpers of the texture generation, as the height model names them.
 bool PointInTriangle(const platform::vec2& p, const platform::vec2& a, const platform::vec2& b,

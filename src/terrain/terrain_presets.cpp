@@ -50,25 +50,6 @@ struct reader {
         }
         return float(v);
     }
-    template <class V>
-    V colour(const json& r, std::string_view id, const char* key, V fallback) {
-        if (!r.contains(key)) return fallback;
-        const json& c = r[key];
-        if (!c.is_array() || c.size() != size_t(V::length())) {
-            error(id, platform::cat("'", key, "' must be a list of ", int(V::length()), " numbers"));
-            return fallback;
-        }
-        V out;
-        for (int i = 0; i < V::length(); ++i) {
-            if (!c[size_t(i)].is_number() ||
-                !(c[size_t(i)].get<double>() >= 0.0 && c[size_t(i)].get<double>() <= 1.0)) {
-                error(id, platform::cat("'", key, "' entries must be numbers in 0..1"));
-                return fallback;
-            }
-            out[i] = c[size_t(i)].get<float>();
-        }
-        return out;
-    }
     std::vector<AtmosphereType> atmospheres(const json& r, std::string_view id) {
         std::vector<AtmosphereType> out;
         if (!r.contains("atmospheres") || !r["atmospheres"].is_array() || r["atmospheres"].empty()) {
@@ -99,7 +80,7 @@ terrain_presets load_terrain_presets_from_text(std::string_view text, std::strin
         out.errors.push_back(platform::cat(file, ":1: not a JSON object"));
         return out;
     }
-    in.check_keys(root, "", {"shapes", "grounds"});
+    in.check_keys(root, "", {"shapes"});
     std::set<std::string> ids;
     auto take_id = [&](const json& r, const char* what) -> std::string {
         std::string id = r.contains("id") && r["id"].is_string() ? r["id"].get<std::string>() : std::string();
@@ -113,12 +94,10 @@ terrain_presets load_terrain_presets_from_text(std::string_view text, std::strin
     for (const json& r : root.value("shapes", json::array())) {
         terrain_shape_preset p;
         p.id = take_id(r, "shape");
-        in.check_keys(r, p.id,
-                      {"id", "atmospheres", "terrain_height", "texture_size", "water_height", "noise"});
+        in.check_keys(r, p.id, {"id", "atmospheres", "terrain_height", "texture_size", "noise"});
         p.atmospheres = in.atmospheres(r, p.id);
         p.terrain_height = in.number(r, p.id, "terrain_height", p.terrain_height, 1.0, 5000.0);
         p.texture_size = in.number(r, p.id, "texture_size", p.texture_size, 0.001, 1.0);
-        p.water_height = in.number(r, p.id, "water_height", p.water_height, 0.0, 1.0);
         const json noise = r.value("noise", json::object());
         in.check_keys(noise, p.id, {"cont_scale", "base_scale", "pow", "a", "b", "c", "d", "e", "f"});
         NoiseSettings& n = p.noise;
@@ -136,22 +115,7 @@ terrain_presets load_terrain_presets_from_text(std::string_view text, std::strin
         if (!(n.a + n.b + n.c + n.d + n.e + n.f > 0.0f)) in.error(p.id, "noise weights sum to 0");
         out.shapes.push_back(std::move(p));
     }
-    for (const json& r : root.value("grounds", json::array())) {
-        terrain_ground_look g;
-        g.id = take_id(r, "ground");
-        in.check_keys(r, g.id,
-                      {"id", "atmospheres", "sand", "grass_base", "grass_second", "rocks", "water_color",
-                       "atmosphere_color"});
-        g.atmospheres = in.atmospheres(r, g.id);
-        g.sand = in.colour(r, g.id, "sand", g.sand);
-        g.grass_base = in.colour(r, g.id, "grass_base", g.grass_base);
-        g.grass_second = in.colour(r, g.id, "grass_second", g.grass_second);
-        g.rocks = in.colour(r, g.id, "rocks", g.rocks);
-        g.water_color = in.colour(r, g.id, "water_color", g.water_color);
-        g.atmosphere_color = in.colour(r, g.id, "atmosphere_color", g.atmosphere_color);
-        out.grounds.push_back(std::move(g));
-    }
-    // Every atmosphere kind needs a shape and a ground.
+    // Every atmosphere kind needs a shape.
     for (size_t a = 0; a < text_key<AtmosphereType>::names.size(); ++a) {
         const auto atm = AtmosphereType(a);
         const auto has = [&](const auto& list) {
@@ -162,8 +126,6 @@ terrain_presets load_terrain_presets_from_text(std::string_view text, std::strin
         const std::string_view name = text_key<AtmosphereType>::names[a];
         if (!has(out.shapes))
             out.errors.push_back(platform::cat(file, ":1: no shape for atmosphere '", name, "'"));
-        if (!has(out.grounds))
-            out.errors.push_back(platform::cat(file, ":1: no ground for atmosphere '", name, "'"));
     }
     return out;
 }
@@ -204,10 +166,6 @@ const terrain_shape_preset* terrain_presets::shape_for(std::string_view id, Atmo
     return pick(shapes, atm, seed);
 }
 
-const terrain_ground_look* terrain_presets::ground_for(AtmosphereType atm, std::int32_t seed) const {
-    return pick(grounds, atm, seed);
-}
-
 // --- procedural ground textures ------------------------------------------------
 
 namespace {
@@ -238,11 +196,8 @@ float periodic_value(float u, float v, int period, std::uint32_t seed) {
 
 }  // namespace
 
-std::unique_ptr<platform::texture2d> make_ground_texture(const vec3& base, std::int32_t seed, int size) {
+std::vector<vec4> ground_texture_pixels(const vec3& base, std::int32_t seed, int size) {
     size = std::clamp(size, 2, 1024);
-    auto tex = std::make_unique<platform::texture2d>(size, size);
-    tex->set_wrap(platform::texture_wrap::repeat);
-    tex->set_filter(platform::texture_filter::trilinear);
     std::vector<vec4> px(size_t(size) * size);
     const auto s = std::uint32_t(seed);
     for (int y = 0; y < size; ++y) {
@@ -254,7 +209,15 @@ std::unique_ptr<platform::texture2d> make_ground_texture(const vec3& base, std::
             px[size_t(y) * size + x] = vec4(glm::clamp(base * shade, vec3(0.0f), vec3(1.0f)), 1.0f);
         }
     }
-    tex->set_pixels(px);
+    return px;
+}
+
+std::unique_ptr<platform::texture2d> make_ground_texture(const vec3& base, std::int32_t seed, int size) {
+    size = std::clamp(size, 2, 1024);
+    auto tex = std::make_unique<platform::texture2d>(size, size);
+    tex->set_wrap(platform::texture_wrap::repeat);
+    tex->set_filter(platform::texture_filter::trilinear);
+    tex->set_pixels(ground_texture_pixels(base, seed, size));
     tex->apply();
     return tex;
 }

@@ -46,6 +46,21 @@ localizator::localizator(std::vector<Localisation> localisations, const language
     platform::log_info(platform::cat("texts: language '", cur_lang().lang, "'"));
 }
 
+void localizator::SetLanguage(const language_setting& setting) {
+    const std::size_t chosen = choose_language(m_localisations, setting, platform::preferred_languages());
+    if (chosen == m_cur) return;
+    m_cur = chosen;
+    platform::log_info(platform::cat("texts: language '", cur_lang().lang, "'"));
+}
+
+std::string_view localizator::LanguageName(std::size_t set) const {
+    if (set >= m_localisations.size()) return k_missing_text;
+    const Localisation& l = m_localisations[set];
+    const auto at = static_cast<std::size_t>(world_index(WorldLabel::language_name));
+    return at < l.worlds.size() && !l.worlds[at].empty() ? std::string_view(l.worlds[at])
+                                                         : std::string_view(l.lang);
+}
+
 template <class Record, class Key>
 const Record* localizator::find(std::vector<Record> Localisation::*table, Key Record::*key, Key value) const {
     const auto scan = [&](const Localisation& set) -> const Record* {

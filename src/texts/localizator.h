@@ -50,6 +50,11 @@ public:
     localizator(std::vector<Localisation> localisations, const language_setting& setting);
 
     const Localisation& cur_lang() const { return m_localisations[m_cur]; }
+    // Chooses the table set again (the player's choice in Settings); with
+    // auto_lang from the device's languages.
+    void SetLanguage(const language_setting& setting);
+    // A set's name in its own language ("Русский"), else its code.
+    std::string_view LanguageName(std::size_t set) const;
     std::span<const Localisation> localisations() const { return m_localisations; }
 
     // Record lookups; nullptr when neither the current nor the fallback

@@ -11,7 +11,7 @@
 #include "save/save_enums.h"
 #include "save/sound_enums.h"
 #include "save/task_enums.h"
-#include "texts/text_key.h"
+#include "save/text_key.h"
 #include "texts/world_labels.h"
 
 #define VELMORA_TEXT_KEY_FROM_SAVE(E) \
@@ -31,4 +31,4 @@ static_assert(text_key_count<ResourseObjectType>() ==
 static_assert(text_key_count<CustomTaskType>() ==
               static_cast<std::size_t>(CustomTaskType::open_space_map) + 1);
 static_assert(text_key_count<VoiceType>() == static_cast<std::size_t>(VoiceType::health_critical) + 1);
-static_assert(text_key_count<WorldLabel>() == static_cast<std::size_t>(WorldLabel::health) + 1);
+static_assert(text_key_count<WorldLabel>() == static_cast<std::size_t>(WorldLabel::language_name) + 1);

@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-#include "texts/text_key.h"
+#include "save/text_key.h"
 
 // clang-format off
 #define VELMORA_WORLD_LABELS(X) \
@@ -39,7 +39,8 @@
     X(task_complete) X(new_task) X(current_task) X(suit_failure) X(respawn) \
     /* added later: keep appending */ \
     X(atmosphere) X(save_damaged) \
-    X(jump) X(run) X(scan) X(health)
+    X(jump) X(run) X(scan) X(health) \
+    X(language) X(language_auto) X(language_name)
 // clang-format on
 
 enum class WorldLabel : int {

@@ -38,10 +38,11 @@ void coordinates_shifting::SyncPhysics() {
     if (platform::physics_world* w = platform::physics_world::of(owner_scene())) w->sync_transforms();
 }
 
-void coordinates_shifting::Init(coordinates_host& host, bool force_shift, bool shift_to,
+void coordinates_shifting::Init(root_service& r, save_service& s, bool force_shift, bool shift_to,
                                 const platform::vec3& pos) {
-    mg = &host;
-    target = host.GetCameraRig();
+    roots = &r;
+    saves = &s;
+    target = r.GetCameraRig();
     can_shift = true;
     FindRoot();
     if (force_shift) {
@@ -53,8 +54,8 @@ void coordinates_shifting::Init(coordinates_host& host, bool force_shift, bool s
 }
 
 platform::vec3 coordinates_shifting::Shift() {
-    platform::object* ship = mg ? mg->GetCurShip() : nullptr;
-    platform::object* player = mg ? mg->GetPlayer() : nullptr;
+    platform::object* ship = roots ? roots->GetCurShip() : nullptr;
+    platform::object* player = roots ? roots->GetPlayer() : nullptr;
     platform::object* rig = target.get();
     platform::vec3 s = ship ? ship->position() : (rig ? rig->position() : platform::vec3(0.0f));
     if (player && rig && glm::distance(rig->position(), s) > dist_shift) s = rig->position();
@@ -80,7 +81,7 @@ platform::vec3 coordinates_shifting::ShiftTo(const platform::vec3& p) {
 }
 
 void coordinates_shifting::SaveShift(const platform::vec3& p) {
-    GameSave* save = mg ? mg->GetGameSave() : nullptr;
+    GameSave* save = saves ? saves->GetGameSave() : nullptr;
     if (!save) return;
     if (!save->spaceship_state) save->spaceship_state = std::make_shared<CurSpaceshipState>();
     save->spaceship_state->coordinates_pos = std::make_shared<TRS>(p);

@@ -11,19 +11,8 @@
 
 #include "platform/math.h"
 #include "platform/scene.h"
-
-struct GameSave;
-
-// What the floating origin needs from the game controller.
-class coordinates_host {
-public:
-    virtual ~coordinates_host() = default;
-    virtual platform::object* GetCurShip() = 0;
-    // The player character while on foot, null in the ship.
-    virtual platform::object* GetPlayer() = 0;
-    virtual platform::object* GetCameraRig() = 0;
-    virtual GameSave* GetGameSave() = 0;
-};
+#include "services/root_service.h"
+#include "services/save_service.h"
 
 class coordinates_shifting final : public platform::component {
 public:
@@ -31,12 +20,14 @@ public:
     platform::weak<platform::object> target;  // the camera rig
     platform::vec3 cur_pos{0.0f};
     float dist_shift = 50000.0f;
-    coordinates_host* mg = nullptr;
+    root_service* roots = nullptr;  // the ship, the player and the camera rig
+    save_service* saves = nullptr;
     bool can_shift = false;
 
     // At world entry: after a new game's placement (force_shift, not
     // shift_to), or after a load with the saved offset (both set).
-    void Init(coordinates_host& host, bool force_shift, bool shift_to, const platform::vec3& pos);
+    void Init(root_service& roots, save_service& saves, bool force_shift, bool shift_to,
+              const platform::vec3& pos);
 
     // Moves the world by minus the ship's position: the ship ends at the
     // origin and everything else keeps its place relative to it. While on

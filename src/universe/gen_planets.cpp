@@ -97,10 +97,10 @@ platform::object& gen_planets::CreatePlanetBody(PlanetData& record, int index) {
         const platform::xorshift_state at_body = rnd.state();
         for (int c = 0; c < clouds_count; ++c) rnd.rotation();
         const platform::xorshift_state after_clouds = rnd.state();
-        GetPlanetContent(*data, record.atmosphere_type);
+        const PlanetContent* look = GetPlanetContent(*data, record.atmosphere_type);
         const PlanetPresset* preset = DrawPlanetPresset(record.atmosphere_type);
         rnd.set_state(at_body);
-        body = &body_factory.create(record, index, preset, PlanetsRoot());
+        body = &body_factory.create(record, index, preset, look, PlanetsRoot());
         if (rnd.state() != after_clouds) {
             // Every later system object would get another identifier.
             platform::log_error(platform::cat("gen_planets: the body of '", record.planet_name,
@@ -187,6 +187,7 @@ void gen_planets::GenPlanetsObjects(PlanetData& record) {
     if (!body) return;
     platform::object* objects = body->find_child("objects");
     const platform::vec3 centre = body->position();
+    std::vector<PlanetObjectType> missing;
     for (const PlanetObjectType type : record.planet_objects_types) {
         // A random surface point: steep or underwater points are drawn again.
         // The plain sphere is flat, so only the ocean can refuse, and on a
@@ -217,8 +218,13 @@ void gen_planets::GenPlanetsObjects(PlanetData& record) {
         }
         const planet_object_template* t = GetPlanetObjectByType(*data, type);
         if (!t) {
-            platform::log_error(
-                platform::cat("gen_planets: no template for place kind ", static_cast<int>(type)));
+            // Skipped; said once per kind and planet, not once per place.
+            if (std::find(missing.begin(), missing.end(), type) == missing.end()) {
+                missing.push_back(type);
+                platform::log_error(platform::cat("gen_planets: planet '", record.planet_name,
+                                                  "': no template for place kind ", static_cast<int>(type),
+                                                  "; its places are left out"));
+            }
             continue;
         }
         platform::scene& s = owner_scene();
@@ -226,7 +232,7 @@ void gen_planets::GenPlanetsObjects(PlanetData& record) {
             s.has_template(t->id) ? s.instantiate(t->id, objects) : s.create(t->id, objects);
         place.set_position_and_rotation(point, up_to(point - centre));
         if (!place.get<obj_id>()) place.add<obj_id>();
-        record.planet_objects.push_back(PlanetObject{&place});
+        record.planet_objects.push_back(PlanetObject{&place, t->ground_plane_radius});
     }
     if (body_factory.places_ready) body_factory.places_ready(record);
 }

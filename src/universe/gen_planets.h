@@ -60,11 +60,12 @@ struct planet_body_factory {
     // after the planet, and links record.planet_obj; it may write the
     // record's terrain_height, texture_size and water_level, which the entry
     // then keeps. `preset` is the terrain preset the entry picks for this
-    // planet (null when the data has none for its atmosphere). Called where
+    // planet (null when the data has none for its atmosphere), `look` the
+    // look preset it picks (its plants, ground and colours). Called where
     // the body's clouds take their rotations from the shared generator; it
     // must take exactly `clouds_count` rotations and nothing else.
     std::function<platform::object&(PlanetData& record, int index, const PlanetPresset* preset,
-                                    platform::object& parent)>
+                                    const PlanetContent* look, platform::object& parent)>
         create;
     // A random point (world) on the body's real surface for a special place.
     // It may draw as often as it needs: the entry rewinds the generator to

@@ -1,13 +1,16 @@
 #include "universe/mineral_objects.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "items/inventory.h"
 #include "platform/log.h"
-#include "player/player_host.h"
 
 using platform::vec3;
 using platform::vec4;
 
-void mineral::Init(player_host* m, std::int32_t c) {
-    mm = m;
+void mineral::Init(inventory* gains, std::int32_t c) {
+    inv = gains;
     count = c;
     health.trs = &owner();
     health.cur_heath = health.all_health;
@@ -16,15 +19,15 @@ void mineral::Init(player_host* m, std::int32_t c) {
 bool mineral::CanWork() const {
     if (!is_himical && !is_radiation) return true;
     // Either module lets the tool work both kinds.
-    return mm && (mm->GetPlayerTech(PlayerTechType::himical_module) ||
-                  mm->GetPlayerTech(PlayerTechType::radiation_module));
+    return inv && (inv->GetPlayerTech(PlayerTechType::himical_module) ||
+                   inv->GetPlayerTech(PlayerTechType::radiation_module));
 }
 
 Health mineral::AddDamage(std::int32_t d) {
     if (dead || !CanWork()) return health;
     health.cur_heath -= d;
     if (health.cur_heath > 0) return health;
-    if (!mm || !mm->AddRawMaterialToInventory(raw_material, count)) {
+    if (!inv || !inv->AddRawMaterialToInventory(raw_material, count)) {
         // Nowhere to put it: the mineral stays, a hair from breaking.
         health.cur_heath = 1;
         return health;
@@ -74,7 +77,7 @@ void crystal(platform::object& parent, const platform::shader* lit, const vec4& 
 
 }  // namespace
 
-mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32_t count, player_host* host,
+mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32_t count, inventory* gains,
                       const item_catalogue* catalogue, const platform::shader_registry* shaders) {
     platform::scene& s = parent.owner_scene();
     platform::object& o = s.create("mineral", &parent);
@@ -100,7 +103,28 @@ mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32
     m.raw_material = type;
     m.ico = item_ref{item_kind::raw_material, std::int32_t(type)};
     m.ico_color = main;
-    m.is_radiation = type == RawMaterialType::uranus || type == RawMaterialType::plutonium;
-    m.Init(host, count);
+    m.Init(gains, count);
     return m;
+}
+
+platform::object& make_mineral_group(platform::object& parent, const mineral_template& t, std::int32_t count,
+                                     inventory* gains, const item_catalogue* catalogue,
+                                     const platform::shader_registry* shaders) {
+    platform::object& group = parent.owner_scene().create(t.id, &parent);
+    group.add<mineral_empty_cheker>();
+    const int n = std::max(t.group, 1);
+    for (int i = 0; i < n; ++i) {
+        mineral& m = make_mineral(group, t.raw_material, count, gains, catalogue, shaders);
+        m.is_himical = t.is_himical;
+        m.is_radiation = t.is_radiation;
+        m.can_scan = t.can_scan;
+        m.atmospheres = t.atmospheres;
+        // Rocks in a loose ring round the group's centre, a little apart.
+        if (n > 1) {
+            const float a = 6.2831853f * float(i) / float(n);
+            m.owner().set_local_position(vec3(std::cos(a), std::sin(a), 0.0f) * 0.75f);
+            m.owner().set_local_rotation(platform::angle_axis(57.0f * float(i), platform::k_forward));
+        }
+    }
+    return group;
 }

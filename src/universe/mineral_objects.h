@@ -14,6 +14,7 @@
 #include "save/planet_enums.h"
 #include "save/save_enums.h"
 #include "universe/scan_objects.h"
+#include "universe/system_data.h"
 
 class mineral final : public ScanedObject, public IDestructable, public Iinteractable {
 public:
@@ -27,7 +28,7 @@ public:
     // Called once when the mineral breaks, before its object goes.
     std::vector<std::function<void(mineral&)>> on_broken;
 
-    void Init(player_host* m, std::int32_t c);
+    void Init(inventory* gains, std::int32_t c);
     Health AddDamage(std::int32_t d) override;
     void Interact() override {}
     // Whether the suit lets the tool work this mineral.
@@ -45,6 +46,14 @@ private:
 
 // A mineral of `type` under `parent`: a cluster of crystals in the raw
 // material's colours, its local +Z pointing up out of the ground (as the
-// planet places resources), a box collider on the scannable layer.
-mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32_t count, player_host* host,
+// planet places resources), a box collider on the scannable layer. `gains`
+// takes what it gives when it breaks.
+mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32_t count, inventory* gains,
                       const item_catalogue* catalogue, const platform::shader_registry* shaders);
+
+// A deposit of kind `t` under `parent`: a group object carrying the
+// mineral_empty_cheker with `t.group` minerals side by side, each worth
+// `count` and chemical or radioactive as the kind says. Local +Z is up.
+platform::object& make_mineral_group(platform::object& parent, const mineral_template& t, std::int32_t count,
+                                     inventory* gains, const item_catalogue* catalogue,
+                                     const platform::shader_registry* shaders);

@@ -117,7 +117,8 @@ void planet_info::Draw() const {
     if (!is_on || !info_shown || !platform::ui::initialized()) return;
     const float s = platform::ui::scale();
     const platform::vec2 screen = platform::ui::screen_size();
-    ImGui::SetNextWindowPos({screen.x * 0.5f, 12.0f * s}, ImGuiCond_Always, {0.5f, 0.0f});
+    ImGui::SetNextWindowPos({screen.x * 0.5f, platform::ui::band_height() + 12.0f * s}, ImGuiCond_Always,
+                            {0.5f, 0.0f});
     ImGui::SetNextWindowBgAlpha(0.45f);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                    ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing |

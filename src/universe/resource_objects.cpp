@@ -1,26 +1,24 @@
 #include "universe/resource_objects.h"
 
-#include "player/player_host.h"
-#include "player/tool.h"
+#include "items/inventory.h"
 
 using platform::vec3;
 using platform::vec4;
 
 void recourse_object::Interact() {
-    if (!mm) return;
     bool taken = false;
     switch (obj_type) {
         case ResourseObjectType::raw:
         case ResourseObjectType::gas_flower:
-            taken = mm->AddRawMaterialToInventory(raw_type, count);
+            taken = inv && inv->AddRawMaterialToInventory(raw_type, count);
             break;
         case ResourseObjectType::data:
-            taken = mm->AddDatas(count);
+            taken = money && money->AddDatas(count);
             break;
     }
     if (!taken) return;  // it stays for later
     ++gathered;
-    if (effect) make_burst_effect(owner_scene(), owner().position(), ico_color, 30);
+    if (effect) platform::make_burst_effect(owner_scene(), owner().position(), ico_color, 30);
     owner_scene().destroy(owner());
 }
 
@@ -42,7 +40,8 @@ void piece(platform::object& parent, const platform::shader* sh, const vec4& col
 }  // namespace
 
 recourse_object& make_resource_object(platform::object& parent, ResourseObjectType kind, RawMaterialType raw,
-                                      std::int32_t count, player_host* host, const item_catalogue* catalogue,
+                                      std::int32_t count, inventory* gains, currency_service* money,
+                                      const item_catalogue* catalogue,
                                       const platform::shader_registry* shaders) {
     platform::scene& s = parent.owner_scene();
     platform::object& o = s.create("resource", &parent);
@@ -74,7 +73,8 @@ recourse_object& make_resource_object(platform::object& parent, ResourseObjectTy
     }
     o.add<platform::box_collider>(vec3(0.6f, 0.6f, 1.0f), vec3(0.0f, 0.0f, 0.5f));
     auto& r = o.add<recourse_object>();
-    r.mm = host;
+    r.inv = gains;
+    r.money = money;
     r.obj_type = kind;
     r.raw_type = raw;
     r.count = count;

@@ -8,6 +8,7 @@
 #include "save/interaction.h"
 #include "save/planet_enums.h"
 #include "save/save_enums.h"
+#include "services/currency_service.h"
 #include "universe/scan_objects.h"
 
 class recourse_object final : public ScanedObject, public Iinteractable {
@@ -17,10 +18,13 @@ public:
     RawMaterialType raw_type = RawMaterialType::iron;
     std::int32_t count = 1;
     int gathered = 0;
+    currency_service* money = nullptr;  // takes a data cache; not owned
 
     void Interact() override;
 };
 
+// Raw materials and gas go to `gains`, data points to `money`.
 recourse_object& make_resource_object(platform::object& parent, ResourseObjectType kind, RawMaterialType raw,
-                                      std::int32_t count, player_host* host, const item_catalogue* catalogue,
+                                      std::int32_t count, inventory* gains, currency_service* money,
+                                      const item_catalogue* catalogue,
                                       const platform::shader_registry* shaders);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "player/player_host.h"
 #include "texts/localizator.h"
 #include "universe/mineral_objects.h"
 #include "universe/resource_objects.h"
@@ -21,8 +20,8 @@ std::string scan_text_for(const ScanedObject& s, const localizator* texts) {
     return "object_name";
 }
 
-void object_scaner_shpere::Init(player_host& h) {
-    host = &h;
+void object_scaner_shpere::Init(std::function<void(ScanedObject&)> found) {
+    on_found = std::move(found);
     inited = true;
 }
 
@@ -34,7 +33,7 @@ void object_scaner_shpere::on_update(float dt) {
     if (auto* r = owner().get<platform::mesh_renderer>())
         if (platform::material* m = r->get_material())
             m->set_color("_Color", {color.r, color.g, color.b, color.a * (1.0f - t)});
-    if (inited && host) {
+    if (inited && on_found) {
         if (auto* world = platform::physics_world::of(owner_scene())) {
             // The ball's mesh has radius 0.5: the scale is its diameter.
             for (platform::object* o : world->overlap_sphere(owner().position(), scale * 0.5f,
@@ -45,14 +44,15 @@ void object_scaner_shpere::on_update(float dt) {
                     std::any_of(m_found.begin(), m_found.end(), [s](const auto& w) { return w.get() == s; });
                 if (seen) continue;
                 m_found.emplace_back(s);
-                host->FindScanObject(*s);
+                on_found(*s);
             }
         }
     }
     if (timer >= scale_time) owner_scene().destroy(owner());
 }
 
-object_scaner_shpere& make_scan_sphere(platform::scene& s, const vec3& at, player_host& host,
+object_scaner_shpere& make_scan_sphere(platform::scene& s, const vec3& at,
+                                       std::function<void(ScanedObject&)> on_found,
                                        const platform::shader_registry* shaders) {
     platform::object& o = s.create("object_scaner_shpere");
     o.set_position_and_rotation(at, platform::identity_rotation());
@@ -66,7 +66,7 @@ object_scaner_shpere& make_scan_sphere(platform::scene& s, const vec3& at, playe
         m->set_cull(platform::cull_mode::off);  // seen from inside
         r.set_material(std::move(m));
     }
-    sphere.Init(host);
+    sphere.Init(std::move(on_found));
     return sphere;
 }
 
@@ -99,7 +99,9 @@ void distanse_activator::on_update(float) {
 }
 
 void planet_object::Init() {
+    if (m_subscribed) return;
     if (auto* a = owner().get<distanse_activator>()) {
+        m_subscribed = true;
         platform::weak<planet_object> self(this);
         a->LODEvent.push_back([self](bool b) {
             if (planet_object* p = self.get()) p->PlayerOnPlace(b);
@@ -109,5 +111,7 @@ void planet_object::Init() {
 
 void planet_object::PlayerOnPlace(bool in_place) {
     player_in_place = in_place;
-    if (in_place && show_place) show_place(object_type);
+    if (!in_place) return;
+    if (show_place) show_place(object_type);
+    if (on_arrival) on_arrival(*this);
 }

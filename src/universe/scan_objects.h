@@ -19,17 +19,14 @@
 #include "platform/scene.h"
 #include "save/save_enums.h"
 
-class player_host;
 class inventory;
 class localizator;
-class natification_service;
 
 inline constexpr int k_layer_scannable = 13;
 
 class ScanedObject : public platform::component {
 public:
-    player_host* mm = nullptr;  // the controller; not owned
-    inventory* inv = nullptr;
+    inventory* inv = nullptr;        // takes the gains and answers the suit modules; not owned
     std::optional<item_ref> ico;     // drawn on its tracker
     platform::vec4 ico_color{1.0f};  // when there is no item icon
     bool can_scan = true;
@@ -40,8 +37,8 @@ public:
 std::string scan_text_for(const ScanedObject& s, const localizator* texts);
 
 // Grows from the camera rig to `max_scale` across in `scale_time` seconds
-// while fading, hands every scannable object it reaches to the host once,
-// then removes itself.
+// while fading, hands every scannable object it reaches to `on_found`
+// once, then removes itself.
 class object_scaner_shpere final : public platform::component {
 public:
     float max_scale = 2000.0f;
@@ -49,9 +46,9 @@ public:
     float timer = 0.0f;
     bool inited = false;
     platform::vec4 color{0.4f, 0.9f, 1.0f, 0.35f};
-    player_host* host = nullptr;
+    std::function<void(ScanedObject&)> on_found;
 
-    void Init(player_host& h);
+    void Init(std::function<void(ScanedObject&)> found);
     void on_update(float dt) override;
     int found() const { return int(m_found.size()); }
 
@@ -60,7 +57,8 @@ private:
 };
 
 // Creates the sphere at `at` (a transparent ball when shaders are given).
-object_scaner_shpere& make_scan_sphere(platform::scene& s, const platform::vec3& at, player_host& host,
+object_scaner_shpere& make_scan_sphere(platform::scene& s, const platform::vec3& at,
+                                       std::function<void(ScanedObject&)> on_found,
                                        const platform::shader_registry* shaders);
 
 // The scan button: pressing starts a scan and locks it for `reload_time`.
@@ -95,10 +93,19 @@ public:
     PlanetObjectType object_type = PlanetObjectType::bulding;
     float ground_plane_radius = 15.0f;
     bool player_in_place = false;
+    // Where the place's characters stand; dialogs put their partners there.
+    std::vector<platform::weak<platform::object>> place_npcs;
     // The place banner (the notification service's PlayerOnPlanetPlace).
     std::function<void(PlanetObjectType)> show_place;
+    // The task manager hears of every arrival (go-there tasks read
+    // player_in_place and the place's identifier).
+    std::function<void(planet_object&)> on_arrival;
 
-    // Subscribes to the distance activator on the same object.
+    // Subscribes to the distance activator on the same object (once, however
+    // often it is called).
     void Init();
     void PlayerOnPlace(bool in_place);
+
+private:
+    bool m_subscribed = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/random.h"
+#include "save/save_records.h"
 #include "universe/map_camera.h"
 #include "universe/obj_id.h"
 
@@ -157,7 +158,7 @@ warp_offer DirectWarpOffer(const platform::vec3& from, const platform::vec3& to,
     return glm::distance(from, to) <= varp_dist ? warp_offer::warp : warp_offer::far;
 }
 
-void space_map::Init(space_map_host& host) {
+void space_map::Init(save_service& saves, const warp_range& range) {
     if (m_model) {
         platform::log_warning("space_map: Init called again; the map is built once");
         return;
@@ -167,7 +168,8 @@ void space_map::Init(space_map_host& host) {
         static const gen_planets_data k_empty;
         data = &k_empty;
     }
-    m_host = &host;
+    m_saves = &saves;
+    m_range = &range;
     platform::scene& s = owner_scene();
 
     m_model = std::make_unique<star_map>(*data);
@@ -290,7 +292,7 @@ platform::sky_settings space_map::default_map_sky() {
 void space_map::MarkCurrentSystem() {
     platform::object* ring = m_ring.get();
     if (!ring) return;
-    const int i = m_model && m_host ? m_model->IndexOfSeed(m_host->GetCurSystemSeed()) : -1;
+    const int i = m_model && m_saves ? m_model->IndexOfSeed(cur_system_seed()) : -1;
     space_system* ss = SystemObject(i);
     if (!ss) {
         ring->set_parent(&owner(), false);
@@ -304,19 +306,24 @@ void space_map::MarkCurrentSystem() {
     ring->set_active(true);
 }
 
+std::int32_t space_map::cur_system_seed() const {
+    const GameSave* g = m_saves ? m_saves->GetGameSave() : nullptr;
+    return g ? g->cur_system_seed : 0;
+}
+
 std::optional<TargetFindResylt> space_map::FindAnySystem() {
-    if (!m_model || !m_host) return std::nullopt;
-    return m_model->FindAnySystem(m_host->GetCurSystemSeed(), m_host->GetCurShipVarpDist());
+    if (!m_model || !m_range) return std::nullopt;
+    return m_model->FindAnySystem(cur_system_seed(), m_range->GetCurShipVarpDist());
 }
 
 std::optional<TargetFindResylt> space_map::FindRawMatInSpace(RawMaterialType t) {
-    if (!m_model || !m_host) return std::nullopt;
-    return m_model->FindRawMatInSpace(m_host->GetCurSystemSeed(), t, m_host->GetCurShipVarpDist());
+    if (!m_model || !m_range) return std::nullopt;
+    return m_model->FindRawMatInSpace(cur_system_seed(), t, m_range->GetCurShipVarpDist());
 }
 
 std::optional<TargetFindResylt> space_map::FindNPCInSpace(NPCType t) {
-    if (!m_model || !m_host) return std::nullopt;
-    return m_model->FindNPCInSpace(m_host->GetCurSystemSeed(), t, m_host->GetCurShipVarpDist());
+    if (!m_model || !m_range) return std::nullopt;
+    return m_model->FindNPCInSpace(cur_system_seed(), t, m_range->GetCurShipVarpDist());
 }
 
 std::optional<FindPlanetResylt> space_map::FindPlanetAtStart(const PlanetFindData& d) {
@@ -405,11 +412,11 @@ space_system* space_map::Pick(const platform::vec2& pixel, platform::ivec2 scree
 }
 
 void space_map::on_update(float /*dt*/) {
-    if (!input || !m_host) return;
+    if (!input || !on_pick) return;
     const platform::ivec2 screen(input->screen_size());
     for (const platform::touch& t : input->touches()) {
         if (t.phase != platform::touch_phase::began) continue;
         if (input->claimed_by(t.finger)) continue;  // on the UI
-        if (space_system* picked = Pick(t.position, screen)) m_host->OpenSystemInfo(*picked);
+        if (space_system* picked = Pick(t.position, screen)) on_pick(*picked);
     }
 }

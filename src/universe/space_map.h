@@ -23,7 +23,9 @@
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/scene.h"
+#include "services/save_service.h"
 #include "universe/star_map.h"
+#include "universe/warp_range.h"
 
 // Objects of the map live on their own layer so world cameras can leave them out.
 inline constexpr int k_map_layer = 8;
@@ -45,15 +47,6 @@ public:
     void on_update(float dt) override;
 };
 
-// What the map needs from the game controller.
-class space_map_host {
-public:
-    virtual ~space_map_host() = default;
-    virtual float GetCurShipVarpDist() = 0;
-    virtual std::int32_t GetCurSystemSeed() = 0;
-    virtual void OpenSystemInfo(space_system& system) = 0;
-};
-
 class map_camera;
 
 class space_map final : public platform::component {
@@ -68,8 +61,12 @@ public:
     float marker_radius = 0.25f;  // picking radius; the drawn disc scales with the planet count
     float route_width = 0.07f;
 
-    // Builds the model and the map's objects once.
-    void Init(space_map_host& host);
+    // A tap on a system (the controller opens its window).
+    std::function<void(space_system&)> on_pick;
+
+    // Builds the model and the map's objects once. The current system is the
+    // live save's; searches reach as far as `range` says.
+    void Init(save_service& saves, const warp_range& range);
     star_map& model() { return *m_model; }
     const star_map& model() const { return *m_model; }
 
@@ -104,8 +101,10 @@ public:
     void on_update(float dt) override;
 
 private:
+    std::int32_t cur_system_seed() const;  // 0 before a game
     std::unique_ptr<star_map> m_model;
-    space_map_host* m_host = nullptr;
+    save_service* m_saves = nullptr;
+    const warp_range* m_range = nullptr;
     platform::weak<platform::object> m_camera;
     platform::weak<platform::object> m_systems;
     std::vector<platform::weak<platform::object>> m_chunks;

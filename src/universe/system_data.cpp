@@ -17,6 +17,34 @@ bool PlanetContent::HasAtmosphere(AtmosphereType atm) const {
 
 namespace {
 
+constexpr std::string_view k_plant_shapes[] = {"pine",     "broadleaf", "bush", "cactus",
+                                               "mushroom", "kelp",      "coral"};
+static_assert(std::size(k_plant_shapes) == static_cast<size_t>(plant_shape::count));
+
+template <class T>
+const T* find_by_id(const std::vector<T>& list, std::string_view id) {
+    for (const T& t : list)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view plant_shape_name(plant_shape s) {
+    const auto i = static_cast<size_t>(s);
+    return i < std::size(k_plant_shapes) ? k_plant_shapes[i] : std::string_view("unknown");
+}
+
+const plant_template* gen_planets_data::FindPlant(std::string_view id) const {
+    return find_by_id(plants, id);
+}
+
+const planet_texture_set* gen_planets_data::FindTextures(std::string_view id) const {
+    return find_by_id(planet_textures, id);
+}
+
+namespace {
+
 // Diagnostics for one file. The JSON reader keeps no positions, so a record's
 // line is where its id first appears as a string in the text.
 class file_reader {
@@ -123,6 +151,36 @@ public:
         return c;
     }
 
+    platform::vec3 rgb(const json& record, std::string_view id, std::string_view key,
+                       platform::vec3 fallback) {
+        if (!record.contains(key)) return fallback;
+        const json& v = record[std::string(key)];
+        if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), [](const json& c) {
+                return c.is_number() && c >= 0.0 && c <= 1.0;
+            })) {
+            error(id, platform::cat("'", key, "' must be [r, g, b] with parts in 0..1"));
+            return fallback;
+        }
+        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    }
+
+    std::vector<std::string> names(const json& record, std::string_view id, std::string_view key) {
+        std::vector<std::string> out;
+        if (!record.contains(key)) return out;
+        const json& v = record[std::string(key)];
+        if (!v.is_array()) {
+            error(id, platform::cat("'", key, "' must be a list of ids"));
+            return out;
+        }
+        for (const json& n : v) {
+            if (n.is_string())
+                out.push_back(n.get<std::string>());
+            else
+                error(id, platform::cat("'", key, "': entries must be ids"));
+        }
+        return out;
+    }
+
     // The records of list `key`, each an object with a unique string "id".
     template <class Fn>
     void records(const json& root, std::string_view key, Fn&& fn) {
@@ -157,7 +215,8 @@ private:
 };
 
 mineral_template read_mineral(file_reader& in, const json& r, const std::string& id) {
-    in.check_keys(r, id, {"id", "raw_material", "atmospheres"});
+    in.check_keys(r, id,
+                  {"id", "raw_material", "atmospheres", "is_himical", "is_radiation", "can_scan", "group"});
     mineral_template m;
     m.id = id;
     if (!r.contains("raw_material")) {
@@ -167,13 +226,64 @@ mineral_template read_mineral(file_reader& in, const json& r, const std::string&
         m.raw_material = *t;
     }
     m.atmospheres = in.atmospheres(r, id);
+    m.is_himical = in.boolean(r, id, "is_himical", false);
+    m.is_radiation = in.boolean(r, id, "is_radiation", false);
+    m.can_scan = in.boolean(r, id, "can_scan", true);
+    m.group = static_cast<int>(in.number(r, id, "group", 1, 1, 8));
     return m;
+}
+
+plant_template read_plant(file_reader& in, const json& r, const std::string& id) {
+    in.check_keys(r, id, {"id", "shape", "raw_material", "count", "main_color", "stem_color"});
+    plant_template p;
+    p.id = id;
+    if (!r.contains("shape")) {
+        in.error(id, "shape: missing");
+    } else {
+        auto lookup = [](const std::string& n) -> std::optional<plant_shape> {
+            for (size_t i = 0; i < std::size(k_plant_shapes); ++i)
+                if (k_plant_shapes[i] == n) return static_cast<plant_shape>(i);
+            return std::nullopt;
+        };
+        if (auto sh = in.enum_value<plant_shape>(r["shape"], id, "shape", lookup)) p.shape = *sh;
+    }
+    if (!r.contains("raw_material")) {
+        in.error(id, "raw_material: missing");
+    } else if (auto t = in.enum_value<RawMaterialType>(r["raw_material"], id, "raw_material",
+                                                       save_enum_from_name<RawMaterialType>)) {
+        p.raw_material = *t;
+    }
+    p.count = static_cast<int>(in.number(r, id, "count", p.count, 1, 100));
+    p.main_color = in.rgb(r, id, "main_color", p.main_color);
+    p.stem_color = in.rgb(r, id, "stem_color", p.stem_color);
+    return p;
+}
+
+planet_texture_set read_textures(file_reader& in, const json& r, const std::string& id) {
+    in.check_keys(r, id, {"id", "sand", "grass_base", "grass_second", "rocks", "grass", "water_color"});
+    planet_texture_set t;
+    t.id = id;
+    t.sand = in.rgb(r, id, "sand", t.sand);
+    t.grass_base = in.rgb(r, id, "grass_base", t.grass_base);
+    t.grass_second = in.rgb(r, id, "grass_second", t.grass_second);
+    t.rocks = in.rgb(r, id, "rocks", t.rocks);
+    // No "grass": a bare planet without tufts.
+    t.has_grass = r.contains("grass");
+    t.grass = in.rgb(r, id, "grass", t.grass);
+    t.water_color = in.color(r, id, "water_color", t.water_color);
+    return t;
 }
 
 void read_generator(file_reader& in, const json& root, gen_planets_data& g) {
     in.check_keys(root, "generator",
                   {"station_templates", "planet_objects", "required_minerals", "minerals", "resourse_objects",
-                   "plants_presets", "planet_presets"});
+                   "plants", "planet_textures", "plants_presets", "planet_presets"});
+    // Plants and ground colours first: the looks name them.
+    in.records(root, "plants",
+               [&](const json& r, const std::string& id) { g.plants.push_back(read_plant(in, r, id)); });
+    in.records(root, "planet_textures", [&](const json& r, const std::string& id) {
+        g.planet_textures.push_back(read_textures(in, r, id));
+    });
     in.records(root, "station_templates", [&](const json& r, const std::string& id) {
         in.check_keys(r, id, {"id", "npcs"});
         station_template s;
@@ -189,9 +299,14 @@ void read_generator(file_reader& in, const json& root, gen_planets_data& g) {
         g.station_templates.push_back(std::move(s));
     });
     in.records(root, "planet_objects", [&](const json& r, const std::string& id) {
-        in.check_keys(r, id, {"id", "object_type"});
+        in.check_keys(r, id, {"id", "object_type", "ground_plane_radius", "activator_dist", "npc_slots"});
         planet_object_template p;
         p.id = id;
+        p.ground_plane_radius =
+            static_cast<float>(in.number(r, id, "ground_plane_radius", p.ground_plane_radius, 1.0, 200.0));
+        p.activator_dist =
+            static_cast<float>(in.number(r, id, "activator_dist", p.activator_dist, 1.0, 1000.0));
+        p.npc_slots = static_cast<int>(in.number(r, id, "npc_slots", p.npc_slots, 0, 8));
         if (!r.contains("object_type"))
             in.error(id, "missing 'object_type'");
         else if (auto t = in.enum_value<PlanetObjectType>(r["object_type"], id, "object_type",
@@ -216,9 +331,10 @@ void read_generator(file_reader& in, const json& root, gen_planets_data& g) {
         g.resourse_objects.push_back(std::move(o));
     });
     in.records(root, "plants_presets", [&](const json& r, const std::string& id) {
-        in.check_keys(r, id,
-                      {"id", "forced", "can_water", "ground_type", "atmospheres", "atmosphere_color",
-                       "horizont_color", "base_color", "water_color"});
+        in.check_keys(
+            r, id,
+            {"id", "forced", "can_water", "ground_type", "atmospheres", "atmosphere_color", "horizont_color",
+             "base_color", "water_color", "plants", "underwater_plants", "textures"});
         PlanetContent c;
         c.id = id;
         c.forced = in.boolean(r, id, "forced", false);
@@ -238,6 +354,20 @@ void read_generator(file_reader& in, const json& root, gen_planets_data& g) {
         c.horizont_color = in.color(r, id, "horizont_color", c.horizont_color);
         c.base_color = in.color(r, id, "base_color", c.base_color);
         c.water_color = in.color(r, id, "water_color", c.water_color);
+        // A look draws its plants by index from these lists and paints the
+        // ground from its texture set: a wrong name is refused here rather
+        // than leaving a planet bare.
+        c.plants = in.names(r, id, "plants");
+        c.underwater_plants = in.names(r, id, "underwater_plants");
+        if (c.plants.empty()) in.error(id, "plants: the list is empty; a planet needs plants");
+        for (const char* key : {"plants", "underwater_plants"}) {
+            for (const std::string& p : key == std::string_view("plants") ? c.plants : c.underwater_plants)
+                if (!g.FindPlant(p)) in.error(id, platform::cat(key, ": unknown plant '", p, "'"));
+        }
+        if (!r.contains("textures") || !r["textures"].is_string())
+            in.error(id, "textures: missing (the id of a planet_textures record)");
+        else if (c.textures = r["textures"].get<std::string>(); !g.FindTextures(c.textures))
+            in.error(id, platform::cat("textures: unknown texture set '", c.textures, "'"));
         g.plants_presets.push_back(std::move(c));
     });
     in.records(root, "planet_presets", [&](const json& r, const std::string& id) {

@@ -20,15 +20,56 @@ struct station_template {
     std::vector<NPCType> npcs;
 };
 
+// A special place: the object template of its kind (built by
+// register_place_templates), the ground levelled under it and how near the
+// player must come for the place to switch on and greet them.
 struct planet_object_template {
     std::string id;
     PlanetObjectType object_type = PlanetObjectType::bulding;
+    float ground_plane_radius = 15.0f;
+    float activator_dist = 40.0f;
+    int npc_slots = 0;  // room for the characters dialogs will put there
 };
 
+// A mineral deposit: `group` rocks side by side, each mined on its own; the
+// group goes once its last rock is gone. Chemical and radioactive rocks
+// need a suit module before the tool bites.
 struct mineral_template {
     std::string id;
     RawMaterialType raw_material = RawMaterialType::iron;
     std::vector<AtmosphereType> atmospheres;  // where it occurs
+    bool is_himical = false;
+    bool is_radiation = false;
+    bool can_scan = true;
+    int group = 1;
+};
+
+// Shapes the plant meshes are built in.
+enum class plant_shape : std::int32_t { pine, broadleaf, bush, cactus, mushroom, kelp, coral, count };
+std::string_view plant_shape_name(plant_shape s);
+
+// A plant kind: a procedural mesh in two colours, solid, and harvested by
+// the tool like a mineral for `count` (times its drawn scale) of its material.
+struct plant_template {
+    std::string id;
+    plant_shape shape = plant_shape::pine;
+    RawMaterialType raw_material = RawMaterialType::carbon;
+    int count = 2;
+    platform::vec3 main_color{0.25f, 0.5f, 0.2f};  // leaves, cap, fronds
+    platform::vec3 stem_color{0.36f, 0.25f, 0.16f};
+};
+
+// The ground colours a look paints its four surface layers with (tiled
+// noise textures are made from them), its grass tufts and its ocean.
+struct planet_texture_set {
+    std::string id;
+    platform::vec3 sand{0.76f, 0.7f, 0.5f};
+    platform::vec3 grass_base{0.25f, 0.45f, 0.18f};
+    platform::vec3 grass_second{0.35f, 0.5f, 0.2f};
+    platform::vec3 rocks{0.45f, 0.43f, 0.4f};
+    bool has_grass = true;
+    platform::vec3 grass{0.35f, 0.5f, 0.2f};
+    platform::vec4 water_color{0.1f, 0.3f, 0.6f, 1.0f};
 };
 
 struct recourse_object_template {
@@ -47,6 +88,9 @@ struct PlanetContent {
     platform::vec4 horizont_color{1.0f, 1.0f, 1.0f, 1.0f};
     platform::vec4 base_color{0.5f, 0.5f, 0.5f, 1.0f};
     platform::vec4 water_color{0.1f, 0.3f, 0.8f, 1.0f};
+    // Ids into gen_planets_data::plants and ::planet_textures, checked at load.
+    std::vector<std::string> plants, underwater_plants;
+    std::string textures;
 
     bool HasAtmosphere(AtmosphereType atm) const;
 };
@@ -67,6 +111,13 @@ struct gen_planets_data {
     std::vector<recourse_object_template> resourse_objects;
     std::vector<PlanetContent> plants_presets;
     std::vector<PlanetPresset> planet_presets;
+    std::vector<plant_template> plants;
+    std::vector<planet_texture_set> planet_textures;
+
+    // By id; null when there is none (the loader has checked every id a
+    // look names, so null means a record made in code named a wrong one).
+    const plant_template* FindPlant(std::string_view id) const;
+    const planet_texture_set* FindTextures(std::string_view id) const;
 };
 
 struct star_map_settings {

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
@@ -23,7 +24,7 @@ system_info_action DrawSystemInfoWindow(const system_info_view& view, const syst
     const platform::vec2 screen = ui::screen_size();
     ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y - 24.0f * s), ImGuiCond_Always,
                             ImVec2(0.5f, 1.0f));
-    ImGui::SetNextWindowSize(ImVec2(360.0f * s, 0.0f), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(std::min(360.0f * s, screen.x * 0.94f), 0.0f), ImGuiCond_Always);
     system_info_action action = system_info_action::none;
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
@@ -39,10 +40,10 @@ system_info_action DrawSystemInfoWindow(const system_info_view& view, const syst
                 ImGui::SameLine();
                 break;
             case warp_offer::far:
-                ImGui::TextUnformatted(texts.far.c_str());
+                ImGui::TextWrapped("%s", texts.far.c_str());
                 break;
             case warp_offer::no_varp:
-                ImGui::TextUnformatted(texts.no_varp.c_str());
+                ImGui::TextWrapped("%s", texts.no_varp.c_str());
                 break;
         }
         if (ui::button("map/system_info/close", texts.close)) action = system_info_action::close;

@@ -19,8 +19,9 @@ struct run_result {
     std::string output;
 };
 
-run_result run_velmora(const std::string& args) {
-    const std::string command = std::string(VELMORA_EXE) + " " + args + " 2>&1";
+// `env`: "NAME=value " settings for this run only.
+run_result run_velmora(const std::string& args, const std::string& env = "") {
+    const std::string command = env + VELMORA_EXE + " " + args + " 2>&1";
     run_result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -61,8 +62,8 @@ bool dump_position(const std::string& dump, const std::string& anchor, double (&
 TEST(VelmoraRun, HelpListsTheFlags) {
     auto r = run_velmora("--help");
     EXPECT_EQ(r.exit_code, 0);
-    for (const char* flag :
-         {"--headless", "--frames", "--data-dir", "--screenshot", "--script", "--dump-save", "--window"})
+    for (const char* flag : {"--headless", "--fixed-step", "--frames", "--data-dir", "--screenshot",
+                             "--script", "--dump-save", "--window"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -203,6 +204,25 @@ TEST(VelmoraRun, MalformedScriptNamesItsLine) {
     EXPECT_NE(r.output.find("s.txt:2: unknown command 'fly'"), std::string::npos) << r.output;
 }
 
+TEST(VelmoraRun, ABrokenNewGameFileStopsTheStart) {
+    const char* source = std::getenv("VELMORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    auto dir = temp_dir("badnewgame");
+    fs::copy(fs::path(source) / "data", dir / "data", fs::copy_options::recursive);
+    const fs::path file = dir / "data" / "settings" / "new_game.json";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find("\"steel\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 7, "\"stele\"");
+    write_text(file, text);
+    const auto r = run_velmora("--headless --frames 5 --data-dir " + (dir / "save").string(),
+                               "VELMORA_DATA_DIR=" + (dir / "data").string() + " ");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("new_game.json:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("raw_material: 'stele' is not a"), std::string::npos) << r.output;
+}
+
 TEST(VelmoraRun, ScriptPressOnAMissingButtonFails) {
     auto dir = temp_dir("nobutton");
     write_text(dir / "s.txt", "at 0.2 press start/no_such_button\nat 3 quit\n");
@@ -233,4 +253,37 @@ TEST(VelmoraRun, WindowedStartScreenScreenshotIsNotBlank) {
     EXPECT_GT(colours.size(), 50u) << "the screenshot is (nearly) one colour";
     if (const char* keep = std::getenv("VELMORA_KEEP_SCREENSHOTS"))
         fs::copy_file(shot, fs::path(keep) / "start.png", fs::copy_options::overwrite_existing);
+}
+
+// A script steps the fixed game clock in a window too: walking, turning with
+// a held arrow key and firing the beam end in the same save as headless.
+TEST(VelmoraRun, AScriptEndsTheSameInAWindowAsHeadless) {
+    auto dir = temp_dir("fixed");
+    write_text(dir / "s.txt",
+               "at 0.3 press start/privacy/accept\n"
+               "at 0.6 press start/start_game\n"
+               "at 5 hold W 2\n"
+               "at 5.5 hold right 1.3\n"
+               "at 7.5 hold F 2\n"
+               "at 8 hold up 0.5\n"
+               "at 10 key Z\n"
+               "at 10.5 quit\n");
+    std::string dumps[2];
+    for (int windowed = 0; windowed < 2; ++windowed) {
+        const fs::path data = dir / (windowed ? "window" : "headless");
+        fs::create_directories(data);
+        auto r = run_velmora(std::string(windowed ? "--window 480x320" : "--headless") + " --data-dir " +
+                             data.string() + " --script " + (dir / "s.txt").string());
+        if (windowed && r.exit_code != 0 && r.output.find("cannot open a window") != std::string::npos)
+            GTEST_SKIP() << "no display of any kind: " << r.output;
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        auto dump = run_velmora("--dump-save " + (data / "save.sav").string());
+        ASSERT_EQ(dump.exit_code, 0) << dump.output;
+        dumps[windowed] = dump.output;
+        // Every new game draws its own user_id; the rest must match.
+        const size_t id = dumps[windowed].find("\"user_id\": \"");
+        ASSERT_NE(id, std::string::npos);
+        dumps[windowed].replace(id + 12, 10, "##########");
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
 }

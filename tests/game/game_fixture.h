@@ -13,6 +13,7 @@
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
+#include "items/new_game.h"
 #include "platform/audio.h"
 #include "platform/data_folder.h"
 #include "platform/input.h"
@@ -20,6 +21,7 @@
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -27,6 +29,7 @@ struct shipped_game_data {
     localizator_start texts =
         start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
     catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
+    new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
     universe_data universe = load_universe_data(universe_data_folder());
     sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
 
@@ -60,7 +63,9 @@ class headless_game {
 public:
     // `backdrop`: the app's start screen goes first, with a camera of its own
     // that is switched off once the world is built.
-    explicit headless_game(const std::filesystem::path& folder, bool backdrop = false)
+    // `texts`: another language than the shipped English.
+    explicit headless_game(const std::filesystem::path& folder, bool backdrop = false,
+                           localizator* texts = nullptr)
         : audio(platform::audio_device_options{true, 32}), prefs(folder / "prefs.json") {
         scene = std::make_unique<platform::scene>();
         scene->add_system(audio);
@@ -73,8 +78,9 @@ public:
         }
         const shipped_game_data& d = shipped_game_data::get();
         main_gui_services s;
-        s.texts = d.texts.texts.get();
+        s.texts = texts ? texts : d.texts.texts.get();
         s.catalogue = &d.catalogue.catalogue;
+        s.new_game = &d.new_game.content;
         s.universe = &d.universe;
         s.audio = &audio;
         s.input = &input;
@@ -88,9 +94,16 @@ public:
         scene.reset();
     }
 
+    // With `with_ui` (the test owns a headless UI) each frame runs the
+    // controller's screens as the engine does.
     void frame() {
         input.begin_frame();
+        if (with_ui) {
+            platform::ui::begin_frame(input, 1.0f / 30.0f);
+            mg->DrawUI();
+        }
         scene->step(1.0f / 30.0f);
+        if (with_ui) platform::ui::end_frame();
     }
     void seconds(float s) {
         for (int i = 0; i < static_cast<int>(std::lround(s * 30.0f)); ++i) frame();
@@ -115,4 +128,5 @@ public:
     std::unique_ptr<platform::scene> scene;
     std::unique_ptr<platform::physics_world> physics;  // the engine's, as the app has it
     main_gui* mg = nullptr;
+    bool with_ui = false;
 };

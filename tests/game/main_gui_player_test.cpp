@@ -4,9 +4,11 @@
 // gets the system's planets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game_fixture.h"
+#include "hud/natification_service.h"
 #include "hud/settings.h"
 #include "items/inventory.h"
 #include "platform/physics.h"
@@ -16,11 +18,15 @@
 #include "player/planet_ground.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
+#include "player/tool.h"
 #include "save/save_file.h"
 #include "terrain/planet_body.h"
+#include "texts/localizator.h"
 #include "universe/gen_planets.h"
 #include "universe/mineral_objects.h"
+#include "universe/obj_id.h"
 #include "universe/planet_info.h"
+#include "universe/scan_objects.h"
 
 namespace {
 
@@ -134,6 +140,19 @@ TEST_F(OnFoot, WalksOnTheTerrainAwayFromTheStartBehindTheStartScreen) {
 
 // Turns the character's view onto `p`: the heading, and the pitch too when
 // asked (the rig catches up over the next frames).
+// Puts the character, standing, `above` over the surface in direction `dir`
+// from the planet's centre, at rest, and lets the ground there build.
+void carry_to(headless_game& g, character& c, const platform::vec3& dir, float above = 1.0f) {
+    planet_ground& ground = *c.cur_planet.get();
+    const platform::vec3 up = platform::normalized(dir);
+    const platform::vec3 p = ground.center() + ground.GetPosOnSphere(up) + up * above;
+    const platform::quat rot = platform::from_to_rotation(c.owner().up(), up) * c.owner().rotation();
+    c.owner().set_position_and_rotation(p, rot);
+    if (platform::rigid_body* b = c.body()) b->set_velocity(platform::vec3(0.0f));
+    if (auto* w = platform::physics_world::of(*g.scene)) w->sync_transforms();
+    g.seconds(3.0f);
+}
+
 void face(character& c, const platform::object& rig, const platform::vec3& p, bool pitch) {
     const platform::vec3 l = c.owner().find("camera_yaw")->inverse_transform_direction(p - rig.position());
     const float yaw = std::atan2(l.x, l.z) * platform::k_rad_to_deg;
@@ -154,6 +173,9 @@ TEST_F(OnFoot, MinesAMineralOfTheRealPlanet) {
     PlanetResourceObject found;
     for (const PlanetResourceObject& r : body.planet_mineral_objs) {
         if (r.res_type != ResourseObjectType::raw || !r.obj) continue;
+        // Chemical rocks want a suit module the new game does not have.
+        const mineral* rock = r.obj->get_in_children<mineral>();
+        if (!rock || !rock->CanWork()) continue;
         if (!target || glm::distance(r.obj->position(), c.owner().position()) <
                            glm::distance(target->position(), c.owner().position())) {
             target = r.obj;
@@ -161,9 +183,21 @@ TEST_F(OnFoot, MinesAMineralOfTheRealPlanet) {
         }
     }
     ASSERT_TRUE(target) << "no mineral on the start planet";
-    EXPECT_NE(target->get<mineral>(), nullptr);
+    // A deposit is a group of rocks under one marker; the tool works one rock.
+    ASSERT_NE(target->get<mineral_empty_cheker>(), nullptr);
+    const mineral* rock = target->get_in_children<mineral>();
+    ASSERT_NE(rock, nullptr);
+    target = &rock->owner();
     const int before = g.mg->GetInventoryObj()->FindRawMaterialCount(found.raw_material, 0, false);
 
+    // Carried to 12 m off (trees stand in the way of a long walk), then on foot.
+    {
+        const platform::vec3 centre = body.center();
+        const platform::vec3 up = platform::normalized(target->position() - centre);
+        const platform::vec3 from = platform::normalized(c.owner().position() - target->position());
+        const platform::vec3 off = platform::normalized(from - up * glm::dot(from, up));
+        carry_to(g, c, platform::normalized(target->position() + off * 12.0f - centre));
+    }
     g.input.inject_key("W", true);
     for (int i = 0; i < 30 * 90 && glm::distance(target->position(), c.owner().position()) > 5.0f; ++i) {
         face(c, rig, target->position(), false);
@@ -184,6 +218,121 @@ TEST_F(OnFoot, MinesAMineralOfTheRealPlanet) {
     EXPECT_FALSE(target) << "the mineral is still standing";
     EXPECT_EQ(g.mg->GetInventoryObj()->FindRawMaterialCount(found.raw_material, 0, false),
               before + found.count);
+}
+
+// A new game's player travels to the nearest special place of the start
+// planet (carried most of the way: it lies kilometres off), walks the last
+// stretch with W, and is greeted by the place's banner; the task manager
+// hears the arrival and the lamps of the place come on.
+TEST_F(OnFoot, WalkingToTheNearestSpecialPlaceShowsItsBanner) {
+    headless_game g(dir.path(), true);
+    ASSERT_TRUE(g.start());
+    character& c = *g.mg->GetCurPlayer();
+    const platform::object& rig = *g.mg->GetCurCamera();
+    const planet& body = *dynamic_cast<const terrain_ground&>(*c.cur_planet).body();
+    platform::weak<platform::object> place;
+    for (const PlanetObject& po : body.planet_data.planet_objects) {
+        if (po.obj && (!place || glm::distance(po.obj->position(), c.owner().position()) <
+                                     glm::distance(place->position(), c.owner().position())))
+            place = po.obj;
+    }
+    ASSERT_TRUE(place) << "the start planet has no special places";
+    const class planet_object* po = place->get<class planet_object>();
+    ASSERT_NE(po, nullptr);
+    const distanse_activator* act = place->get<distanse_activator>();
+    ASSERT_NE(act, nullptr);
+    EXPECT_FALSE(po->player_in_place);
+    ASSERT_NE(place->find_child("objs"), nullptr);
+    EXPECT_FALSE(place->find_child("objs")->active_self());
+
+    // Carried to 25 m beyond the activator's reach, on the line to the place.
+    const platform::vec3 centre = body.center();
+    const platform::vec3 to = platform::normalized(place->position() - centre);
+    const platform::vec3 from = platform::normalized(c.owner().position() - centre);
+    const float arc = std::acos(std::clamp(glm::dot(from, to), -1.0f, 1.0f));
+    const float back = (act->dist + 25.0f) / glm::length(place->position() - centre);
+    const platform::vec3 axis = platform::normalized(glm::cross(from, to));
+    carry_to(g, c, platform::angle_axis((arc - back) * platform::k_rad_to_deg, axis) * from);
+    ASSERT_FALSE(g.mg->natifications()->place.shown && po->player_in_place);
+
+    g.input.inject_key("W", true);
+    for (int i = 0; i < 30 * 40 && !po->player_in_place; ++i) {
+        face(c, rig, place->position(), false);
+        g.frame();
+    }
+    g.input.inject_key("W", false);
+    ASSERT_TRUE(po->player_in_place) << "still " << glm::distance(place->position(), rig.position())
+                                     << " m off";
+    const natification_service& n = *g.mg->natifications();
+    EXPECT_TRUE(n.place.shown);
+    EXPECT_FALSE(n.place.atmosphere_shown);
+    EXPECT_EQ(n.place.name, g.mg->services.texts->GetPlanetObjectText(po->object_type));
+    EXPECT_EQ(n.place.place_name, g.mg->services.texts->GetPlaceInfoTexts(PlaceInfoType::area));
+    EXPECT_TRUE(place->find_child("objs")->active_self());
+    ASSERT_FALSE(g.mg->task_manager.places.empty());
+    EXPECT_EQ(g.mg->task_manager.places.back(), place->get<obj_id>()->id);
+    // The ground under the place is level: its footprint is at one height.
+    const platform::vec3 up = platform::normalized(place->position() - centre);
+    const float r0 = glm::length(body.mesh_generator->surface.radius_at(up) * up);
+    const platform::vec3 side = platform::normalized(glm::cross(up, platform::k_right));
+    const float r1 = body.mesh_generator->surface.radius_at(
+        platform::normalized(place->position() + side * (0.4f * po->ground_plane_radius) - centre));
+    EXPECT_NEAR(r0, r1, 0.3f);
+    const auto& sites = body.mesh_generator->surface.planet_objects;
+    EXPECT_TRUE(std::any_of(sites.begin(), sites.end(), [&](const level_site& s) {
+        return glm::distance(s.local_position, place->position() - centre) < 0.01f &&
+               s.ground_plane_radius == po->ground_plane_radius;
+    }));
+}
+
+// The tool harvests a plant like a mineral: the plant goes and its
+// material arrives in the inventory.
+TEST_F(OnFoot, HarvestingAPlantWithTheToolYieldsItsMaterial) {
+    headless_game g(dir.path(), true);
+    ASSERT_TRUE(g.start());
+    g.seconds(6.0f);  // the plant routine fills its slots
+    character& c = *g.mg->GetCurPlayer();
+    const platform::object& rig = *g.mg->GetCurCamera();
+    const planet& body = *dynamic_cast<const terrain_ground&>(*c.cur_planet).body();
+    platform::weak<platform::object> plant;
+    for (const PlanetPlantsDraw& slot : body.plants) {
+        const platform::object* o = slot.obj.get();
+        if (!o || !o->active_self() || !o->get<mineral>()) continue;
+        if (!plant || glm::distance(o->position(), c.owner().position()) <
+                          glm::distance(plant->position(), c.owner().position()))
+            plant = slot.obj;
+    }
+    ASSERT_TRUE(plant) << "no plant stands round the player";
+    ASSERT_GT(plant->get<mineral>()->count, 0);
+    EXPECT_NE(plant->get<platform::capsule_collider>(), nullptr);
+
+    // Stand 4 m off the plant and aim at its stem.
+    const platform::vec3 centre = body.center();
+    const platform::vec3 up = platform::normalized(plant->position() - centre);
+    const platform::vec3 off = platform::normalized(glm::cross(up, platform::k_forward));
+    carry_to(g, c, platform::normalized(plant->position() + off * 4.0f - centre));
+    ASSERT_TRUE(plant);
+    for (int i = 0; i < 4; ++i) {
+        face(c, rig, plant->position() + up * 0.8f * plant->lossy_scale().y, true);
+        g.seconds(0.25f);
+    }
+    // The beam works whichever plant it meets first (another may stand in
+    // front of the one aimed at); that one goes and yields its material.
+    g.input.inject_key("F", true);
+    g.seconds(0.2f);
+    const platform::object* hit = c.cur_tool->temp_destructable_obj.get();
+    ASSERT_NE(hit, nullptr) << "the beam meets no plant";
+    ASSERT_NE(hit->get<mineral>(), nullptr);
+    EXPECT_EQ(hit->parent(), body.owner().find_child("plants"));
+    plant = const_cast<platform::object*>(hit);
+    const RawMaterialType material = plant->get<mineral>()->raw_material;
+    const int count = plant->get<mineral>()->count;
+    const int before = g.mg->GetInventoryObj()->FindRawMaterialCount(material, 0, false);
+    g.seconds(5.8f);
+    g.input.inject_key("F", false);
+    g.frame();
+    EXPECT_FALSE(plant) << "the plant is still standing";
+    EXPECT_EQ(g.mg->GetInventoryObj()->FindRawMaterialCount(material, 0, false), before + count);
 }
 
 TEST_F(OnFoot, BoardingRemovesTheCharacterAndLeavingMakesItAgain) {

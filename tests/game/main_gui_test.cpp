@@ -2,15 +2,19 @@
 // modes, the currencies, roots, ship reach and the save key.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <limits>
 
 #include "game_fixture.h"
 #include "hud/natification_service.h"
+#include "hud/settings.h"
 #include "items/inventory.h"
+#include "items/new_game.h"
 #include "player/character.h"
 #include "player/planet_ground.h"
 #include "save/save_file.h"
+#include "texts/localizator.h"
 #include "universe/gen_planets.h"
 
 namespace {
@@ -44,76 +48,70 @@ TEST_F(Controller, StartScreenWaitsForTheStartButton) {
     EXPECT_TRUE(g.mg->panel("start/privacy")->active_self());
 }
 
+TEST(ControllerIds, TwoNewGamesInFreshFoldersGetTheirOwnUserId) {
+    // Shared bases and messages are keyed by user_id: two installs must
+    // never make the same one, although the game's placement seed is fixed.
+    std::string ids[2];
+    for (std::string& id : ids) {
+        temp_folder dir;
+        headless_game g(dir.path());
+        ASSERT_TRUE(g.start());
+        ASSERT_TRUE(g.mg->game_save->user_id);
+        id = *g.mg->game_save->user_id;
+        ASSERT_EQ(id.size(), 10u);
+        for (const char ch : id) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch))) << id;
+    }
+    EXPECT_NE(ids[0], ids[1]);
+}
+
 TEST_F(Controller, NewGameGivesTheStartingState) {
     headless_game g(dir.path());
     ASSERT_TRUE(g.start());
     main_gui& mg = *g.mg;
     const GameSave& s = *mg.game_save;
 
-    ASSERT_EQ(s.inventorys.size(), 3u);
-    EXPECT_EQ(s.inventorys[0]->inventory_type, InventoryType::tool);
-    EXPECT_EQ(s.inventorys[1]->inventory_type, InventoryType::player);
-    EXPECT_EQ(s.inventorys[2]->inventory_type, InventoryType::ship);
-
-    const InventoryData& player = *s.inventorys[1];
-    EXPECT_EQ(player.max_techs_cells, 10);
-    EXPECT_EQ(player.max_inventory_cells, 10);
-    ASSERT_EQ(player.inventory.size(), 2u);
-    const Raw_material* cell0 = raw_at(player, 0);
-    const Raw_material* cell3 = raw_at(player, 3);
-    ASSERT_TRUE(cell0 && cell3);
-    EXPECT_EQ(cell0->raw_material_type, RawMaterialType::beryllium);
-    EXPECT_EQ(cell0->count, 20);
-    EXPECT_EQ(cell3->raw_material_type, RawMaterialType::steel);
-    EXPECT_EQ(cell3->count, 20);
-
-    ASSERT_EQ(player.techs.size(), 2u);
-    struct want_tech {
-        int cell;
-        PlayerTechType type;
-    };
-    for (const want_tech w : {want_tech{0, PlayerTechType::atmosphere_protection},
-                              want_tech{1, PlayerTechType::moution_module}}) {
-        const PlayerTech* t = tech_at<PlayerTech>(player, w.cell);
-        ASSERT_NE(t, nullptr) << w.cell;
-        EXPECT_EQ(t->tech_type, w.type);
-        EXPECT_TRUE(t->instaled);
-        EXPECT_FLOAT_EQ(t->energy, 100.0f);
-        EXPECT_EQ(t->count, 0);
+    // The save holds the new-game file's content: its inventories in its
+    // order, each record at its cell, then the ship's.
+    const new_game_content& start = shipped_game_data::get().new_game.content;
+    ASSERT_EQ(s.inventorys.size(), start.inventories.size() + 1);
+    for (std::size_t i = 0; i < start.inventories.size(); ++i) {
+        const new_game_inventory& want = start.inventories[i];
+        const InventoryData& got = *s.inventorys[i];
+        EXPECT_EQ(got.inventory_type, want.inventory_type);
+        EXPECT_EQ(got.max_inventory_cells, want.max_inventory_cells);
+        EXPECT_EQ(got.max_techs_cells, want.max_techs_cells);
+        auto same = [](const std::vector<new_game_item>& w, const std::vector<std::shared_ptr<Item>>& g) {
+            ASSERT_EQ(g.size(), w.size());
+            for (std::size_t j = 0; j < w.size(); ++j) {
+                EXPECT_EQ(item_ref_of(*g[j]), w[j].item);
+                EXPECT_EQ(g[j]->addres, w[j].cell);
+                EXPECT_EQ(g[j]->count, w[j].count);
+            }
+        };
+        same(want.items, got.inventory);
+        same(want.techs, got.techs);
     }
-
-    const InventoryData& tool = *s.inventorys[0];
-    ASSERT_EQ(tool.techs.size(), 1u);
-    const ToolTech* crafter = tech_at<ToolTech>(tool, 0);
-    ASSERT_NE(crafter, nullptr);
-    EXPECT_EQ(crafter->tech_type, ToolTechType::crafter);
-    EXPECT_TRUE(crafter->instaled);
-    EXPECT_FLOAT_EQ(crafter->shoot_lengh, 100.0f);
-    EXPECT_EQ(crafter->damage, 1);
-    EXPECT_FLOAT_EQ(crafter->energy, 0.0f);
-    EXPECT_EQ(crafter->count, 0);
-
-    const std::vector<BaseBlockType> blocks = {BaseBlockType::metal_floor_1, BaseBlockType::metal_roof_1,
-                                               BaseBlockType::metal_wall_1};
-    EXPECT_EQ(s.awalable_base_blocks, blocks);
-    EXPECT_EQ(s.money, 1000);
-    EXPECT_EQ(s.datas, 10);
+    EXPECT_EQ(s.inventorys.back()->inventory_type, InventoryType::ship);
+    EXPECT_EQ(s.awalable_base_blocks, start.base_blocks);
     ASSERT_TRUE(s.user_id);
     EXPECT_EQ(s.user_id->size(), 10u);
 
-    // Blueprints: the catalogue's player techs 0..2 and raw material 6, silently.
-    const item_catalogue& cat = shipped_game_data::get().catalogue.catalogue;
-    ASSERT_EQ(s.blueprints_player_tech.size(), 3u);
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(s.blueprints_player_tech[i]->target_tech, cat.blueprints_player_tech[i]->target_tech);
-    ASSERT_EQ(s.blueprints_raw_materials.size(), 1u);
-    EXPECT_EQ(s.blueprints_raw_materials[0]->target_item, cat.blueprints_raw_material[6]->target_item);
+    // The file's blueprints, known silently.
+    std::size_t known = 0;
+    for (const auto& bp : start.blueprints) {
+        EXPECT_TRUE(mg.GetInventoryObj()->PlayerHaveBlueprint(*bp)) << known;
+        ++known;
+    }
+    EXPECT_EQ(s.blueprints_player_tech.size() + s.blueprints_raw_materials.size() +
+                  s.blueprints_spaceship_tech.size() + s.blueprints_tool_tech.size() +
+                  s.blueprints_vehicle_tech.size(),
+              known);
     EXPECT_TRUE(mg.natifications()->add_blueprintd_stack.empty());
 
     // One ship, current, whose inventory is the very one in the list.
     ASSERT_EQ(s.spaceships.size(), 1u);
     EXPECT_EQ(s.spaceship_state->cur_ship, 0);
-    EXPECT_EQ(s.inventorys[2], s.spaceships[0]->GetInventory());
+    EXPECT_EQ(s.inventorys.back(), s.spaceships[0]->GetInventory());
     ASSERT_NE(mg.GetCurShipStandin(), nullptr);
     EXPECT_EQ(mg.GetCurShipStandin()->ship_data, s.spaceships[0]);
 
@@ -172,7 +170,7 @@ TEST_F(Controller, LoadedGameRestoresWhatWasSaved) {
     ASSERT_EQ(s.inventorys.size(), 3u);
     EXPECT_EQ(raw_at(*mg.GetInventory(InventoryType::player), 0)->count, 13);
     EXPECT_EQ(raw_at(*mg.GetInventory(InventoryType::player), 3)->count, 20);
-    EXPECT_EQ(s.inventorys[2], s.spaceships[0]->GetInventory());
+    EXPECT_EQ(s.inventorys.back(), s.spaceships[0]->GetInventory());
     EXPECT_EQ(s.awalable_base_blocks.size(), 3u);
     ASSERT_NE(mg.GetCurPlayer(), nullptr);
     ASSERT_NE(mg.GetCurShipStandin(), nullptr);
@@ -350,3 +348,23 @@ TEST_F(Controller, ItemGainsReachTheBanners) {
 }
 
 }  // namespace
+
+// Language in Settings: the texts switch at once, and the next start comes
+// up in the stored choice; a code the texts lack changes nothing.
+TEST(ControllerLanguage, ChosenInSettingsAndKeptForTheNextStart) {
+    temp_folder dir;
+    auto texts = start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
+    {
+        headless_game g(dir.path(), false, texts.texts.get());
+        g.seconds(0.2f);
+        ASSERT_NE(g.mg->settings_panel(), nullptr);
+        g.mg->settings_panel()->SetLanguage("ru");
+        EXPECT_EQ(texts.texts->cur_lang().lang, "ru");
+        EXPECT_EQ(texts.texts->GetWorld(WorldLabel::settings), "Настройки");
+        g.mg->SetLanguage("xx");
+        EXPECT_EQ(texts.texts->cur_lang().lang, "ru");
+    }
+    auto fresh = start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
+    headless_game next(dir.path(), false, fresh.texts.get());
+    EXPECT_EQ(fresh.texts->cur_lang().lang, "ru");
+}

@@ -11,7 +11,7 @@
 
 namespace {
 
-class Settings_ : public ::testing::Test, public settings_host {
+class Settings_ : public ::testing::Test {
 protected:
     Settings_()
         : file(std::filesystem::temp_directory_path() /
@@ -24,12 +24,12 @@ protected:
         scene_holder.reset();
         std::filesystem::remove(file);
     }
-    void SetSenetivity(float f) override { sens_calls.push_back(f); }
 
     settings& make() {
         auto& s = scene.create("settings").add<settings>();
         s.store = &store;
-        s.mg = this;
+        s.on_sens = [this](float f) { sens_calls.push_back(f); };
+        s.on_language = [this](std::string_view code) { language_calls.emplace_back(code); };
         return s;
     }
     platform::audio_source& source(float volume) {
@@ -44,6 +44,7 @@ protected:
     std::unique_ptr<platform::scene> scene_holder = std::make_unique<platform::scene>();
     platform::scene& scene = *scene_holder;
     std::vector<float> sens_calls;
+    std::vector<std::string> language_calls;
 };
 
 TEST_F(Settings_, FirstStartShowsTheDefaults) {
@@ -62,9 +63,9 @@ TEST_F(Settings_, StoredValuesAreReadOnlyWithSensAndKeptInRange) {
         Settings want;
     };
     const row rows[] = {
-        {true, 0.4f, 0.3f, 0.6f, {0.4f, 0.3f, 0.6f}},
-        {false, 0.0f, 0.3f, 0.6f, {0.1f, 1.0f, 1.0f}},  // no "Sens": all defaults
-        {true, 9.0f, -2.0f, 7.0f, {settings::k_max_sens, 0.0f, 1.0f}},
+        {true, 0.4f, 0.3f, 0.6f, {0.4f, 0.3f, 0.6f, ""}},
+        {false, 0.0f, 0.3f, 0.6f, {0.1f, 1.0f, 1.0f, ""}},  // no "Sens": all defaults
+        {true, 9.0f, -2.0f, 7.0f, {settings::k_max_sens, 0.0f, 1.0f, ""}},
     };
     for (const row& r : rows) {
         store.clear();
@@ -122,6 +123,24 @@ TEST_F(Settings_, SensitivityReachesTheControllerAndTheNextStart) {
     next.store = &reopened;
     next.Init();
     EXPECT_FLOAT_EQ(next.sliders.sens, 0.35f);
+}
+
+// The language is kept with the other settings; never chosen, nothing is stored.
+TEST_F(Settings_, LanguageReachesTheControllerAndTheNextStart) {
+    settings& s = make();
+    s.Init();
+    EXPECT_EQ(s.GetSettings().language, "");
+    s.SetSens(0.2f);
+    EXPECT_FALSE(platform::prefs(file).has_key("Language"));
+    s.SetLanguage("ru");
+    EXPECT_EQ(language_calls, std::vector<std::string>{"ru"});
+    EXPECT_EQ(s.sliders.language, "ru");
+    platform::prefs reopened(file);
+    settings& next = scene.create("next").add<settings>();
+    next.store = &reopened;
+    next.Init();
+    EXPECT_EQ(next.GetSettings().language, "ru");
+    EXPECT_FLOAT_EQ(next.GetSettings().sens, 0.2f);
 }
 
 }  // namespace

@@ -47,24 +47,6 @@ TEST(ShippedCatalogue, LoadsWithoutErrors) {
     EXPECT_GT(r.catalogue.blueprints_raw_material.size(), 6u);
 }
 
-// A new game owns player-tech blueprints 0-2 and raw-material blueprint 6
-// and starts with 20 beryllium and 20 steel: those three suit modules must be
-// craftable from the start, and blueprint 6 must make the jet engine's fuel
-// so the first take-off is reachable.
-TEST(ShippedCatalogue, NewGameBlueprintsFitTheStart) {
-    const item_catalogue& c = shipped_catalogue();
-    items_world w;
-    w.player->inventory = {raw(RawMaterialType::beryllium, 20, 0), raw(RawMaterialType::steel, 20, 3)};
-    for (int i = 0; i < item_catalogue::k_start_player_tech_blueprints; ++i) {
-        EXPECT_TRUE(w.inv.FindIngridients(c.blueprints_player_tech[std::size_t(i)]->ingredients, 1, false))
-            << "player-tech blueprint " << i;
-    }
-    const auto& start_raw = *c.blueprints_raw_material[item_catalogue::k_start_raw_material_blueprint];
-    const auto* jet = c.GetSpacehipTechData(SpaceshipTechType::jet_engine);
-    ASSERT_NE(jet, nullptr);
-    EXPECT_EQ(start_raw.target_item, jet->fuel);
-}
-
 TEST(ShippedCatalogue, EveryItemHasATextInEveryLanguage) {
     // Names come from the language tables; the catalogue adds no type they lack.
     const item_catalogue& c = shipped_catalogue();
@@ -155,18 +137,6 @@ TEST(BrokenCatalogue, TooFewMadeGoodsForTheShops) {
     EXPECT_TRUE(has_error(r.errors,
                           "c.json: raw_materials_datas: 3 made goods (is_item true); shops need at least 4"))
         << (r.errors.empty() ? "" : r.errors.front());
-}
-
-TEST(BrokenCatalogue, NewGamePositionsMustExist) {
-    catalogue_load_result good = parse_catalogue(shipped_text(), "c.json");
-    ASSERT_TRUE(good.ok());
-    item_catalogue c = good.catalogue;
-    c.blueprints_player_tech.resize(2);
-    c.blueprints_raw_material.resize(6);
-    const auto errors = check_catalogue(c, "c.json");
-    EXPECT_TRUE(
-        has_error(errors, "c.json: blueprints_player_tech: a new game takes positions 0 to 2; only 2"));
-    EXPECT_TRUE(has_error(errors, "c.json: blueprints_raw_material: a new game takes position 6; only 6"));
 }
 
 TEST(BrokenCatalogue, EveryProblemIsCollectedInOnePass) {

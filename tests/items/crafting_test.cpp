@@ -75,18 +75,18 @@ TEST(AddBluprint, OnceWithANoticeThenRefused) {
     EXPECT_NE(w.save.blueprints_spaceship_tech[0].get(), &catalogue_bp);
     EXPECT_EQ(w.save.blueprints_spaceship_tech[0]->cost, catalogue_bp.cost);
     EXPECT_EQ(w.save.blueprints_spaceship_tech[0]->ingredients.size(), catalogue_bp.ingredients.size());
-    ASSERT_EQ(w.host.blueprint_natifs.size(), 1u);
-    EXPECT_EQ(w.host.blueprint_natifs[0].target, (item_ref{item_kind::ship_tech, 4}));
+    ASSERT_EQ(w.alerts.blueprint_natifs.size(), 1u);
+    EXPECT_EQ(w.alerts.blueprint_natifs[0].target, (item_ref{item_kind::ship_tech, 4}));
 
     EXPECT_FALSE(w.inv.AddBluprint(bp, true));
-    EXPECT_EQ(w.host.alerts, std::vector{AlertType::blueprint_allready_have});
+    EXPECT_EQ(w.alerts.alerts, std::vector{AlertType::blueprint_allready_have});
     EXPECT_EQ(w.save.blueprints_spaceship_tech.size(), 1u);
-    EXPECT_EQ(w.host.blueprint_natifs.size(), 1u);
+    EXPECT_EQ(w.alerts.blueprint_natifs.size(), 1u);
 
     BlueprintPlayerTech quiet;
     quiet.target_tech = PlayerTechType::shield;
     EXPECT_TRUE(w.inv.AddBluprint(quiet, false));
-    EXPECT_EQ(w.host.blueprint_natifs.size(), 1u);
+    EXPECT_EQ(w.alerts.blueprint_natifs.size(), 1u);
 }
 
 TEST(AddBluprint, NothingInTheCatalogueMeansNoNotice) {
@@ -95,7 +95,7 @@ TEST(AddBluprint, NothingInTheCatalogueMeansNoNotice) {
     none.target_tech = PlayerTechType::none;  // the catalogue has no blueprint for it
     EXPECT_FALSE(w.inv.AddBluprint(none, true));
     EXPECT_TRUE(w.save.blueprints_player_tech.empty());
-    EXPECT_TRUE(w.host.blueprint_natifs.empty());
+    EXPECT_TRUE(w.alerts.blueprint_natifs.empty());
 }
 
 TEST(CraftingList, ItemCellsListEveryRawBlueprintTechCellsTheInventorysKind) {
@@ -146,7 +146,7 @@ TEST(CraftRawMaterial, IntoTheTappedCellOrOntoTheStack) {
     EXPECT_EQ(items_world::count_of(*w.player, RT::iron), 0);
 
     EXPECT_FALSE(w.inv.CreateItemButton(*w.player, *prepared));
-    EXPECT_EQ(w.host.alerts, std::vector{AlertType::dont_have_ingridients});
+    EXPECT_EQ(w.alerts.alerts, std::vector{AlertType::dont_have_ingridients});
 }
 
 TEST(CraftRawMaterial, AFullInventoryKeepsTheIngredients) {
@@ -156,7 +156,7 @@ TEST(CraftRawMaterial, AFullInventoryKeepsTheIngredients) {
     items_world::fill(*w.player);
     w.inv.OpenEmptyInventoryCell(0, CellType::item, InventoryType::player);
     EXPECT_FALSE(w.inv.CreateItemButton(*w.player, *bp));
-    EXPECT_EQ(w.host.alerts, std::vector{AlertType::inventory_if_full});
+    EXPECT_EQ(w.alerts.alerts, std::vector{AlertType::inventory_if_full});
     EXPECT_EQ(items_world::count_of(*w.ship, RT::iron), 4);
 
     // With a steel stack to join, the full inventory takes it.
@@ -185,7 +185,7 @@ TEST(CraftTech, RefusedBySlotsTakesNothing) {
     };
     const int before = held();
     EXPECT_FALSE(w.inv.CreateTechButton(*w.player, *bp));  // a shield is installed already
-    EXPECT_EQ(w.host.alerts, std::vector{AlertType::tech_allready_instaled});
+    EXPECT_EQ(w.alerts.alerts, std::vector{AlertType::tech_allready_instaled});
     EXPECT_EQ(held(), before);
 }
 
@@ -209,7 +209,7 @@ TEST_P(Refuel, PercentPerFuel20) {
     EXPECT_EQ(items_world::count_of(*w.player, RT::carbon), c.held - c.taken);
     EXPECT_LE(c.energy + c.gained, 100.0f);
     if (c.held == 0) {
-        EXPECT_EQ(w.host.alerts, std::vector{AlertType::dont_have_raw_mats});
+        EXPECT_EQ(w.alerts.alerts, std::vector{AlertType::dont_have_raw_mats});
     }
 }
 

@@ -31,11 +31,11 @@ TEST_P(AddItem, StacksOrTakesACell) {
 
     EXPECT_EQ(w.inv.AddItemToInvenory(p, *raw(RT::iron, 99, 7), 5, c.cell), c.added);
     if (!c.added) {
-        EXPECT_EQ(w.host.alerts, std::vector{AlertType::inventory_if_full});
+        EXPECT_EQ(w.alerts.alerts, std::vector{AlertType::inventory_if_full});
         EXPECT_EQ(p.inventory.size(), before);
         return;
     }
-    EXPECT_TRUE(w.host.alerts.empty());
+    EXPECT_TRUE(w.alerts.alerts.empty());
     EXPECT_EQ(items_world::count_of(p, RT::iron), c.has_stack ? 8 : 5);
     if (c.expect_cell >= 0) {
         ASSERT_EQ(p.inventory.size(), before + 1);
@@ -80,8 +80,8 @@ TEST_P(GainTarget, VehicleThenShipThenPlayer) {
     const gain_case& c = GetParam();
     items_world w;
     auto vehicle = items_world::make(InventoryType::vehicle);
-    if (c.vehicle) w.host.vehicle_inventory = vehicle.get();
-    w.host.ship_awalable = c.ship_reachable;
+    if (c.vehicle) w.ships.vehicle = vehicle.get();
+    w.ships.awalable = c.ship_reachable;
     if (c.player_full) items_world::fill(*w.player);
     if (c.ship_full) items_world::fill(*w.ship);
     if (c.vehicle_full) items_world::fill(*vehicle);
@@ -96,12 +96,12 @@ TEST_P(GainTarget, VehicleThenShipThenPlayer) {
         EXPECT_EQ(items_world::count_of(*targets[i], RT::iron), before + (i == c.expect ? 5 : 0)) << i;
     }
     if (ok) {
-        ASSERT_EQ(w.host.item_natifs.size(), 1u);
-        EXPECT_EQ(w.host.item_natifs[0].count, "5");
-        EXPECT_TRUE(w.host.alerts.empty());
+        ASSERT_EQ(w.alerts.item_natifs.size(), 1u);
+        EXPECT_EQ(w.alerts.item_natifs[0].count, "5");
+        EXPECT_TRUE(w.alerts.alerts.empty());
     } else {
-        EXPECT_EQ(w.host.alerts, std::vector{AlertType::inventory_if_full});
-        EXPECT_TRUE(w.host.item_natifs.empty());
+        EXPECT_EQ(w.alerts.alerts, std::vector{AlertType::inventory_if_full});
+        EXPECT_TRUE(w.alerts.item_natifs.empty());
     }
 }
 
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GainTarget, ShopsNeverUseTheVehicle) {
     items_world w;
     auto vehicle = items_world::make(InventoryType::vehicle);
-    w.host.vehicle_inventory = vehicle.get();
+    w.ships.vehicle = vehicle.get();
     EXPECT_EQ(w.inv.FindNotFullInventory(false), w.ship.get());
     EXPECT_EQ(w.inv.FindNotFullInventory(true), vehicle.get());
 }
@@ -214,16 +214,16 @@ class InstallRefused : public ::testing::TestWithParam<install_case> {};
 TEST_P(InstallRefused, RaisesTheAlertAndConsumesNothing) {
     const install_case& c = GetParam();
     items_world w;
-    if (!c.ship_exists) w.host.ship_inventory = nullptr;
+    if (!c.ship_exists) w.ships.ship = nullptr;
     const auto stack = c.make();
     w.player->inventory = {stack};
     InventoryData* owner = w.inv.TechOwner(*stack);
-    w.host.alerts.clear();
+    w.alerts.alerts.clear();
     if (owner && c.already_installed) owner->techs.push_back(CreateCloneItem(stack.get()));
     if (owner && c.slots_full) owner->max_techs_cells = static_cast<int>(owner->techs.size());
     const auto techs_before = owner ? owner->techs.size() : 0;
     EXPECT_FALSE(w.inv.InstallTech(*w.player, *stack));
-    EXPECT_EQ(w.host.alerts, std::vector{c.alert});
+    EXPECT_EQ(w.alerts.alerts, std::vector{c.alert});
     EXPECT_EQ(stack->count, 2);
     if (owner) {
         EXPECT_EQ(owner->techs.size(), techs_before);

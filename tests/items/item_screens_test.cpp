@@ -68,7 +68,7 @@ TEST(ItemScreens, ButtonsWorkThroughTheirPanelPaths) {
         screen_world w;
         ASSERT_NE(w.texts, nullptr);
         w.icons = std::make_unique<item_icon_atlas>(shipped_catalogue(), 32);
-        item_screens screens(w.inv, *w.texts, *w.icons);
+        item_screens screens(w.inv, w.money, w.sounds, *w.texts, *w.icons);
         screens.OpenInventory();
         auto frame = [&] {
             input.begin_frame();
@@ -96,7 +96,7 @@ TEST(ItemScreens, ButtonsWorkThroughTheirPanelPaths) {
         EXPECT_EQ(w.player->techs.size(), 3u);
         press("inventory/items/items/list/7");
         press("inventory/item_info/window/install");
-        EXPECT_EQ(w.host.alerts.back(), AlertType::tech_allready_instaled);
+        EXPECT_EQ(w.alerts.alerts.back(), AlertType::tech_allready_instaled);
 
         // Move 37-2 = 35 iron: all of it to the ship.
         press("inventory/items/items/list/1");
@@ -134,7 +134,7 @@ TEST(ItemScreens, Screenshots) {
     screen_world w;
     ASSERT_NE(w.texts, nullptr);
     w.icons = std::make_unique<item_icon_atlas>(shipped_catalogue(), 64);
-    item_screens screens(w.inv, *w.texts, *w.icons);
+    item_screens screens(w.inv, w.money, w.sounds, *w.texts, *w.icons);
     engine->set_ui([&] { screens.draw(); });
     const std::filesystem::path dir = VELMORA_SCREENSHOT_DIR;
     std::filesystem::create_directories(dir);

@@ -1,11 +1,15 @@
 #pragma once
 // A live save with the player, tool and ship inventories, the shipped
-// catalogue and a recording host, for the item model tests.
+// catalogue and recording services, for the item model tests.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "fakes/recording_alerts.h"
+#include "fakes/recording_currencies.h"
+#include "fakes/recording_sounds.h"
+#include "fakes/ship_at_hand.h"
 #include "items/catalogue_load.h"
 #include "items/inventory.h"
 
@@ -39,13 +43,17 @@ struct items_world {
     std::shared_ptr<InventoryData> tool = make(InventoryType::tool);
     std::shared_ptr<InventoryData> player = make(InventoryType::player);
     std::shared_ptr<InventoryData> ship = make(InventoryType::ship);
-    recording_item_host host{save};
+    recording_alerts alerts;
+    recording_currencies money{save};
+    recording_sounds sounds;
+    ship_at_hand ships;
     inventory inv;
 
-    explicit items_world(const localizator* texts = nullptr) : inv(save, shipped_catalogue(), host, texts) {
+    explicit items_world(const localizator* texts = nullptr)
+        : inv(save, shipped_catalogue(), alerts, ships, texts) {
         // List order as in a running game: tool, player, then the ship.
         save.inventorys = {tool, player, ship};
-        host.ship_inventory = ship.get();
+        ships.ship = ship.get();
     }
 
     static std::shared_ptr<InventoryData> make(InventoryType t) {

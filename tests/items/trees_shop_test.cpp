@@ -36,7 +36,7 @@ TEST_P(TechTreeUnlock, PaysWithDataPoints) {
     const unlock_case& c = GetParam();
     items_world w;
     w.save.datas = c.datas;
-    tech_tree tree(w.inv);
+    tech_tree tree(w.inv, w.money);
     tech_tree_unit* unit = unit_for(tree, TechType::ship, std::int32_t(SpaceshipTechType::planet_scaner));
     ASSERT_NE(unit, nullptr);
     unit->tech_cost = c.cost;  // the price as shown
@@ -45,11 +45,11 @@ TEST_P(TechTreeUnlock, PaysWithDataPoints) {
         EXPECT_EQ(w.save.datas, c.datas - c.cost);
         EXPECT_EQ(w.save.blueprints_spaceship_tech.size(), 1u);
         EXPECT_TRUE(unit->tech_open);
-        EXPECT_EQ(w.host.blueprint_natifs.size(), 1u);
+        EXPECT_EQ(w.alerts.blueprint_natifs.size(), 1u);
         EXPECT_FALSE(tree.TryUnlock(*unit));  // a second click does nothing
         EXPECT_EQ(w.save.datas, c.datas - c.cost);
     } else {
-        EXPECT_EQ(w.host.alerts, std::vector{AlertType::dont_have_datas});
+        EXPECT_EQ(w.alerts.alerts, std::vector{AlertType::dont_have_datas});
         EXPECT_EQ(w.save.datas, c.datas);
         EXPECT_TRUE(w.save.blueprints_spaceship_tech.empty());
     }
@@ -64,21 +64,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, TechTreeUnlock,
 TEST(TechTree, AStaleUnitCostsNothing) {
     items_world w;
     w.save.datas = 100;
-    tech_tree tree(w.inv);
+    tech_tree tree(w.inv, w.money);
     tech_tree_unit* unit = unit_for(tree, TechType::raw, std::int32_t(RT::glass));
     ASSERT_NE(unit, nullptr);
     ASSERT_FALSE(unit->tech_open);
     // Gained from a dialog while the screen was open.
     w.inv.AddBluprint(*tree.blueprint_of(*unit), false);
     EXPECT_FALSE(tree.TryUnlock(*unit));
-    EXPECT_EQ(w.host.alerts, std::vector{AlertType::blueprint_allready_have});
+    EXPECT_EQ(w.alerts.alerts, std::vector{AlertType::blueprint_allready_have});
     EXPECT_EQ(w.save.datas, 100);
     EXPECT_TRUE(unit->tech_open);
 }
 
 TEST(TechTree, UnitsFollowTheCatalogueAndPricesComeFromIt) {
     items_world w;
-    tech_tree tree(w.inv);
+    tech_tree tree(w.inv, w.money);
     const item_catalogue& c = w.inv.catalogue();
     EXPECT_EQ(tree.units().size(), c.blueprints_player_tech.size() + c.blueprints_spaceship_tech.size() +
                                        c.blueprints_tool_tech.size() + c.blueprints_vehicle_tech.size() +
@@ -98,7 +98,7 @@ TEST(BuildingTree, BuysABlockOnce) {
     const base_block_offer offers[] = {{BaseBlockType::metal_floor_1, 5},
                                        {BaseBlockType::metal_wall_door, 8},
                                        {BaseBlockType::metal_balka, 20}};
-    building_tree tree(w.save, w.host, offers);
+    building_tree tree(w.save, w.alerts, w.money, offers);
     ASSERT_EQ(tree.units().size(), 3u);
     EXPECT_TRUE(tree.units()[0].awalable);
     EXPECT_TRUE(tree.TryBuyBaseBlock(tree.units()[1]));
@@ -106,7 +106,7 @@ TEST(BuildingTree, BuysABlockOnce) {
     EXPECT_EQ(w.save.awalable_base_blocks.back(), BaseBlockType::metal_wall_door);
     EXPECT_FALSE(tree.TryBuyBaseBlock(tree.units()[1]));  // owned: nothing spent
     EXPECT_FALSE(tree.TryBuyBaseBlock(tree.units()[2]));  // too dear
-    EXPECT_EQ(w.host.alerts, (std::vector{AlertType::blueprint_allready_have, AlertType::dont_have_datas}));
+    EXPECT_EQ(w.alerts.alerts, (std::vector{AlertType::blueprint_allready_have, AlertType::dont_have_datas}));
     EXPECT_EQ(w.save.datas, 4);
     EXPECT_EQ(w.save.awalable_base_blocks.size(), 2u);
 }
@@ -128,7 +128,7 @@ TEST(ShopEntry, AmountWraps) {
 namespace {
 struct shop_world : items_world {
     std::shared_ptr<InventoryData> stock = std::make_shared<InventoryData>();
-    items_shop shop{inv};
+    items_shop shop{inv, money};
     shop_world() {
         stock->inventory = {raw(RT::iron, 20), raw(RT::gold, 3)};
         shop.SetShopItems(stock);
@@ -153,7 +153,7 @@ TEST(Shop, BuyPartOfARecord) {
 
 TEST(Shop, BuyingTheWholeRecordRemovesItsEntry) {
     shop_world w;
-    w.host.ship_awalable = false;
+    w.ships.awalable = false;
     w.shop.entries()[1].count = 3;
     ASSERT_TRUE(w.shop.BuyItem(1));
     EXPECT_EQ(w.shop.entries().size(), 1u);
@@ -180,7 +180,7 @@ TEST_P(ShopRefusal, ChangesNothing) {
         w.player->inventory[0] = raw(RT::iron, 1, w.player->inventory[0]->addres);  // a stack does not help
     }
     EXPECT_FALSE(w.shop.BuyItem(0));
-    EXPECT_EQ(w.host.alerts, std::vector{c.alert});
+    EXPECT_EQ(w.alerts.alerts, std::vector{c.alert});
     EXPECT_EQ(w.save.money, c.money);
     EXPECT_EQ(w.stock->inventory[0]->count, 20);
 }

@@ -8,4 +8,5 @@ velmora_test(platform_base_tests
     ${CMAKE_CURRENT_LIST_DIR}/data_folder_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/system_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/json_lines_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jobs_test.cpp
   LIBS platform_base)

@@ -145,8 +145,8 @@ TEST(CharacterWater, SwimsSlowerFloatsAndBreathes) {
     // Head under water: the supply drains once per second.
     w.seconds(3.0f);
     EXPECT_LT(c.oxygen, 100.0f);
-    ASSERT_FALSE(w.host.oxygen_calls.empty());
-    EXPECT_TRUE(w.host.oxygen_calls.back().on);
+    ASSERT_FALSE(w.events.oxygen_calls.empty());
+    EXPECT_TRUE(w.events.oxygen_calls.back().on);
     // Swimming forward while looking up brings the swimmer to the surface.
     c.Look(0.0f, -40.0f);
     c.input()->has_joystick = true;
@@ -175,21 +175,21 @@ TEST(CharacterWater, SuffocationHurtsOncePerSecondUnlessInCover) {
 TEST(CharacterSuit, RunningDrainsTheMotionModuleAndStopsAtZero) {
     player_world w;
     character& c = w.spawn({0, 1, 0});
-    PlayerTech* module = w.host.GetPlayerTech(PlayerTechType::moution_module);
+    PlayerTech* module = w.inv.GetPlayerTech(PlayerTechType::moution_module);
     ASSERT_NE(module, nullptr);
-    const float f = w.host.GetPlayerTechData(PlayerTechType::moution_module)->fuel_per_second;
+    const float f = w.inv.catalogue().GetPlayerTechData(PlayerTechType::moution_module)->fuel_per_second;
     ASSERT_GT(f, 0.0f);
     module->energy = f * 1.5f;
     c.input()->Run(true);
     w.seconds(1.05f);
     EXPECT_NEAR(module->energy, f * 0.5f, 1e-3f);
-    EXPECT_TRUE(w.host.run_calls.back().on);
+    EXPECT_TRUE(w.events.run_calls.back().on);
     w.seconds(1.0f);
     EXPECT_EQ(module->energy, 0.0f);
     EXPECT_FALSE(c.is_runing);
     EXPECT_FLOAT_EQ(c.motor()->move_speed, c.normal_speed);
-    EXPECT_FALSE(w.host.run_calls.back().on);
-    EXPECT_EQ(w.host.run_calls.back().value, 0.0f);
+    EXPECT_FALSE(w.events.run_calls.back().on);
+    EXPECT_EQ(w.events.run_calls.back().value, 0.0f);
     c.input()->Run(false);
     w.seconds(1.0f);
     EXPECT_NEAR(module->energy, 2.0f * f, 1e-3f);
@@ -239,38 +239,38 @@ TEST(CharacterDamage, ProtectionTakesAtmosphereHitsAndAnnouncesThresholds) {
           protection_case{76.0f, 1.0f, 75.0f, 1}, protection_case{11.0f, 1.0f, 10.0f, 1}}) {
         player_world w;
         character& c = w.spawn();
-        PlayerTech* p = w.host.GetAtmosphereProtectionTech();
+        PlayerTech* p = w.inv.GetPlayerTech(PlayerTechType::atmosphere_protection);
         p->energy = pc.energy;
         c.AddDamage(pc.hit, AtmosphereType::toxic);
         EXPECT_NEAR(p->energy, pc.after, 1e-4f);
-        EXPECT_EQ(int(w.host.atmosphere_voices.size() + w.host.voices.size()), pc.voices) << pc.energy;
+        EXPECT_EQ(int(w.sounds.atmosphere_voices.size() + w.sounds.voices.size()), pc.voices) << pc.energy;
         EXPECT_EQ(w.save.player_health, 100.0f);    // the suit took it
         c.AddDamage(0.01f, AtmosphereType::toxic);  // still rounds to the same value
-        EXPECT_EQ(int(w.host.atmosphere_voices.size() + w.host.voices.size()), pc.voices);
+        EXPECT_EQ(int(w.sounds.atmosphere_voices.size() + w.sounds.voices.size()), pc.voices);
     }
     player_world w;
     character& c = w.spawn();
-    w.host.GetAtmosphereProtectionTech()->energy = 10.6f;
+    w.inv.GetPlayerTech(PlayerTechType::atmosphere_protection)->energy = 10.6f;
     c.AddDamage(0.5f, AtmosphereType::hot);
-    EXPECT_EQ(w.host.voices, std::vector<VoiceType>{VoiceType::health_critical});
+    EXPECT_EQ(w.sounds.voices, std::vector<VoiceType>{VoiceType::health_critical});
 }
 
 TEST(CharacterDamage, HealthThresholdsDeathOnceAndNoDamageOffPlanetOrInCover) {
     player_world w;
     character& c = w.spawn();
-    w.host.GetAtmosphereProtectionTech()->energy = 0.0f;
+    w.inv.GetPlayerTech(PlayerTechType::atmosphere_protection)->energy = 0.0f;
     w.save.player_health = 76.0f;
     c.AddDamage(1.0f, AtmosphereType::toxic);  // an empty suit lets it through
     EXPECT_EQ(w.save.player_health, 75.0f);
-    EXPECT_EQ(w.host.hits, 1);
+    EXPECT_EQ(w.events.hits, 1);
     c.AddDamageToHealth(0.2f);  // 74.8 rounds to 75: already announced
-    EXPECT_EQ(w.host.hits, 1);
+    EXPECT_EQ(w.events.hits, 1);
     w.save.player_health = 11.0f;
     c.AddDamageToHealth(1.0f);
-    EXPECT_TRUE(w.host.low_health);
+    EXPECT_TRUE(w.events.low_health);
     c.AddDamageToHealth(20.0f);
     c.AddDamageToHealth(20.0f);
-    EXPECT_EQ(w.host.deaths, 1);
+    EXPECT_EQ(w.events.deaths, 1);
 
     player_world w2;
     character& c2 = w2.spawn();

@@ -39,12 +39,30 @@ TEST(ToolMining, BeamWearsTheMineralDownAndItsMaterialArrives) {
     EXPECT_FALSE(mo);
     EXPECT_EQ(t.breaks(), 1);
     EXPECT_EQ(w.count_of(RawMaterialType::iron), iron + 5);
-    ASSERT_EQ(w.items_host.item_natifs.size(), 1u);
-    EXPECT_EQ(w.items_host.item_natifs[0].count, "5");
+    ASSERT_EQ(w.alerts.item_natifs.size(), 1u);
+    EXPECT_EQ(w.alerts.item_natifs[0].count, "5");
     EXPECT_FALSE(t.temp_desructable.get());
     EXPECT_FALSE(w.session->hud.follower_shown);
     w.session->PlayerShootEnd();
     EXPECT_FALSE(t.line->enabled());
+}
+
+TEST(ToolMining, TheAimingDelayIsPaidOnceNotPerPress) {
+    session_world w;
+    character& c = w.spawn();
+    w.seconds(0.5f);
+    mineral& m = w.mineral_ahead(c, 6.0f, RawMaterialType::iron, 5);
+    w.aim_at(c, centre_of(m));
+    w.session->PlayerShoot();
+    w.frames(18);  // 0.6 s: past the delay, hitting
+    w.session->PlayerShootEnd();
+    const int after_first = m.health.cur_heath;
+    ASSERT_LT(after_first, 100);
+    // Tapping again hits on the next frames, without another 0.5 s of aiming.
+    w.session->PlayerShoot();
+    w.frames(2);
+    EXPECT_LT(m.health.cur_heath, after_first);
+    w.session->PlayerShootEnd();
 }
 
 TEST(ToolMining, LookingAwayOrAnObstacleLetsTheTargetGo) {
@@ -122,16 +140,16 @@ TEST(ToolMining, AFullInventoryKeepsTheMineralStanding) {
     ASSERT_TRUE(mo);
     EXPECT_EQ(m.health.cur_heath, 1);
     EXPECT_FALSE(m.dead);
-    EXPECT_NE(std::find(w.items_host.alerts.begin(), w.items_host.alerts.end(), AlertType::inventory_if_full),
-              w.items_host.alerts.end());
+    EXPECT_NE(std::find(w.alerts.alerts.begin(), w.alerts.alerts.end(), AlertType::inventory_if_full),
+              w.alerts.alerts.end());
 }
 
 TEST(MineralGroups, TheCheckerRemovesAnEmptyGroup) {
     session_world w;
     platform::object& group = w.s.create("group", w.planet_obj);
     group.add<mineral_empty_cheker>();
-    mineral& a = make_mineral(group, RawMaterialType::iron, 1, w.session, nullptr, nullptr);
-    mineral& b = make_mineral(group, RawMaterialType::iron, 1, w.session, nullptr, nullptr);
+    mineral& a = make_mineral(group, RawMaterialType::iron, 1, &w.inv, nullptr, nullptr);
+    mineral& b = make_mineral(group, RawMaterialType::iron, 1, &w.inv, nullptr, nullptr);
     platform::weak<platform::object> g(&group);
     a.AddDamage(100);
     w.seconds(0.2f);
@@ -139,6 +157,26 @@ TEST(MineralGroups, TheCheckerRemovesAnEmptyGroup) {
     b.AddDamage(100);
     w.seconds(0.2f);
     EXPECT_FALSE(g);
+}
+
+TEST(MineralGroups, ADepositIsItsKindsRocksUnderOneChecker) {
+    session_world w;
+    mineral_template kind;
+    kind.id = "mineral_chlorine";
+    kind.raw_material = RawMaterialType::chlorine;
+    kind.is_himical = true;
+    kind.group = 3;
+    platform::object& deposit = make_mineral_group(*w.planet_obj, kind, 7, &w.inv, nullptr, nullptr);
+    EXPECT_NE(deposit.get<mineral_empty_cheker>(), nullptr);
+    const auto rocks = deposit.get_all_in_children<mineral>(true);
+    ASSERT_EQ(rocks.size(), 3u);
+    for (const mineral* m : rocks) {
+        EXPECT_EQ(m->raw_material, RawMaterialType::chlorine);
+        EXPECT_EQ(m->count, 7);
+        EXPECT_TRUE(m->is_himical);
+        EXPECT_FALSE(m->CanWork());  // no suit module yet
+    }
+    EXPECT_NE(rocks[0]->owner().local_position(), rocks[1]->owner().local_position());
 }
 
 TEST(Interaction, ResourceObjectsAreGatheredWithTheInteractButton) {
@@ -152,8 +190,8 @@ TEST(Interaction, ResourceObjectsAreGatheredWithTheInteractButton) {
         character& c = w.spawn();
         w.seconds(0.5f);
         const vec3 ahead = c.owner().position() + c.owner().find("camera_yaw")->forward() * 3.0f;
-        recourse_object& res = make_resource_object(*w.planet_obj, r.kind, RawMaterialType::carbon, 4,
-                                                    w.session, nullptr, nullptr);
+        recourse_object& res = make_resource_object(*w.planet_obj, r.kind, RawMaterialType::carbon, 4, &w.inv,
+                                                    &w.money, nullptr, nullptr);
         res.owner().set_position_and_rotation(platform::normalized(ahead) * w.k_radius,
                                               platform::look_rotation(platform::normalized(ahead)));
         platform::weak<platform::object> ro(&res.owner());
@@ -179,11 +217,13 @@ TEST(Interaction, TheScanFindsEachObjectOnceAndReloads) {
     character& c = w.spawn();
     w.seconds(0.5f);
     mineral& near = w.mineral_ahead(c, 30.0f, RawMaterialType::copper);
-    recourse_object& far = make_resource_object(*w.planet_obj, ResourseObjectType::gas_flower,
-                                                RawMaterialType::oxygen, 1, w.session, nullptr, nullptr);
+    recourse_object& far =
+        make_resource_object(*w.planet_obj, ResourseObjectType::gas_flower, RawMaterialType::oxygen, 1,
+                             &w.inv, &w.money, nullptr, nullptr);
     far.owner().set_position(platform::normalized(vec3(1, 1, 0)) * w.k_radius);
-    recourse_object& hidden = make_resource_object(*w.planet_obj, ResourseObjectType::raw,
-                                                   RawMaterialType::oxygen, 1, w.session, nullptr, nullptr);
+    recourse_object& hidden =
+        make_resource_object(*w.planet_obj, ResourseObjectType::raw, RawMaterialType::oxygen, 1, &w.inv,
+                             &w.money, nullptr, nullptr);
     hidden.can_scan = false;
     hidden.owner().set_position(platform::normalized(vec3(-1, 1, 0)) * w.k_radius);
     (void)near;
@@ -274,6 +314,15 @@ TEST(Controls, KeysAndFingersDriveTheCharacterTogether) {
     w.input.inject_touch(2, platform::touch_phase::ended);
     w.frames(2);
     EXPECT_EQ(c.input()->stick, platform::vec2(0.0f));
+    // A nudge of a few pixels, far inside a tenth of the stick's range, is
+    // already full length: the stick has no dead zone.
+    w.input.inject_touch(1, platform::touch_phase::began, 0.15f, 0.8f);
+    w.frames(1);
+    w.input.inject_touch(1, platform::touch_phase::moved, 0.153f, 0.8f);
+    w.frames(1);
+    EXPECT_NEAR(glm::length(c.input()->stick), 1.0f, 1e-4f);
+    w.input.inject_touch(1, platform::touch_phase::ended);
+    w.frames(1);
 
     // The shoot and jump buttons.
     player_controls& pc = *w.session->controls();

@@ -65,7 +65,8 @@ TEST(PlayableRoad, NewGameMineGatherCraftSaveLoad) {
     auto& mover = rig.add<camera_mover>();
     rig.add<platform::camera>();
     auto& session = s.create("on_foot").add<player_session>();
-    session.save = &save;
+    session.saves = &mg;
+    session.money = &mg;
     session.inv = &inv;
     session.catalogue =
         shipped_game_data::get().catalogue.ok() ? &shipped_game_data::get().catalogue.catalogue : nullptr;
@@ -83,12 +84,12 @@ TEST(PlayableRoad, NewGameMineGatherCraftSaveLoad) {
         const vec3 up = platform::normalized(dir);
         o.set_position_and_rotation(centre + up * 200.0f, platform::look_rotation(up));
     };
-    mineral& near = make_mineral(ball, first, 5, &session, session.catalogue, &shaders);
+    mineral& near = make_mineral(ball, first, 5, &inv, session.catalogue, &shaders);
     place(near.owner(), {0.12f, 1.0f, 0.05f});
     near.owner().set_local_scale(vec3(2.0f));
-    mineral& far = make_mineral(ball, first, 5, &session, session.catalogue, &shaders);
+    mineral& far = make_mineral(ball, first, 5, &inv, session.catalogue, &shaders);
     place(far.owner(), {-0.4f, 1.0f, -0.3f});
-    recourse_object& flower = make_resource_object(ball, ResourseObjectType::gas_flower, second, 3, &session,
+    recourse_object& flower = make_resource_object(ball, ResourseObjectType::gas_flower, second, 3, &inv, &mg,
                                                    session.catalogue, &shaders);
     g.seconds(0.5f);
 

@@ -1,13 +1,17 @@
 #pragma once
 // A headless scene with physics, a ball planet (sphere collider and
 // sphere_ground), the camera rig and the player templates, stepping real
-// frames at 30 per second.
+// frames at 30 per second; the character's services are recording fakes.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
+#include "fakes/recording_alerts.h"
+#include "fakes/recording_saves.h"
+#include "fakes/recording_sounds.h"
+#include "fakes/ship_at_hand.h"
 #include "items/catalogue_load.h"
 #include "items/inventory.h"
 #include "platform/physics.h"
@@ -16,9 +20,9 @@
 #include "player/astronaut.h"
 #include "player/camera_mover.h"
 #include "player/character.h"
+#include "player/character_events.h"
 #include "player/character_motor.h"
 #include "player/planet_ground.h"
-#include "player/player_host.h"
 #include "player/player_input.h"
 #include "player/tool.h"
 
@@ -53,13 +57,35 @@ inline std::shared_ptr<ToolTech> crafter_tech(float reach = 100.0f, int damage =
     return t;
 }
 
+// Records what the character tells its HUD.
+struct recording_character_events final : character_events {
+    struct call {
+        bool on;
+        float value;
+    };
+    void CharacterRun(bool running, float energy) override { run_calls.push_back({running, energy}); }
+    void SetPlayerOxygen(bool in_water, float oxygen) override { oxygen_calls.push_back({in_water, oxygen}); }
+    void PlayerGetHit() override { ++hits; }
+    void PlayerLowHealth(bool low) override { low_health = low; }
+    void PlayerDead() override { ++deaths; }
+    void ShootButtonPress(bool down) override { build_shots.push_back(down); }
+
+    std::vector<call> run_calls, oxygen_calls;
+    int hits = 0, deaths = 0;
+    bool low_health = false;
+    std::vector<bool> build_shots;
+};
+
 struct player_world {
     GameSave save;
     std::shared_ptr<InventoryData> tool_inv = make_inventory(InventoryType::tool);
     std::shared_ptr<InventoryData> player_inv = make_inventory(InventoryType::player);
-    recording_item_host items_host{save};
-    inventory inv{save, player_catalogue(), items_host};
-    recording_player_host host{save, &inv};
+    recording_alerts alerts;
+    ship_at_hand ships;
+    inventory inv{save, player_catalogue(), alerts, ships};
+    recording_saves saves{&save};
+    recording_sounds sounds;
+    recording_character_events events;
 
     platform::scene s;
     platform::physics_world physics{s};
@@ -77,7 +103,7 @@ struct player_world {
         tool_inv->techs.push_back(crafter_tech());
         player_inv->techs.push_back(player_tech(PlayerTechType::atmosphere_protection, 100.0f, 0));
         player_inv->techs.push_back(player_tech(PlayerTechType::moution_module, 100.0f, 1));
-        items_host.ship_awalable = false;
+        ships.awalable = false;
         shaders.load_directory(platform::default_shader_dir());
         assets = make_player_assets(shaders, nullptr);
         register_player_templates(s, *assets);
@@ -101,7 +127,10 @@ struct player_world {
         platform::object& o = s.instantiate(k_character_template);
         o.set_position_and_rotation(u * (k_radius + above), platform::from_to_rotation(platform::k_up, u));
         character& c = *o.get<character>();
-        c.host = &host;
+        c.saves = &saves;
+        c.inv = &inv;
+        c.sounds = &sounds;
+        c.events = &events;
         c.cam = mover;
         mover->SetTarget(c.camera_target(), true, false);
         c.SetCurPlanet(ground);

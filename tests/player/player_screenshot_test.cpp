@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "fakes/recording_saves.h"
+#include "fakes/ship_at_hand.h"
 #include "hud/natification_service.h"
 #include "items/catalogue_load.h"
 #include "items/inventory.h"
@@ -32,9 +34,8 @@ using platform::vec3;
 namespace {
 
 // Item banners go to the notification service, as the controller does it.
-class banner_host final : public item_host {
+class banner_alerts final : public alert_service {
 public:
-    explicit banner_host(GameSave& g) : m_save(g) {}
     natification_service* natif = nullptr;
     void SetAlert(AlertType a) override {
         if (natif) natif->ShowAlert(a);
@@ -43,14 +44,6 @@ public:
         if (natif) natif->AddItemToInventoryNatif(AddItemNatifData(n.name, n.count, n.item));
     }
     void SetAddBlueprintNatif(const blueprint_natif&) override {}
-    void PlaySound(item_sound) override {}
-    bool AddMoney(std::int32_t a) override { return (m_save.money += a) >= 0; }
-    bool AddDatas(std::int32_t a) override { return (m_save.datas += a) >= 0; }
-    bool CheckCurShipAwalable() const override { return false; }
-    InventoryData* CurrentShipInventory() const override { return nullptr; }
-
-private:
-    GameSave& m_save;
 };
 
 TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
@@ -86,8 +79,10 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
     player->techs.push_back(prot);
     save.inventorys = {tools, player};
     save.player_health = 85.0f;
-    banner_host host(save);
-    inventory inv(save, cat.catalogue, host, texts.texts.get());
+    banner_alerts banners;
+    ship_at_hand no_ship;
+    inventory inv(save, cat.catalogue, banners, no_ship, texts.texts.get());
+    recording_saves saves(&save);
     platform::input_state input;
 
     platform::scene s;
@@ -104,7 +99,7 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
     natification_service& natif = s.create("natifications").add<natification_service>();
     natif.texts = texts.texts.get();
     natif.catalogue = &cat.catalogue;
-    host.natif = &natif;
+    banners.natif = &natif;
 
     PlanetData record;
     record.planet_name = "Shot";
@@ -115,12 +110,13 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
     record.atmosphere_effects = {{AtmosphereType::toxic, 0.6f, 0.9f, 1.5f}};
     platform::global_random().set_seed(1);
     planet& body = create_planet_body(s, record, *presets.shape_for("shape_hills", AtmosphereType::normal, 1),
-                                      *presets.ground_for(AtmosphereType::normal, 1), r->shaders());
+                                      shipped_look_for(AtmosphereType::normal), r->shaders());
+    apply_planet_bodies(&body);
     body.target = &rig;
     body.max_minerals_around = 0;
     auto& ground = body.owner().add<terrain_ground>();
     auto& session = s.create("session").add<player_session>();
-    session.save = &save;
+    session.saves = &saves;
     session.inv = &inv;
     session.texts = texts.texts.get();
     session.catalogue = &cat.catalogue;
@@ -153,7 +149,7 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
         const platform::object& yaw = *c.owner().find("camera_yaw");
         const vec3 p = c.owner().position() + yaw.forward() * ahead + yaw.right() * side;
         const vec3 up = platform::normalized(p - body.center());
-        mineral& m = make_mineral(body.owner(), t, 6, &session, &cat.catalogue, &r->shaders());
+        mineral& m = make_mineral(body.owner(), t, 6, &inv, &cat.catalogue, &r->shaders());
         m.owner().set_position_and_rotation(body.center() + body.GetPosOnSphere(up) - up * 0.2f,
                                             platform::look_rotation(up));
         m.owner().set_local_scale(vec3(1.6f));

@@ -1,7 +1,8 @@
 #pragma once
 // A session on the ball planet: the new game's inventories, the inventory
-// model with a recording item host, the camera rig and the player session.
+// model over recording services, the camera rig and the player session.
 
+#include "fakes/recording_currencies.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
 #include "player_fixture.h"
@@ -18,8 +19,12 @@ inline std::shared_ptr<Raw_material> raw_stack(RawMaterialType t, int count, int
 
 struct session_world {
     GameSave save;
-    recording_item_host items_host{save};
-    inventory inv{save, player_catalogue(), items_host};
+    recording_alerts alerts;
+    ship_at_hand ships;
+    inventory inv{save, player_catalogue(), alerts, ships};
+    recording_saves saves{&save};
+    recording_sounds sounds;
+    recording_currencies money{save};
     platform::input_state input;
     platform::scene s;
     platform::physics_world physics{s};
@@ -39,7 +44,7 @@ struct session_world {
         player->techs = {player_tech(PlayerTechType::atmosphere_protection, 100.0f, 0),
                          player_tech(PlayerTechType::moution_module, 100.0f, 1)};
         save.inventorys = {tools, player};
-        items_host.ship_awalable = false;
+        ships.awalable = false;
         shaders.load_directory(platform::default_shader_dir());
         input.set_screen_size(1280, 720);
         rig = &s.create("camera_rig");
@@ -52,7 +57,9 @@ struct session_world {
         ground->record.planet_name = "Ball";
         platform::object& so = s.create("session");
         session = &so.add<player_session>();
-        session->save = &save;
+        session->saves = &saves;
+        session->sounds = &sounds;
+        session->money = &money;
         session->inv = &inv;
         session->catalogue = &player_catalogue();
         session->shaders = &shaders;
@@ -71,7 +78,7 @@ struct session_world {
         platform::object* yaw = c.owner().find("camera_yaw");
         const platform::vec3 p = c.owner().position() + yaw->forward() * ahead;
         const platform::vec3 up = platform::normalized(p);
-        mineral& m = make_mineral(*planet_obj, t, count, session, &player_catalogue(), &shaders);
+        mineral& m = make_mineral(*planet_obj, t, count, &inv, &player_catalogue(), &shaders);
         m.owner().set_position_and_rotation(up * k_radius, platform::look_rotation(up));
         m.owner().set_local_scale(platform::vec3(2.0f));
         return m;

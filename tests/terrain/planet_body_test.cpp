@@ -26,7 +26,7 @@ struct body_scene {
     platform::object* sun = nullptr;
 
     explicit body_scene(bool water = true, AtmosphereType atm = AtmosphereType::normal,
-                        vec3 where = vec3(0.0f), float water_height = -1.0f) {
+                        vec3 where = vec3(0.0f), bool flooded = false) {
         EXPECT_TRUE(shaders.load_directory(platform::default_shader_dir()).empty());
         presets = load_terrain_presets(terrain_presets_file());
         EXPECT_TRUE(presets.ok());
@@ -43,9 +43,12 @@ struct body_scene {
         record.atmosphere_type = atm;
         record.minerals = {RawMaterialType::iron, RawMaterialType::carbon};
         terrain_shape_preset shape = *presets.shape_for("shape_hills", atm, record.seed);
-        if (water_height >= 0.0f) shape.water_height = water_height;
+        // The ocean stands at half the relief: a steep power keeps every
+        // height below it.
+        if (flooded) shape.noise.pow = 8.0f;
         platform::global_random().set_seed(7);
-        p = &create_planet_body(s, record, shape, *presets.ground_for(atm, record.seed), shaders);
+        p = &create_planet_body(s, record, shape, shipped_look_for(atm), shaders);
+        apply_planet_bodies(p);  // the base sphere and textures built on the workers
         p->owner().set_position(where);
         p->target = viewer;
     }
@@ -62,12 +65,6 @@ TEST(TerrainPresets, ShippedDataCoversEveryAtmosphereWithRealRelief) {
     const terrain_presets p = load_terrain_presets(terrain_presets_file());
     ASSERT_TRUE(p.ok()) << p.errors.front();
     for (const auto& s : p.shapes) EXPECT_GE(s.terrain_height, 100.0f) << s.id;
-    for (int a = 0; a < 7; ++a) {
-        ASSERT_NE(p.ground_for(AtmosphereType(a), 1), nullptr);
-        EXPECT_NE(std::find(p.ground_for(AtmosphereType(a), 1)->atmospheres.begin(),
-                            p.ground_for(AtmosphereType(a), 1)->atmospheres.end(), AtmosphereType(a)),
-                  p.ground_for(AtmosphereType(a), 1)->atmospheres.end());
-    }
 }
 
 TEST(TerrainPresets, ProblemsAreReportedWithFileAndLine) {
@@ -82,8 +79,7 @@ TEST(TerrainPresets, ProblemsAreReportedWithFileAndLine) {
          "t.json:2: record 'x': 'a' = 1.5 is outside 0..1"},
         {"{\"shapes\": [{\"id\": \"x\", \"atmospheres\": [\"warm\"]}]}",
          "record 'x': unknown atmosphere 'warm'"},
-        {"{\"grounds\": [{\"id\": \"g\", \"atmospheres\": [\"hot\"], \"sand\": [2, 0, 0]}]}",
-         "record 'g': 'sand' entries must be numbers in 0..1"},
+        {"{\"grounds\": []}", "t.json:1: record '': unknown key 'grounds'"},
         {"{}", "t.json:1: no shape for atmosphere 'none'"},
         {"{\"shapes\": [", "t.json:1: not a JSON object"},
     };
@@ -100,7 +96,7 @@ TEST(PlanetBody, RecordAndHierarchyFollowThePreset) {
     body_scene b;
     EXPECT_EQ(b.record.surface_heigh, 50010.0f);
     EXPECT_GE(b.record.terrain_height, 100.0f);
-    EXPECT_GT(b.record.water_level, b.record.surface_heigh);
+    EXPECT_FLOAT_EQ(b.record.water_level, b.record.surface_heigh + b.record.terrain_height * 0.5f);
     for (const char* child : {"water", "objects", "atmosphere", "aura", "plants", "planet_base", "minerals",
                               "colliders", "mesh_generator", "clouds"}) {
         EXPECT_NE(b.p->owner().find_child(child), nullptr) << child;
@@ -178,7 +174,7 @@ TEST(PlanetBody, NormalsAreFiniteAtThePolesAndFarFromTheOrigin) {
 }
 
 TEST(PlanetBody, SearchesEndOnAFloodedPlanet) {
-    body_scene b(true, AtmosphereType::normal, vec3(0.0f), 1.0f);  // ocean over every hill
+    body_scene b(true, AtmosphereType::normal, vec3(0.0f), true);  // ocean over every hill
     platform::log_capture logs;
     const RayHitPos r = b.p->GetRandomPosOnPlanetDayTime(true);
     EXPECT_TRUE(finite(r.point));

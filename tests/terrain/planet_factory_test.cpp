@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
 
+#include "platform/jobs.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "terrain/planet_lod.h"
 #include "universe/obj_id.h"
 #include "universe/star_map.h"
@@ -160,6 +165,68 @@ TEST_F(RealBodies, ReenteringGivesTheSameBodiesAndLeavesNothingBehind) {
     EXPECT_EQ(again, places);
     real.frames(1);
     EXPECT_EQ(real.s.object_count(), objects);
+}
+
+// Everything the workers build for the start system, as bytes: per body
+// the base sphere, its splat and the ground textures, then the terrain
+// pieces round a viewer on the start planet once all are built.
+template <class T>
+void put_bytes(std::string& out, std::span<const T> values) {
+    out.append(reinterpret_cast<const char*>(values.data()), values.size_bytes());
+}
+
+std::string start_system_bytes(const SpaceSystemInfo& start, std::int32_t start_planet, int workers) {
+    platform::set_job_workers(workers);
+    forget_planet_body_builds();
+    system_scene real;
+    EXPECT_TRUE(install_planet_bodies(*real.gen, nullptr));
+    SpaceSystemInfo info = start;
+    platform::global_random().set_seed(99);
+    real.gen->GenSystem(info, false);
+    finish_planet_bodies();
+    std::string bytes;
+    planet* home = nullptr;
+    for (PlanetData& rec : real.gen->planets_in_system) {
+        planet* p = rec.planet_obj->get<planet>();
+        EXPECT_TRUE(p->body_whole());
+        if (rec.seed == start_planet) home = p;
+        const platform::mesh* base =
+            p->owner().find_child("planet_base")->get<platform::mesh_renderer>()->get_mesh();
+        put_bytes(bytes, base->positions());
+        put_bytes(bytes, base->normals());
+        for (const platform::texture2d* tex :
+             {p->base_splat.get(), p->sand_tex.get(), p->grass_base_tex.get(), p->grass_second_tex.get(),
+              p->rocks_tex.get()})
+            put_bytes(bytes, tex->rgba());
+    }
+    if (!home) return bytes;
+    const RayHitPos spot = home->GetRandomPosOnPlanetDayTime(true);
+    real.viewer->set_position(spot.point + platform::normalized(spot.point - home->center()) * 3.0f);
+    const auto all_built = [&] {
+        const auto& pieces = home->lod->lod.terrain_pieces;
+        return !pieces.empty() && std::all_of(pieces.begin(), pieces.end(), [](const auto& piece) {
+            return piece->built && !piece->need_renew;
+        });
+    };
+    for (int frame = 0; frame < 3000 && !all_built(); ++frame) real.frames(1);
+    EXPECT_TRUE(all_built());
+    for (const auto& piece : home->lod->lod.terrain_pieces) {
+        put_bytes(bytes, std::span<const vec3>(piece->originalVertices));
+        put_bytes(bytes, std::span<const std::uint32_t>(piece->originalTriangles));
+        put_bytes(bytes, piece->splat->rgba());
+    }
+    return bytes;
+}
+
+TEST_F(RealBodies, WorkersBuildTheSameBytesAsTheMainThread) {
+    const std::string alone = start_system_bytes(start, start_planet, 0);
+    ASSERT_GT(alone.size(), 1000000u);
+    for (int workers : {1, 8}) {
+        const std::string shared = start_system_bytes(start, start_planet, workers);
+        ASSERT_EQ(shared.size(), alone.size()) << workers << " workers";
+        EXPECT_TRUE(shared == alone) << workers << " workers";
+    }
+    platform::set_job_workers(platform::job_pool::default_worker_count());
 }
 
 TEST(PlanetFactory, MissingTerrainShapeForAGeneratorPresetIsRefused) {

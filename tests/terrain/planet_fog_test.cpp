@@ -28,7 +28,7 @@ TEST(PlanetFog, GoesToTheSettingsOfThePlanetsOwnWorld) {
     platform::global_random().set_seed(3);
     planet& p =
         create_planet_body(s, record, *presets.shape_for("shape_hills", record.atmosphere_type, record.seed),
-                           *presets.ground_for(record.atmosphere_type, record.seed), shaders, &world, {});
+                           shipped_look_for(record.atmosphere_type), shaders, &world, {});
     platform::object& eye = s.create("camera", &world);
     eye.add<platform::camera>();
     const platform::vec3 up(0.0f, 1.0f, 0.0f);

@@ -68,7 +68,8 @@ TEST(PlanetScreenshots, OrbitHighAndGround) {
         platform::global_random().set_seed(1);
         planet& p =
             create_planet_body(s, record, *presets.shape_for("shape_hills", record.atmosphere_type, 1),
-                               *presets.ground_for(record.atmosphere_type, 1), r->shaders());
+                               shipped_look_for(record.atmosphere_type), r->shaders());
+        apply_planet_bodies(&p);
         p.target = &cam_obj;
         p.lod->target = &cam_obj;
 

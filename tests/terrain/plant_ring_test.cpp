@@ -43,9 +43,9 @@ struct ring_scene {
         record.atmosphere_type = AtmosphereType::normal;
         record.minerals = {RawMaterialType::iron};
         platform::global_random().set_seed(11);
-        p = &create_planet_body(
-            s, record, *presets.shape_for("shape_hills", record.atmosphere_type, record.seed),
-            *presets.ground_for(record.atmosphere_type, record.seed), shaders, nullptr, std::move(hooks));
+        p = &create_planet_body(s, record,
+                                *presets.shape_for("shape_hills", record.atmosphere_type, record.seed),
+                                shipped_look_for(record.atmosphere_type), shaders, nullptr, std::move(hooks));
     }
     platform::object& camera(const std::string& name, const vec3& at = vec3(0.0f)) {
         platform::object& o = s.create(name);

@@ -57,6 +57,7 @@ TEST(SystemScreenshots, StartSystemWithRealBodies) {
     ASSERT_TRUE(install_planet_bodies(gen, &r->shaders(), {}, &error)) << error;
     SpaceSystemInfo info = map.systems()[static_cast<size_t>(entry->system)].info;
     gen.GenSystem(info, false);
+    finish_planet_bodies();
     planet* home = nullptr;
     for (const PlanetData& p : gen.planets_in_system)
         if (p.seed == entry->planet_seed) home = p.planet_obj->get<planet>();

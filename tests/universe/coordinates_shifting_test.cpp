@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "fakes/recording_roots.h"
+#include "fakes/recording_saves.h"
 #include "platform/physics.h"
 #include "save/save_codec.h"
 #include "save/save_records.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-class FloatingOrigin : public ::testing::Test, public coordinates_host {
+class FloatingOrigin : public ::testing::Test {
 protected:
     FloatingOrigin() : physics(scene) {
         root = &scene.create("space_system");
@@ -26,12 +28,9 @@ protected:
         rig = &scene.create("camera_rig");
         shifter = &scene.create("origin").add<coordinates_shifting>();
         save.spaceship_state = std::make_shared<CurSpaceshipState>();
+        roots.ship = ship;
+        roots.rig = rig;
     }
-
-    platform::object* GetCurShip() override { return ship; }
-    platform::object* GetPlayer() override { return on_foot ? player : nullptr; }
-    platform::object* GetCameraRig() override { return rig; }
-    GameSave* GetGameSave() override { return &save; }
 
     void place(const platform::vec3& ship_at, const platform::vec3& rig_offset) {
         ship->set_position(ship_at);
@@ -48,11 +47,12 @@ protected:
     platform::object* player = nullptr;
     coordinates_shifting* shifter = nullptr;
     GameSave save;
-    bool on_foot = false;
+    recording_roots roots;
+    recording_saves saves{&save};
 };
 
 TEST_F(FloatingOrigin, ExactlyAtTheThresholdNothingMovesJustPastItOneShift) {
-    shifter->Init(*this, false, false, {});
+    shifter->Init(roots, saves, false, false, {});
     // Rig exactly 50000 from the origin: not beyond, no shift.
     place({50000, 0, -10}, {0, 0, 10});
     ASSERT_EQ(glm::length(rig->position()), 50000.0f);
@@ -77,8 +77,8 @@ TEST_F(FloatingOrigin, ExactlyAtTheThresholdNothingMovesJustPastItOneShift) {
 
 TEST_F(FloatingOrigin, OnFootThePlayerKeepsItsPlaceRelativeToTheShip) {
     player = &scene.create("player");
-    on_foot = true;
-    shifter->Init(*this, false, false, {});
+    roots.player = player;  // on foot
+    shifter->Init(roots, saves, false, false, {});
     place({60000, 0, 0}, {0, 2, -6});
     player->set_position({60020, 0, 0});
     scene.step(0.02f);
@@ -89,8 +89,8 @@ TEST_F(FloatingOrigin, OnFootThePlayerKeepsItsPlaceRelativeToTheShip) {
 
 TEST_F(FloatingOrigin, OnFootFarFromTheShipTheViewerComesToTheOrigin) {
     player = &scene.create("player");
-    on_foot = true;
-    shifter->Init(*this, false, false, {});
+    roots.player = player;  // on foot
+    shifter->Init(roots, saves, false, false, {});
     ship->set_position({0, 0, 0});
     player->set_position({80000, 0, 0});
     rig->set_position({80000, 2, -6});
@@ -103,7 +103,7 @@ TEST_F(FloatingOrigin, OnFootFarFromTheShipTheViewerComesToTheOrigin) {
 }
 
 TEST_F(FloatingOrigin, PhysicsSeesTheMovedTransformsAtOnce) {
-    shifter->Init(*this, false, false, {});
+    shifter->Init(roots, saves, false, false, {});
     place({90000, 0, 0}, {0, 0, 0});
     physics.sync_transforms();
     shifter->Shift();
@@ -119,7 +119,7 @@ TEST_F(FloatingOrigin, PhysicsSeesTheMovedTransformsAtOnce) {
 
 TEST_F(FloatingOrigin, NewGameInitCentresOnTheShipAndRecordsTheOffset) {
     place({123456, -500, 42}, {0, 3, -8});
-    shifter->Init(*this, true, false, {999, 999, 999});  // pos ignored without shift_to
+    shifter->Init(roots, saves, true, false, {999, 999, 999});  // pos ignored without shift_to
     EXPECT_EQ(ship->position(), platform::vec3(0.0f));
     EXPECT_EQ(root->position(), platform::vec3(-123456, 500, -42));
     EXPECT_EQ(saved_offset(), root->position());
@@ -128,8 +128,8 @@ TEST_F(FloatingOrigin, NewGameInitCentresOnTheShipAndRecordsTheOffset) {
 
 TEST_F(FloatingOrigin, SaveAfterShiftAndLoadRestoresTheSameFrame) {
     player = &scene.create("player");
-    on_foot = true;
-    shifter->Init(*this, false, false, {});
+    roots.player = player;  // on foot
+    shifter->Init(roots, saves, false, false, {});
     place({70000, 10, 0}, {0, 2, -6});
     player->set_position({70015, 10, 0});
     scene.step(0.02f);
@@ -150,21 +150,14 @@ TEST_F(FloatingOrigin, SaveAfterShiftAndLoadRestoresTheSameFrame) {
     root2.add<planets_root>();
     platform::object& planet2 = world.create("planet", &root2);
     planet2.set_local_position({700000, 0, 0});
-    struct host : coordinates_host {
-        platform::object *ship, *rig, *player;
-        GameSave* game;
-        platform::object* GetCurShip() override { return ship; }
-        platform::object* GetPlayer() override { return player; }
-        platform::object* GetCameraRig() override { return rig; }
-        GameSave* GetGameSave() override { return game; }
-    } h;
+    recording_roots h;
+    recording_saves loaded_saves(loaded.game.get());
     h.ship = &world.create("ship");
     h.rig = &world.create("rig");
     h.player = &world.create("player");
-    h.game = loaded.game.get();
     h.ship->set_position(loaded.game->spaceship_state->position->GetPos());
     world.create("origin").add<coordinates_shifting>().Init(
-        h, true, true, loaded.game->spaceship_state->coordinates_pos->GetPos());
+        h, loaded_saves, true, true, loaded.game->spaceship_state->coordinates_pos->GetPos());
     h.player->set_position(loaded.game->player_data->position->GetPos());
 
     EXPECT_EQ(root2.position(), root_before);
@@ -173,7 +166,7 @@ TEST_F(FloatingOrigin, SaveAfterShiftAndLoadRestoresTheSameFrame) {
 }
 
 TEST_F(FloatingOrigin, ResetShiftAfterAWarpSavesZero) {
-    shifter->Init(*this, false, false, {});
+    shifter->Init(roots, saves, false, false, {});
     place({80000, 0, 0}, {0, 0, -5});
     shifter->Shift();
     ship->set_position(platform::vec3(0.0f));
@@ -187,7 +180,7 @@ TEST_F(FloatingOrigin, ResetShiftAfterAWarpSavesZero) {
 TEST_F(FloatingOrigin, RigCarriedByTheShipMovesOnce) {
     rig->set_parent(ship, false);
     rig->set_local_position({0, 2, -6});
-    shifter->Init(*this, false, false, {});
+    shifter->Init(roots, saves, false, false, {});
     ship->set_position({0, 0, 60000});
     scene.step(0.02f);
     EXPECT_EQ(ship->position(), platform::vec3(0.0f));

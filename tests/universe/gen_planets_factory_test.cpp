@@ -58,6 +58,7 @@ protected:
     // clouds would take plus `extra_draws` more.
     void fake_factory(int extra_draws) {
         gen->body_factory.create = [this, extra_draws](PlanetData& record, int, const PlanetPresset* preset,
+                                                       const PlanetContent*,
                                                        platform::object& parent) -> platform::object& {
             platform::object& body = scene.create(record.planet_name, &parent);
             scene.create("objects", &body);

@@ -1,6 +1,7 @@
 // The star map in the scene: layout, chunk thinning, camera, picking, routes, sky.
 #include <gtest/gtest.h>
 
+#include "fakes/recording_saves.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-class StarMapView : public ::testing::Test, public space_map_host {
+class StarMapView : public ::testing::Test, public warp_range {
 protected:
     StarMapView() {
         input.set_screen_size(800, 600);
@@ -24,9 +25,14 @@ protected:
         map->map_sky.star_density = 0.5f;
     }
 
-    float GetCurShipVarpDist() override { return 3.0f; }
-    std::int32_t GetCurSystemSeed() override { return map->model().systems()[0].info.seed; }
-    void OpenSystemInfo(space_system& s) override { opened.push_back(s.index); }
+    float GetCurShipVarpDist() const override { return 3.0f; }
+
+    // The map over a save whose current system is the map's first.
+    void init() {
+        map->on_pick = [this](space_system& s) { opened.push_back(s.index); };
+        map->Init(saves, *this);
+        save.cur_system_seed = map->model().systems()[0].info.seed;
+    }
 
     void frame(float dt = 1.0f / 30.0f) {
         input.begin_frame();
@@ -38,10 +44,12 @@ protected:
     platform::render_settings* rs = nullptr;
     space_map* map = nullptr;
     std::vector<int> opened;
+    GameSave save;
+    recording_saves saves{&save};
 };
 
 TEST_F(StarMapView, LayoutMirrorsTheModel) {
-    map->Init(*this);
+    init();
     platform::object* systems = map->owner().find_child("systems");
     ASSERT_NE(systems, nullptr);
     ASSERT_EQ(systems->children().size(), 25u);
@@ -69,7 +77,7 @@ TEST_F(StarMapView, LayoutMirrorsTheModel) {
 }
 
 TEST_F(StarMapView, ChunksFarFromTheCameraAreHiddenAndSearchesStillSeeThem) {
-    map->Init(*this);
+    init();
     map->Camera()->MoveToSystem({0, 0, 0});
     frame();
     EXPECT_TRUE(map->Chunk(0)->find_child("root")->active_self());
@@ -85,7 +93,7 @@ TEST_F(StarMapView, ChunksFarFromTheCameraAreHiddenAndSearchesStillSeeThem) {
 }
 
 TEST_F(StarMapView, CameraPansClampsAtTheEdgeAndKeepsItsHeight) {
-    map->Init(*this);
+    init();
     map_camera* cam = map->Camera();
     cam->MoveToSystem({19, 0, 0});
     const float height = cam->owner().position().y;
@@ -133,7 +141,7 @@ TEST_F(StarMapView, CameraPansClampsAtTheEdgeAndKeepsItsHeight) {
 }
 
 TEST_F(StarMapView, WheelZoomsByViewAngleNotHeight) {
-    map->Init(*this);
+    init();
     map_camera* cam = map->Camera();
     platform::camera* c = cam->owner().get<platform::camera>();
     const float fov = c->fov;
@@ -161,7 +169,7 @@ TEST_F(StarMapView, WheelZoomsByViewAngleNotHeight) {
 
 TEST_F(StarMapView, TapOnASystemOpensItsInfo) {
     platform::physics_world physics(scene);
-    map->Init(*this);
+    init();
     const int target = 5;
     const platform::vec3 at = map->model().systems()[static_cast<size_t>(target)].position;
     map->Camera()->MoveToSystem(at);
@@ -178,7 +186,7 @@ TEST_F(StarMapView, TapOnASystemOpensItsInfo) {
 }
 
 TEST_F(StarMapView, PickWithoutPhysicsUsesTheMarkers) {
-    map->Init(*this);
+    init();
     const platform::vec3 at = map->model().systems()[33].position;
     map->Camera()->MoveToSystem(at);
     frame();
@@ -188,7 +196,7 @@ TEST_F(StarMapView, PickWithoutPhysicsUsesTheMarkers) {
 }
 
 TEST_F(StarMapView, RouteLineFollowsTheIdentifiers) {
-    map->Init(*this);
+    init();
     auto* line = map->owner().get<platform::line_renderer>();
     ASSERT_NE(line, nullptr);
     const auto& s = map->model().systems();
@@ -207,7 +215,7 @@ TEST_F(StarMapView, MapSkyIsTheOneDrawnWhileShownAndTheWorldsComesBackUntouched)
     // so the renderer would pick them unless the map takes over.
     rs->fog.enabled = true;
     rs->fog.density = 0.2f;
-    map->Init(*this);
+    init();
     auto gfx = platform::make_null_renderer({800, 600});
     map->Show(true);
     gfx->render(scene);
@@ -227,7 +235,7 @@ TEST_F(StarMapView, MapSkyIsTheOneDrawnWhileShownAndTheWorldsComesBackUntouched)
 }
 
 TEST_F(StarMapView, ShowingTheMapRingsTheCurrentSystem) {
-    map->Init(*this);
+    init();
     map->Show(true);
     const platform::object* ring = map->CurrentSystemRing();
     ASSERT_NE(ring, nullptr);
@@ -240,7 +248,7 @@ TEST_F(StarMapView, ShowingTheMapRingsTheCurrentSystem) {
 }
 
 TEST_F(StarMapView, DefaultViewShowsTheWholeBlockAroundAChunk) {
-    map->Init(*this);
+    init();
     map_camera* cam = map->Camera();
     const platform::camera* c = cam->owner().get<platform::camera>();
     cam->MoveToSystem(map->model().chunks()[12].position);  // the middle chunk

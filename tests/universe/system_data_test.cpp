@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "universe/planet_records.h"
 #include "universe_fixture.h"
 
 namespace {
@@ -20,7 +21,9 @@ std::string minimal_generator(std::string_view extra_station = "") {
   "required_minerals": [ { "id": "iron", "raw_material": "iron" } ],
   "minerals": [],
   "resourse_objects": [],
-  "plants_presets": [ { "id": "all", "forced": true } ],
+  "plants": [ { "id": "fern", "shape": "bush", "raw_material": "carbon" } ],
+  "planet_textures": [ { "id": "tex" } ],
+  "plants_presets": [ { "id": "all", "forced": true, "textures": "tex", "plants": ["fern"] } ],
   "planet_presets": [ { "id": "shape", "atmospheres": ["none", "normal", "hot", "cold", "toxic", "radiation", "electromagnetic"] } ]
 })";
 }
@@ -38,6 +41,53 @@ TEST(UniverseData, MinimalDataLoads) {
     EXPECT_EQ(d.map.start_planet_seed, 20000);
     EXPECT_EQ(d.map.systems_count, 100);  // defaults for what the file leaves out
     EXPECT_EQ(d.map.space_map_seed, 159832357);
+}
+
+TEST(UniverseData, LooksNamingUnknownPlantsOrTexturesAreRefused) {
+    struct bad_case {
+        const char* from;
+        const char* to;
+        const char* expected;
+    };
+    const bad_case cases[] = {
+        {R"("plants": ["fern"])", R"("plants": ["fern", "palm"])",
+         "gen.json:9: record 'all': plants: unknown plant 'palm'"},
+        {R"("plants": ["fern"])", R"("plants": ["fern"], "underwater_plants": ["weed"])",
+         "record 'all': underwater_plants: unknown plant 'weed'"},
+        {R"("plants": ["fern"])", R"("plants": [])", "record 'all': plants: the list is empty"},
+        {R"("textures": "tex")", R"("textures": "marble")",
+         "record 'all': textures: unknown texture set 'marble'"},
+        {R"("textures": "tex", )", "", "record 'all': textures: missing"},
+        {R"("shape": "bush")", R"("shape": "palm")", "record 'fern': 'shape': unknown value 'palm'"},
+    };
+    for (const bad_case& c : cases) {
+        std::string gen = minimal_generator();
+        gen.replace(gen.find(c.from), std::string_view(c.from).size(), c.to);
+        const universe_data d = load_universe_data_from_text(gen, "gen.json", k_map, "map.json");
+        EXPECT_FALSE(d.ok()) << c.to;
+        EXPECT_TRUE(has_error(d, c.expected))
+            << c.expected << "\nfirst: " << (d.ok() ? "" : d.errors.front());
+    }
+}
+
+TEST(UniverseData, ShippedLooksGrowPlantsAndChemicalMineralsAreMarked) {
+    const universe_data d = load_universe_data(universe_data_folder());
+    ASSERT_TRUE(d.ok()) << d.errors.front();
+    bool underwater = false;
+    for (const PlanetContent& c : d.generator.plants_presets) {
+        EXPECT_FALSE(c.plants.empty()) << c.id;
+        EXPECT_NE(d.generator.FindTextures(c.textures), nullptr) << c.id;
+        underwater |= c.can_water && !c.underwater_plants.empty();
+    }
+    EXPECT_TRUE(underwater) << "no wet look has underwater plants";
+    int himical = 0, radiation = 0;
+    for (const mineral_template& m : d.generator.minerals)
+        himical += m.is_himical, radiation += m.is_radiation;
+    EXPECT_GT(himical, 0);
+    EXPECT_GT(radiation, 0);
+    // Every place kind has a template, so no planet loses its places.
+    for (size_t t = 0; t < 8; ++t)
+        EXPECT_NE(GetPlanetObjectByType(d.generator, PlanetObjectType(t)), nullptr) << t;
 }
 
 TEST(UniverseData, EveryProblemIsReportedWithFileLineAndRecord) {

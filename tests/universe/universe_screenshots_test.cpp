@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "fakes/recording_saves.h"
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -58,14 +59,12 @@ std::filesystem::path shot_path(const char* name) {
     return std::filesystem::path(dir ? dir : ".") / name;
 }
 
-class Shots : public ::testing::Test, public space_map_host {
+class Shots : public ::testing::Test, public warp_range {
 protected:
-    float GetCurShipVarpDist() override { return 2.5f; }
-    std::int32_t GetCurSystemSeed() override { return cur_seed; }
-    void OpenSystemInfo(space_system& s) override { picked = s.index; }
+    float GetCurShipVarpDist() const override { return 2.5f; }
 
-    std::int32_t cur_seed = 0;
-    int picked = -1;
+    GameSave save;
+    recording_saves saves{&save};
 };
 
 TEST_F(Shots, StartSystemFromOrbitAndTheStarMap) {
@@ -93,12 +92,12 @@ TEST_F(Shots, StartSystemFromOrbitAndTheStarMap) {
     map.data = &shipped_universe().generator;
     map.shaders = &v.gfx->shaders();
     map.input = &input;
-    map.Init(*this);
+    map.Init(saves, *this);
     map.Show(false);
     const auto entry = ChooseEntrySystem(map.model(), std::nullopt, 0);
     ASSERT_TRUE(entry);
     SpaceSystemInfo info = map.model().systems()[static_cast<size_t>(entry->system)].info;
-    cur_seed = info.seed;
+    save.cur_system_seed = info.seed;
     gen.GenSystem(info, false);
     const PlanetData* start = nullptr;
     for (const PlanetData& p : gen.planets_in_system)

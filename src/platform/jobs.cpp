@@ -1,0 +1,83 @@
+#include "platform/jobs.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/log.h"
+
+namespace platform {
+
+int job_pool::default_worker_count() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, 8);
+}
+
+job_pool::job_pool(int workers) {
+    for (int i = 0; i < workers; ++i) m_threads.emplace_back([this] { work_loop(); });
+}
+
+job_pool::~job_pool() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) t.join();
+}
+
+void job_pool::run(std::function<void()> job) {
+    if (m_threads.empty()) {
+        job();
+        return;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopping) return;
+        m_queue.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void job_pool::work_loop() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping) return;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        try {
+            job();
+        } catch (const std::exception& e) {
+            log_error(cat("job: ", e.what()));
+        } catch (...) {
+            log_error("job: unknown exception");
+        }
+    }
+}
+
+namespace {
+
+std::unique_ptr<job_pool>& pool_slot() {
+    static std::unique_ptr<job_pool> pool;
+    return pool;
+}
+
+}  // namespace
+
+job_pool& jobs() {
+    auto& pool = pool_slot();
+    if (!pool) pool = std::make_unique<job_pool>(job_pool::default_worker_count());
+    return *pool;
+}
+
+void set_job_workers(int workers) {
+    auto& pool = pool_slot();
+    pool.reset();
+    pool = std::make_unique<job_pool>(std::max(workers, 0));
+}
+
+}  // namespace platform

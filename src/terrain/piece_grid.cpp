@@ -1,0 +1,78 @@
+#include "terrain/piece_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "terrain/terrain_piece.h"
+
+using platform::vec3;
+
+piece_grid::piece_grid(float centre_reach, float corner_reach, size_t expected)
+    : m_centre_reach(centre_reach), m_corner_reach(corner_reach) {
+    m_centres.reserve(expected * 2);
+    m_corners.reserve(expected * 2);
+}
+
+std::uint64_t piece_grid::cell_of(const vec3& p, float cell, int dx, int dy, int dz) {
+    // Cells twice the reach: a point within reach of p lies at most one cell
+    // away even after the rounding of the division. Coordinates that are not
+    // finite all share cell 0, where the exact distance test rejects them.
+    const auto index = [cell](float v, int d) -> std::uint64_t {
+        const float q = std::floor(v / cell);
+        const auto i = std::isfinite(q) ? static_cast<std::int64_t>(std::clamp(q, -1.0e6f, 1.0e6f)) : 0;
+        return static_cast<std::uint64_t>(i + d) & 0x1fffff;
+    };
+    return index(p.x, dx) << 42 | index(p.y, dy) << 21 | index(p.z, dz);
+}
+
+void piece_grid::add(TerrainPiece& piece, std::uint32_t order) {
+    const std::uint64_t base = std::uint64_t{order} << 2;
+    m_centres[cell_of(piece.center, 2.0f * m_centre_reach, 0, 0, 0)].push_back({base, &piece});
+    for (int k = 0; k < 4; ++k)
+        m_corners[cell_of(piece.corners[k], 2.0f * m_corner_reach, 0, 0, 0)].push_back({base | k, &piece});
+}
+
+void piece_grid::corner_moved(const TerrainPiece& piece, std::uint32_t order, int k, const vec3& old) {
+    const std::uint64_t key = std::uint64_t{order} << 2 | k;
+    const float cell = 2.0f * m_corner_reach;
+    auto& from = m_corners[cell_of(old, cell, 0, 0, 0)];
+    const auto it = std::find_if(from.begin(), from.end(), [key](const entry& e) { return e.key == key; });
+    if (it == from.end()) return;
+    TerrainPiece* p = it->piece;
+    from.erase(it);
+    m_corners[cell_of(piece.corners[k], cell, 0, 0, 0)].push_back({key, p});
+}
+
+piece_grid::found piece_grid::first_centre_near(const vec3& p) const {
+    const entry* best = nullptr;
+    const float cell = 2.0f * m_centre_reach;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const auto found = m_centres.find(cell_of(p, cell, dx, dy, dz));
+                if (found == m_centres.end()) continue;
+                for (const entry& e : found->second) {
+                    if ((!best || e.key < best->key) && glm::length(e.piece->center - p) < m_centre_reach)
+                        best = &e;
+                }
+            }
+    if (!best) return {};
+    return {best->piece, static_cast<std::uint32_t>(best->key >> 2)};
+}
+
+const vec3* piece_grid::last_corner_near(const vec3& p) const {
+    const entry* best = nullptr;
+    const float cell = 2.0f * m_corner_reach;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const auto found = m_corners.find(cell_of(p, cell, dx, dy, dz));
+                if (found == m_corners.end()) continue;
+                for (const entry& e : found->second) {
+                    if ((!best || e.key > best->key) &&
+                        glm::length(p - e.piece->corners[e.key & 3]) < m_corner_reach)
+                        best = &e;
+                }
+            }
+    return best ? &best->piece->corners[best->key & 3] : nullptr;
+}
