@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const app::options& opts = parsed.opts;
+    platform::set_log_min_level(opts.debug_log ? platform::log_level::debug : platform::log_level::info);
     if (opts.help) {
         std::cout << app::usage_text();
         return 0;
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     platform::run_limits limits;
     limits.frames = opts.frames;
     limits.final_screenshot = opts.screenshot;
+    limits.frame_times = opts.frame_times;
     if (!opts.script.empty()) {
         auto events = load_script(opts.script);
         if (!events) return 2;

@@ -16,6 +16,7 @@
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/system.h"
@@ -457,6 +458,8 @@ void add_box(platform::object& parent, const char* name, const platform::shader_
     platform::object& o = parent.owner_scene().create(name, &parent);
     o.set_local_position(pos);
     o.set_local_scale(scale);
+    // Solid, so the camera boom stops at the hull instead of entering it.
+    o.add<platform::box_collider>(platform::vec3(1.0f));
     const platform::shader* lit = shaders ? shaders->find("Velmora/Lit") : nullptr;
     if (!lit) return;
     auto& r = o.add<platform::mesh_renderer>();

@@ -5,6 +5,12 @@
 
 #include "platform/log.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 
 int job_pool::default_worker_count() {
@@ -40,6 +46,11 @@ void job_pool::run(std::function<void()> job) {
 }
 
 void job_pool::work_loop() {
+#ifdef __linux__
+    // Below the main thread: on a busy device the frame comes first and the
+    // workers take what is left.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     for (;;) {
         std::function<void()> job;
         {

@@ -9,6 +9,7 @@
 #include "platform/random.h"
 #include "terrain/planet_lod.h"
 #include "terrain/plant_meshes.h"
+#include "universe/scan_objects.h"
 
 using platform::quat;
 using platform::vec3;
@@ -88,13 +89,17 @@ std::unique_ptr<platform::material> make_material(const platform::shader_registr
     return std::make_unique<platform::material>(*sh);
 }
 
-level_site site_for(const vec3& local, float ground_plane_radius) {
+// The place's own levelling when it is a planet_object; a bare object
+// stands on the shipped default.
+level_site site_for(const platform::object& o, const vec3& local) {
     level_site s;
     s.local_position = local;
-    s.ground_plane_radius = ground_plane_radius;
-    // Flat under the place, easing back to the natural ground at the edge.
-    s.tarrain_feature.presset =
-        platform::curve{{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    if (const planet_object* po = o.get<planet_object>()) {
+        s.ground_plane_radius = po->ground_plane_radius;
+        s.tarrain_feature = po->tarrain_feature;
+    } else {
+        s.tarrain_feature = level_ground_feature();
+    }
     return s;
 }
 
@@ -229,6 +234,15 @@ bool planet::IsUnderwaterPoint(const vec3& pos, float offcet) {
     if (!planet_data.has_water) return false;
     const float r = glm::length(GetPosOnSphere(platform::normalized(pos - center())));
     return r < planet_data.water_level - offcet;
+}
+
+bool planet::OnPlaceGround(const vec3& pos) const {
+    const MeshGenerator* g = mesh_generator.get();
+    if (!g) return false;
+    const vec3 local = pos - center();
+    for (const level_site& site : g->surface.planet_objects)
+        if (glm::length(local - site.local_position) < 1.5f * site.ground_plane_radius) return true;
+    return false;
 }
 
 bool planet::CanDraw(const vec3& pos, bool only_upwater) {
@@ -588,7 +602,7 @@ void planet::place_plant(PlanetPlantsDraw& slot, const RayHitPos& at) {
     o->set_local_scale(vec3(scale));
     if (hooks.dress_plant)
         hooks.dress_plant(*o, kind, int(platform::round_half_even(scale * float(kind.count))));
-    o->set_active(CanDraw(at.point, false));
+    o->set_active(CanDraw(at.point, false) && !OnPlaceGround(at.point));
     slot.obj = o;
 }
 
@@ -626,7 +640,7 @@ platform::routine planet::plants_routine(bool b) {
             r.set_shared_material(m_grass_material.get());
         }
         o->set_position_and_rotation(at.point, platform::look_rotation(at.normal));
-        o->set_active(CanDraw(at.point, true));
+        o->set_active(CanDraw(at.point, true) && !OnPlaceGround(at.point));
         grass[i].obj = o;
     }
     co_await platform::wait_seconds{0.05f};
@@ -664,7 +678,7 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
         const RayHitPos c = new_place(grass_dist, true);
         if (glm::length(c.normal) == 0.0f) continue;
         o->set_position_and_rotation(c.point, platform::look_rotation(c.normal));
-        o->set_active(CanDraw(c.point, true));
+        o->set_active(CanDraw(c.point, true) && !OnPlaceGround(c.point));
     }
     bool missing = false;
     for (PlanetPlantsDraw& s : plants) {
@@ -687,7 +701,7 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
                          platform::look_rotation(c.normal);
         o->set_position_and_rotation(c.point, rot * platform::euler(90.0f, 0.0f, 0.0f));
         if (auto* pp = o->get<plants_pos>()) pp->Refresh();
-        o->set_active(CanDraw(c.point, false));
+        o->set_active(CanDraw(c.point, false) && !OnPlaceGround(c.point));
     }
     if (missing && !m_plants_routine.running()) m_plants_routine = start_routine(plants_routine(true));
 }
@@ -873,6 +887,6 @@ void planet::RefreshPlanetObjects() {
     g->surface.planet_objects.clear();
     for (const PlanetObject& po : planet_data.planet_objects) {
         if (const platform::object* o = po.obj.get())
-            g->surface.planet_objects.push_back(site_for(o->position() - center(), po.ground_plane_radius));
+            g->surface.planet_objects.push_back(site_for(*o, o->position() - center()));
     }
 }

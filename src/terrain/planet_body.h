@@ -163,6 +163,9 @@ public:
     platform::vec3 CalcNormal(const platform::vec3& pos, const platform::vec3& norm);
     bool IsUnderwaterPoint(const platform::vec3& pos, float offcet);
     bool CanDraw(const platform::vec3& pos, bool only_upwater);
+    // Within the levelled ground of a special place, where no plant or
+    // grass is shown (a tree through a wall would spoil the place).
+    bool OnPlaceGround(const platform::vec3& pos) const;
     float GetPlanetDist() const { return planet_dist; }
     float GetPlanetSurfaceRadius() const { return planet_data.surface_heigh; }
 

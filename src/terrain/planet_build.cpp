@@ -196,7 +196,8 @@ std::string key_of(const planet_surface& surface, std::int32_t seed, const terra
 }
 
 struct build_cache {
-    static constexpr size_t k_kept = 32;
+    // About 2 MB each: the last two or three systems.
+    static constexpr size_t k_kept = 16;
     std::map<std::string, planet_body_build> builds;
     std::deque<std::string> age;  // oldest first
 };

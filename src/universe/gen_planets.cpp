@@ -232,7 +232,7 @@ void gen_planets::GenPlanetsObjects(PlanetData& record) {
             s.has_template(t->id) ? s.instantiate(t->id, objects) : s.create(t->id, objects);
         place.set_position_and_rotation(point, up_to(point - centre));
         if (!place.get<obj_id>()) place.add<obj_id>();
-        record.planet_objects.push_back(PlanetObject{&place, t->ground_plane_radius});
+        record.planet_objects.push_back(PlanetObject{&place});
     }
     if (body_factory.places_ready) body_factory.places_ready(record);
 }

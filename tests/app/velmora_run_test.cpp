@@ -63,7 +63,7 @@ TEST(VelmoraRun, HelpListsTheFlags) {
     auto r = run_velmora("--help");
     EXPECT_EQ(r.exit_code, 0);
     for (const char* flag : {"--headless", "--fixed-step", "--frames", "--data-dir", "--screenshot",
-                             "--script", "--dump-save", "--window"})
+                             "--script", "--dump-save", "--window", "--frame-times", "--debug-log"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -71,6 +71,46 @@ TEST(VelmoraRun, HeadlessFramesExitCleanly) {
     auto dir = temp_dir("headless");
     auto r = run_velmora("--headless --frames 300 --data-dir " + dir.string());
     EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// Every frame's time in order after the header, and a file that cannot be
+// written is a failed run, not a silent one.
+TEST(VelmoraRun, FrameTimesListEveryFrame) {
+    auto dir = temp_dir("frame-times");
+    auto r = run_velmora("--headless --frames 40 --data-dir " + dir.string() + " --frame-times " +
+                         (dir / "t.csv").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    std::ifstream in(dir / "t.csv");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frame,ms");
+    int frame = 0;
+    while (std::getline(in, line)) {
+        const size_t comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos) << line;
+        EXPECT_EQ(line.substr(0, comma), std::to_string(frame)) << line;
+        const double ms = std::strtod(line.c_str() + comma + 1, nullptr);
+        EXPECT_TRUE(ms >= 0.0 && ms < 10000.0) << line;
+        ++frame;
+    }
+    EXPECT_EQ(frame, 40);
+
+    r = run_velmora("--headless --frames 5 --data-dir " + dir.string() + " --frame-times " +
+                    (dir / "no" / "such" / "t.csv").string());
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot write the frame times"), std::string::npos) << r.output;
+}
+
+TEST(VelmoraRun, DebugLogCountsTheDrawCallsOfEveryFrame) {
+    auto dir = temp_dir("debug-log");
+    auto r = run_velmora("--headless --frames 3 --debug-log --data-dir " + dir.string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_NE(r.output.find("[debug] frame " + std::to_string(frame) + ": "), std::string::npos)
+            << r.output;
+    EXPECT_NE(r.output.find(" draw calls, "), std::string::npos) << r.output;
+    r = run_velmora("--headless --frames 3 --data-dir " + dir.string());
+    EXPECT_EQ(r.output.find("draw calls"), std::string::npos) << r.output;
 }
 
 TEST(VelmoraRun, ScriptPressesTheStartButtonHeadless) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/log.h"
 #include "session_fixture.h"
+#include "terrain/planet_body.h"
+#include "universe/system_data.h"
 
 using platform::vec3;
 
@@ -177,6 +180,31 @@ TEST(MineralGroups, ADepositIsItsKindsRocksUnderOneChecker) {
         EXPECT_FALSE(m->CanWork());  // no suit module yet
     }
     EXPECT_NE(rocks[0]->owner().local_position(), rocks[1]->owner().local_position());
+}
+
+TEST(MineralGroups, DepositsFollowTheKindsAndAnUnknownKindIsSkippedOnce) {
+    session_world w;
+    gen_planets_data kinds;
+    mineral_template gold;
+    gold.id = "mineral_gold";
+    gold.raw_material = RawMaterialType::gold;
+    gold.group = 2;
+    kinds.minerals.push_back(gold);
+    w.session->generator = &kinds;
+    planet& body = w.s.create("body").add<planet>();
+    w.session->HookPlanet(body);
+    PlanetResourceObject rec;
+    rec.res_type = ResourseObjectType::raw;
+    rec.count = 10;
+    rec.raw_material = RawMaterialType::gold;
+    platform::object* made = body.hooks.make_resource(rec, body.owner());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->get_all_in_children<mineral>(true).size(), 2u);
+    platform::log_capture logs;
+    rec.raw_material = RawMaterialType::platinum;  // no template
+    EXPECT_EQ(body.hooks.make_resource(rec, body.owner()), nullptr);
+    EXPECT_EQ(body.hooks.make_resource(rec, body.owner()), nullptr);
+    EXPECT_EQ(logs.count(platform::log_level::error, "no mineral template"), 1);
 }
 
 TEST(Interaction, ResourceObjectsAreGatheredWithTheInteractButton) {

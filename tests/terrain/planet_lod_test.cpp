@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/jobs.h"
 #include "platform/physics.h"
 #include "terrain_fixture.h"
 
@@ -9,16 +10,30 @@ using platform::vec3;
 
 namespace {
 
-TEST(PlanetLodScene, BuildsOnePiecePerFrameAndFadesThemIn) {
+// The game's pool replaced for one test, the default one back after.
+struct pool_of {
+    explicit pool_of(int workers) { platform::set_job_workers(workers); }
+    ~pool_of() { platform::set_job_workers(platform::job_pool::default_worker_count()); }
+};
+
+TEST(PlanetLodScene, BuildsAFewPiecesPerFrameInListOrderAndFadesThemIn) {
+    const pool_of alone(0);  // builds run as they are asked: a fixed count per frame
     terrain_scene t;
     t.put_viewer({0.2f, 1.0f, 0.1f}, 2.0f);
     t.lod->ForceLOD(true);
     const size_t pieces = t.lod->lod.terrain_pieces.size();
     ASSERT_GT(pieces, 200u);
+    // New pieces arrive a few a frame, first in the list first.
+    size_t built = 0;
     for (int i = 1; i <= 5; ++i) {
         t.frames(1);
-        EXPECT_EQ(t.gen->builds(), std::uint64_t(i));
+        size_t now = 0;
+        while (now < pieces && t.lod->lod.terrain_pieces[now]->built) ++now;
+        for (size_t k = now; k < pieces; ++k) ASSERT_FALSE(t.lod->lod.terrain_pieces[k]->built) << k;
+        EXPECT_LE(now - built, MeshGenerator::k_new_pieces_per_frame);
+        built = now;
     }
+    EXPECT_GE(built, MeshGenerator::k_new_pieces_per_frame);
     // The first built piece is the high one under the viewer, fading in.
     const TerrainPiece& first = *t.lod->lod.terrain_pieces[0];
     ASSERT_TRUE(first.built);
@@ -36,6 +51,7 @@ TEST(PlanetLodScene, BuildsOnePiecePerFrameAndFadesThemIn) {
 }
 
 TEST(PlanetLodScene, RebuildReplacesTexturesWithoutFadeAndSwitchesLevel) {
+    const pool_of alone(0);
     terrain_scene t;
     t.put_viewer({1.0f, 0.0f, 0.0f}, 2.0f);
     t.lod->lod.settings.low_terrain_dist = 250.0f;
@@ -67,7 +83,12 @@ TEST(PlanetLodScene, ColliderAppearsAfterTheFirstBuildAndHoldsABody) {
     t.put_viewer(up, 1.8f);
     t.lod->ForceLOD(true);
     EXPECT_TRUE(t.lod->colliders.empty());
-    t.frames(1);  // builds the piece under the viewer; the upkeep ran before it
+    // The piece under the viewer comes from the workers; the upkeep of the
+    // frame that installs it ran before it, the next one cuts.
+    for (int frame = 0; frame < 300 && !t.lod->lod.terrain_pieces[0]->built; ++frame) {
+        t.frames(1);
+        ASSERT_TRUE(t.lod->colliders.empty());
+    }
     t.frames(1);
     ASSERT_EQ(t.lod->colliders.size(), 1u);
     const ColliderData& c = t.lod->colliders[0];
@@ -113,37 +134,70 @@ TEST(PlanetLodScene, SwitchingOffLeavesNothingAndOnStartsAgain) {
 }
 
 // World generation gives the same ground on every device, so one planet and
-// one viewer give exactly these pieces and this much queue work.
+// one viewer give exactly these pieces and this much queue work, whatever
+// the workers do.
 TEST(PlanetLodScene, GoldenFirstUpdateAndBuildsUntilSettled) {
-    terrain_scene t;
-    t.put_viewer({0.2f, 1.0f, 0.1f}, 2.0f);
-    t.lod->ForceLOD(true);
-    auto count_high = [&] {
-        size_t high = 0;
-        for (const auto& p : t.lod->lod.terrain_pieces) high += !p->low;
-        return high;
-    };
-    // The first update: the high piece under the viewer and the low rest.
-    EXPECT_EQ(t.lod->lod.created_count, 317u);
-    EXPECT_EQ(t.lod->lod.terrain_pieces.size(), 317u);
-    EXPECT_EQ(count_high(), 1u);
-    auto settled = [&] {
-        for (const auto& p : t.lod->lod.terrain_pieces)
-            if (!p->built || p->need_renew) return false;
-        return true;
-    };
-    int frames = 0;
-    while (!settled() && frames < 5000) {
-        t.frames(1);
-        ++frames;
+    for (const int workers : {0, 4}) {
+        const pool_of pool(workers);
+        terrain_scene t;
+        t.put_viewer({0.2f, 1.0f, 0.1f}, 2.0f);
+        t.lod->ForceLOD(true);
+        auto count_high = [&] {
+            size_t high = 0;
+            for (const auto& p : t.lod->lod.terrain_pieces) high += !p->low;
+            return high;
+        };
+        // The first update: the high piece under the viewer and the low rest.
+        EXPECT_EQ(t.lod->lod.created_count, 317u);
+        EXPECT_EQ(t.lod->lod.terrain_pieces.size(), 317u);
+        EXPECT_EQ(count_high(), 1u);
+        auto settled = [&] {
+            for (const auto& p : t.lod->lod.terrain_pieces)
+                if (!p->built || p->need_renew) return false;
+            return true;
+        };
+        // Settled: two seconds with every piece built and nothing to renew
+        // (the level-of-detail update runs on its own clock).
+        int quiet = 0;
+        for (int frame = 0; frame < 5000 && quiet < 60; ++frame) {
+            t.frames(1);
+            quiet = settled() ? quiet + 1 : 0;
+        }
+        ASSERT_EQ(quiet, 60) << workers << " workers";
+        // Each of the 317 pieces built once, then once more each of the 316
+        // that turn high when their neighbours are built.
+        EXPECT_EQ(t.gen->builds(), 633u) << workers << " workers";
+        EXPECT_EQ(t.lod->lod.terrain_pieces.size(), 317u);
+        EXPECT_EQ(count_high(), 317u);
     }
-    // One build per frame: each of the 317 pieces once, then once more each of
-    // the 315 that turn high when their neighbours are built.
-    ASSERT_TRUE(settled());
-    EXPECT_EQ(t.gen->builds(), 632u);
-    EXPECT_EQ(frames, 632);
-    EXPECT_EQ(t.lod->lod.terrain_pieces.size(), 317u);
-    EXPECT_EQ(count_high(), 316u);
+}
+
+// Pieces re-levelled together change level in one frame, never some now
+// and the rest later: no crack between two levels, whatever the workers do.
+TEST(PlanetLodScene, ReLevelledPiecesShowTheirNewBuildsTogether) {
+    const pool_of shared(4);
+    terrain_scene t;
+    t.put_viewer({1.0f, 0.0f, 0.0f}, 2.0f);
+    t.lod->ForceLOD(true);
+    for (int frame = 0; frame < 400 && t.gen->builds() < t.lod->lod.terrain_pieces.size(); ++frame)
+        t.frames(1);
+    std::vector<TerrainPiece*> group;
+    std::vector<platform::weak<platform::texture2d>> old;
+    for (size_t i = 1; i <= 5; ++i) {
+        TerrainPiece& p = *t.lod->lod.terrain_pieces[i];
+        ASSERT_TRUE(p.built);
+        p.need_renew = true;
+        group.push_back(&p);
+        old.emplace_back(p.splat.get());
+    }
+    for (int frame = 0; frame < 200; ++frame) {
+        t.frames(1);
+        int renewed = 0;
+        for (size_t i = 0; i < group.size(); ++i) renewed += !old[i] && !group[i]->need_renew;
+        ASSERT_TRUE(renewed == 0 || renewed == 5) << renewed << " of 5 in frame " << frame;
+        if (renewed == 5) return;
+    }
+    FAIL() << "the group never arrived";
 }
 
 TEST(PlanetLodScene, WithoutAViewerNothingIsPlaced) {
