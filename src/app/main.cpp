@@ -13,12 +13,15 @@
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/jobs.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/system.h"
 #include "platform/time.h"
 #include "save/save_dump.h"
+#include "ship/ship_parts.h"
+#include "ship/space_station.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -116,6 +119,10 @@ int main(int argc, char** argv) {
     }
 
     platform::set_target_frame_rate(k_game_frame_rate);
+    // A worker's result is taken on the first frame it is ready, which
+    // depends on thread timing: runs that must replay exactly (headless,
+    // scripts, --fixed-step) build on the main thread instead.
+    if (opts.headless || opts.fixed_step) platform::set_job_workers(0);
     platform::engine_config cfg;
     cfg.headless = opts.headless;
     cfg.fixed_step = opts.fixed_step;
@@ -134,9 +141,12 @@ int main(int argc, char** argv) {
     const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
     const universe_data universe = load_universe_data(universe_data_folder());
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
+    const ship_data_set ships = load_ship_data(ship_data_folder());
+    const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
     // Every list is reported before the run gives up.
-    const std::vector<std::string>* error_lists[] = {&game.errors, &texts.errors, &catalogue.errors,
-                                                     &universe.errors, &sounds.errors};
+    const std::vector<std::string>* error_lists[] = {&game.errors,     &texts.errors,  &catalogue.errors,
+                                                     &universe.errors, &sounds.errors, &ships.errors,
+                                                     &stations.errors};
     bool loaded = true;
     for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
     if (!loaded) return 1;
@@ -155,6 +165,8 @@ int main(int argc, char** argv) {
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
     services.save_folder = platform::data_folder();
     services.privacy_url = game.privacy_url;
+    services.ships = &ships;
+    services.stations = &stations;
     main_gui& controller = build_game_scene(engine->world(), services, &sounds);
     engine->set_ui([&] { controller.DrawUI(); });
     const int code = engine->run(limits);

@@ -6,12 +6,6 @@
 
 #include "platform/random.h"
 
-ship_editor_standin::ship_editor_standin() {
-    auto ship = std::make_shared<SpaceshipData>();
-    ship->ship_name = "Kestrel";
-    default_ships.push_back(std::move(ship));
-}
-
 void base_editor_standin::AddBaseBlockBlueprint(GameSave& save, BaseBlockType t) {
     if (std::find(save.awalable_base_blocks.begin(), save.awalable_base_blocks.end(), t) ==
         save.awalable_base_blocks.end())

@@ -106,9 +106,17 @@ void main_gui::draw_splash() {
     const float alpha = fade ? fade->alpha : 1.0f;
     skin::modal_backdrop("start/splash/backdrop", alpha);
     skin::push_alpha(alpha);
-    if (skin::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, skin::panel_style::clear)) {
+    // The loading screen: a bar that moves as the world's steps are done.
+    const float w = skin::panel_width(0.7f, 420.0f);
+    if (skin::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, w, skin::panel_style::clear)) {
         skin::centred("VELMORA", skin::tone::normal, 2.2f);
         skin::centred(services.texts->GetWorld(WorldLabel::loading), skin::tone::dim);
+        ImGui::Spacing();
+        const float progress = game_save || world_built ? LoadingProgress() : 0.0f;
+        ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.72f, 0.90f, 1.0f));
+        ImGui::ProgressBar(progress, ImVec2(-1.0f, ImGui::GetFontSize() * 0.6f), "");
+        ImGui::PopStyleColor();
+        skin::centred(std::to_string(static_cast<int>(progress * 100.0f + 0.5f)) + "%", skin::tone::dim);
     }
     skin::end_panel();
     skin::pop_alpha();
@@ -165,7 +173,8 @@ void main_gui::draw_hud() {
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
-    if (shown(panel("game/player_controls"))) {
+    // The board button shows only while the player aims at the ship beside them.
+    if (shown(panel("game/player_controls")) && aiming_at_ship()) {
         if (skin::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
                               skin::panel_style::clear)) {
             if (skin::button("game/player_controls/interactable_root/interact",
@@ -174,15 +183,7 @@ void main_gui::draw_hud() {
         }
         skin::end_panel();
     }
-    if (shown(panel("game/ship_controls"))) {
-        if (skin::begin_panel("game/ship_controls", bottom_anchor, bottom_pivot, bottom_w,
-                              skin::panel_style::clear)) {
-            if (skin::button("game/ship_controls/panel/out", t.GetWorld(WorldLabel::leave_ship), 0.0f,
-                             skin::tone::accent))
-                OutFromShipButton();
-        }
-        skin::end_panel();
-    }
+    if (shown(panel("game/ship_controls"))) draw_ship();
 
     // The save indicator sits just above the bottom button.
     if (shown(panel("saving"))) {

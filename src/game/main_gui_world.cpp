@@ -34,6 +34,9 @@ void main_gui::InstallPlanetBodies(gen_planets& g) {
         const main_gui* mg = self.get();
         return mg ? mg->m_camera_rig.get() : nullptr;
     };
+    hooks.ship_near_orbit = [self = platform::weak<main_gui>(this)](bool near, platform::object& planet) {
+        if (main_gui* mg = self.get()) mg->ShipNearSomeOrbit(near, planet);
+    };
     // Plants are harvested like minerals: the tool wears the plant down and
     // its material goes to the inventory through the on-foot session.
     hooks.dress_plant = [self = platform::weak<main_gui>(this)](platform::object& plant,

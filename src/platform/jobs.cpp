@@ -5,12 +5,6 @@
 
 #include "platform/log.h"
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 namespace platform {
 
 int job_pool::default_worker_count() {
@@ -32,6 +26,23 @@ job_pool::~job_pool() {
     for (std::thread& t : m_threads) t.join();
 }
 
+namespace {
+
+thread_local int t_batch_depth = 0;
+thread_local bool t_batch_queued = false;
+
+}  // namespace
+
+job_pool::batch::batch(job_pool& pool) : m_pool(pool) {
+    ++t_batch_depth;
+}
+
+job_pool::batch::~batch() {
+    if (--t_batch_depth > 0 || !t_batch_queued) return;
+    t_batch_queued = false;
+    m_pool.m_wake.notify_all();
+}
+
 void job_pool::run(std::function<void()> job) {
     if (m_threads.empty()) {
         job();
@@ -42,15 +53,13 @@ void job_pool::run(std::function<void()> job) {
         if (m_stopping) return;
         m_queue.push_back(std::move(job));
     }
-    m_wake.notify_one();
+    if (t_batch_depth > 0)
+        t_batch_queued = true;
+    else
+        m_wake.notify_one();
 }
 
 void job_pool::work_loop() {
-#ifdef __linux__
-    // Below the main thread: on a busy device the frame comes first and the
-    // workers take what is left.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
     for (;;) {
         std::function<void()> job;
         {

@@ -51,6 +51,19 @@ public:
         return done;
     }
 
+    // Jobs queued on this thread while a batch lives wake the workers once,
+    // when it ends: each wake can cost the queuing thread its core.
+    class batch {
+    public:
+        explicit batch(job_pool& pool);
+        ~batch();
+        batch(const batch&) = delete;
+        batch& operator=(const batch&) = delete;
+
+    private:
+        job_pool& m_pool;
+    };
+
 private:
     void work_loop();
 

@@ -189,9 +189,28 @@ void MeshGenerator::take_builds() {
     }
 }
 
+void MeshGenerator::build_ground_underfoot() {
+    planet_distance_lod* lod = lod_man.get();
+    if (!lod) return;
+    // The collision mesh is cut from the built pieces: ground within its
+    // reach is never left to the workers, or a walker could step onto a
+    // piece still on its way (or one still low, below the true surface) and
+    // fall through. Ground underfoot goes before showing re-levelled
+    // neighbours together.
+    const lod_settings& ls = lod->lod.settings;
+    const float reach = ls.collider_dist + 1.5f * ls.terrain_piece_size;
+    for (auto& piece : lod->lod.terrain_pieces) {
+        if ((piece->built && !piece->need_renew) || glm::length(piece->center - lod->pos_on_sphere) > reach)
+            continue;
+        piece->pending_build = 0;  // a build on the way for it is dropped on arrival
+        GenerateGrid(*piece, piece->low ? low_resilution : hi_resolution, piece->low);
+    }
+}
+
 void MeshGenerator::ask_builds() {
     planet_distance_lod* lod = lod_man.get();
     if (!lod) return;
+    const platform::job_pool::batch one_wake(platform::jobs());
     std::uint64_t group = 0;
     // Re-levelled pieces first, as one group, then new ones one by one.
     for (const bool renew : {true, false}) {
@@ -226,5 +245,6 @@ void MeshGenerator::ask_builds() {
 
 void MeshGenerator::on_update(float /*dt*/) {
     take_builds();
+    build_ground_underfoot();
     ask_builds();
 }

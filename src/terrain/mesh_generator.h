@@ -108,7 +108,8 @@ public:
     // The queue step: installs finished builds (new pieces at most
     // k_new_pieces_per_frame a frame, in the order asked for; the pieces
     // re-levelled together all in the same frame once every one is ready),
-    // then asks the workers for every piece that needs a build.
+    // builds here and now the unbuilt pieces within the collision mesh's
+    // reach of the viewer, then asks the workers for the rest.
     void on_update(float dt) override;
     static constexpr size_t k_new_pieces_per_frame = 8;
     // Builds asked for and not yet installed, at most: without workers they
@@ -131,6 +132,7 @@ private:
     };
     void install(TerrainPiece& tp, piece_build built);
     void take_builds();
+    void build_ground_underfoot();
     void ask_builds();
     TerrainPiece* live_piece(const pending_piece& p) const;
 

@@ -153,11 +153,11 @@ TEST(VelmoraRun, NewGameSavesWithZAndTheNextStartLoadsIt) {
     EXPECT_NE(dump.output.find("\"money\": 1000"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("\"PlayerOutData\""), std::string::npos) << dump.output;
 
-    // Loaded: on foot again, so the board button is there; boarding saves.
+    // Loaded: on foot again (boarding needs the player beside the ship,
+    // which the controller's ship round covers), and saving again works.
     write_text(dir / "load.txt",
                "at 0.3 press start/start_game\n"
-               "at 4 press game/player_controls/interactable_root/interact\n"
-               "at 4.5 press game/ship_controls/panel/out\n"
+               "at 4 key Z\n"
                "at 5 quit\n");
     r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "load.txt").string());
     EXPECT_EQ(r.exit_code, 0) << r.output;

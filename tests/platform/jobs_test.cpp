@@ -74,6 +74,20 @@ TEST(JobPool, TearingDownDropsQueuedJobs) {
     EXPECT_THROW(queued.get(), std::future_error);
 }
 
+// Jobs queued in a batch wait for its end to wake the workers, and none is
+// lost: every one runs once the batch is over, nested batches included.
+TEST(JobPool, ABatchWakesTheWorkersOnceItEnds) {
+    platform::job_pool pool(3);
+    platform::result_queue<int> results;
+    {
+        const platform::job_pool::batch outer(pool);
+        for (int i = 0; i < 4; ++i) results.push(pool.submit([i] { return i; }));
+        const platform::job_pool::batch inner(pool);
+        for (int i = 4; i < 8; ++i) results.push(pool.submit([i] { return i; }));
+    }
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(results.take(), i);
+}
+
 TEST(JobPool, DefaultSizeLeavesTheMainThreadItsCore) {
     const int n = platform::job_pool::default_worker_count();
     EXPECT_GE(n, 0);

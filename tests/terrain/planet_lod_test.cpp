@@ -183,8 +183,11 @@ TEST(PlanetLodScene, ReLevelledPiecesShowTheirNewBuildsTogether) {
         t.frames(1);
     std::vector<TerrainPiece*> group;
     std::vector<platform::weak<platform::texture2d>> old;
-    for (size_t i = 1; i <= 5; ++i) {
+    // Away from the viewer: ground underfoot is built at once, not in groups.
+    const float underfoot = t.lod->lod.settings.collider_dist + 1.5f * t.lod->lod.settings.terrain_piece_size;
+    for (size_t i = 1; i < t.lod->lod.terrain_pieces.size() && group.size() < 5; ++i) {
         TerrainPiece& p = *t.lod->lod.terrain_pieces[i];
+        if (glm::length(p.center - t.lod->pos_on_sphere) < 2.0f * underfoot) continue;
         ASSERT_TRUE(p.built);
         p.need_renew = true;
         group.push_back(&p);

@@ -1,0 +1,143 @@
+#include "ship/ship_controls.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "platform/ui.h"
+#include "platform/ui_skin.h"
+
+namespace skin = platform::skin;
+
+using platform::vec2;
+
+platform::input_state& ship_controls::in() const {
+    return input ? *input : platform::input();
+}
+
+void ship_controls::SetThrottle(float t) {
+    m_throttle = std::clamp(t, 0.0f, 1.0f);
+    if (on_gas_change) on_gas_change(m_throttle);
+}
+
+void ship_controls::Layout(vec2 screen) {
+    m_laid_out = screen;
+    const float u = std::min(screen.x, screen.y) / 720.0f;
+    const float b = 110.0f * u;
+    const float gap = 18.0f * u;
+    // Clear of the action panel along the bottom middle.
+    rot_stick.region = {{0.0f, screen.y * 0.35f}, {screen.x * 0.36f, screen.y * 0.86f}};
+    rot_stick.normalize = false;
+    rot_stick.floating = true;
+    rot_stick.max_range = 80.0f * u;
+    const vec2 br = screen - vec2(gap, gap + b * 0.9f);
+    throttle_region = {{br.x - b * 0.7f, br.y - b * 3.2f}, {br.x, br.y}};
+    roll_right.region = {{throttle_region.min.x - gap - b, br.y - b}, {throttle_region.min.x - gap, br.y}};
+    roll_left.region = {{roll_right.region.min.x - gap - b, br.y - b}, {roll_right.region.min.x - gap, br.y}};
+    roll_left.label = "<";
+    roll_right.label = ">";
+}
+
+void ship_controls::on_disable() {
+    rot_stick.release();
+    roll_left.release();
+    roll_right.release();
+    m_throttle_finger.release();
+    if (m_roll != 0 && on_roll_up) on_roll_up();
+    if (m_scan_held && on_scan_up) on_scan_up();
+    m_roll = 0;
+    m_scan_held = false;
+    m_steer = vec2(0.0f);
+}
+
+void ship_controls::on_update(float dt) {
+    platform::input_state& st = in();
+    const vec2 screen = st.screen_size();
+    if (screen != m_laid_out) Layout(screen);
+
+    roll_left.update(st);
+    roll_right.update(st);
+    if (const platform::touch* t = m_throttle_finger.update(st, throttle_region, this)) {
+        const float h = std::max(throttle_region.size().y, 1.0f);
+        SetThrottle(1.0f - (t->position.y - throttle_region.min.y) / h);
+    }
+    rot_stick.update(st);
+
+    using platform::key;
+    vec2 keys(0.0f);
+    if (st.key_held(key::right)) keys.x += 1.0f;
+    if (st.key_held(key::left)) keys.x -= 1.0f;
+    if (st.key_held(key::up)) keys.y += 1.0f;
+    if (st.key_held(key::down)) keys.y -= 1.0f;
+    m_steer = rot_stick.axis() + keys;
+    if (glm::length(m_steer) > 1.0f) m_steer = glm::normalize(m_steer);
+
+    float gas = 0.0f;
+    if (st.key_held(key::w)) gas += 1.0f;
+    if (st.key_held(key::s)) gas -= 1.0f;
+    if (gas != 0.0f) SetThrottle(m_throttle + gas * key_throttle_speed * dt);
+
+    // Left rolls the left wing down: a positive turn about the nose.
+    const int roll = (roll_left.held() || st.key_held(key::q) ? 1 : 0) -
+                     (roll_right.held() || st.key_held(key::e) ? 1 : 0);
+    if (roll != m_roll) {
+        m_roll = roll;
+        if (roll != 0 && on_roll_down) on_roll_down(roll);
+        if (roll == 0 && on_roll_up) on_roll_up();
+    }
+
+    if (platform::ui::initialized()) draw_widgets();
+}
+
+void ship_controls::draw_widgets() const {
+    platform::draw(rot_stick);
+    platform::draw(roll_left);
+    platform::draw(roll_right);
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    const platform::rect& r = throttle_region;
+    dl->AddRectFilled({r.min.x, r.min.y}, {r.max.x, r.max.y}, IM_COL32(20, 28, 40, 120), 10.0f);
+    const float y = r.max.y - r.size().y * m_throttle;
+    dl->AddRectFilled({r.min.x, y}, {r.max.x, r.max.y}, IM_COL32(255, 150, 60, 170), 10.0f);
+    dl->AddRect({r.min.x, r.min.y}, {r.max.x, r.max.y}, IM_COL32(255, 255, 255, 90), 10.0f, 0, 2.0f);
+    dl->AddRectFilled({r.min.x - 6.0f, y - 4.0f}, {r.max.x + 6.0f, y + 4.0f}, IM_COL32(255, 255, 255, 230),
+                      3.0f);
+}
+
+void ship_controls::DrawPanel(const ship_panel_labels& t) {
+    const vec2 screen = platform::ui::screen_size();
+    const bool portrait = screen.x < screen.y;
+    const float w = portrait ? screen.x * 0.42f : skin::panel_width(0.3f, 300.0f);
+    if (skin::begin_panel("game/ship_controls/panel", portrait ? vec2(0.5f, 0.985f) : vec2(0.5f, 0.97f),
+                          {0.5f, 1.0f}, w, skin::panel_style::clear)) {
+        if (start_shown &&
+            skin::button("game/ship_controls/panel/start", t.take_off, 0.0f, skin::tone::accent) && on_start)
+            on_start();
+        if (landing_shown &&
+            skin::button("game/ship_controls/panel/landing", t.landing, 0.0f, skin::tone::accent) &&
+            on_landing)
+            on_landing();
+        if (!out_interactable) ImGui::BeginDisabled();
+        if (skin::button("game/ship_controls/panel/out", t.leave) && on_out) on_out();
+        if (!out_interactable) ImGui::EndDisabled();
+        if (scan_shown) {
+            // Held by a finger the scan runs while it is down; a scripted
+            // press starts it and lets it run to the end.
+            const bool clicked = skin::button("game/ship_controls/panel/scan_planet", t.scan);
+            const bool down = ImGui::IsItemActivated();
+            const bool up = ImGui::IsItemDeactivated();
+            if ((down || (clicked && !m_scan_held)) && on_scan_down) on_scan_down();
+            if (down) m_scan_held = true;
+            if (up && m_scan_held) {
+                m_scan_held = false;
+                if (on_scan_up) on_scan_up();
+            }
+            if (scan_fill > 0.0f) {
+                ImGui::ProgressBar(std::clamp(scan_fill, 0.0f, 1.0f), ImVec2(-1.0f, 6.0f), "");
+            }
+        }
+        if (!space_map_interactable) ImGui::BeginDisabled();
+        if (skin::button("game/ship_controls/panel/space_map", t.space_map) && on_space_map) on_space_map();
+        if (!space_map_interactable) ImGui::EndDisabled();
+    }
+    skin::end_panel();
+}
