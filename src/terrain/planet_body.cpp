@@ -396,6 +396,7 @@ void planet::on_update(float dt) {
     }
     const float t = std::clamp(1.0f - night_alfa, 0.0f, 1.0f);
     cur_fog_color = platform::lerp(look.atmosphere_color, vec4(0.0f, 0.0f, 0.0f, 1.0f), t);
+    UpdateSky(up);
     if (platform::render_settings* rs = settings.get()) {
         rs->fog.enabled = true;
         rs->fog.mode = platform::fog_mode::exponential_squared;
@@ -409,6 +410,24 @@ void planet::on_update(float dt) {
     if (platform::object* water = owner().find_child("water"))
         water->set_rotation(platform::look_rotation(up));
     UpdateBaseCut(up);
+}
+
+// The sky agrees with the sun: under an atmosphere by day a gradient of its
+// colour round the local up with the sun's disc, fading to the star field as
+// the sun sets or the viewer climbs out of the air.
+void planet::UpdateSky(const vec3& up) {
+    platform::render_settings* rs = settings.get();
+    if (!rs) return;
+    const bool air = planet_data.atmosphere_type != AtmosphereType::none;
+    const float day = air ? std::clamp(night_alfa * atmosphere_alfa, 0.0f, 1.0f) : 0.0f;
+    const vec3 tint(look.atmosphere_color);
+    rs->sky.up = up;
+    rs->sky.zenith_color = tint * 0.55f;
+    rs->sky.horizon_color = platform::lerp(tint, vec3(1.0f), 0.45f);
+    rs->sky.ground_color = tint * 0.35f;
+    rs->sky.gradient_strength = day;
+    rs->sky.star_brightness = 1.0f - day;
+    rs->sky.sun_size = k_sun_disc;
 }
 
 void planet::UpdateBaseCut(const vec3& up) {
@@ -463,6 +482,10 @@ void planet::PlayerOnPlanet(bool b) {
         if (platform::render_settings* rs = settings.get()) {
             rs->fog.density = 0.0f;
             rs->fog.enabled = false;
+            // Space again: the star field alone.
+            rs->sky.gradient_strength = 0.0f;
+            rs->sky.star_brightness = 1.0f;
+            rs->sky.up = vec3(0.0f, 1.0f, 0.0f);
         }
     }
 }

@@ -178,6 +178,8 @@ public:
     void RecyclePlants(float dt, const platform::vec3& up, const platform::vec3& forward);
     // Hides the base sphere under the built terrain pieces.
     void UpdateBaseCut(const platform::vec3& up);
+    void UpdateSky(const platform::vec3& up);
+    static constexpr float k_sun_disc = 0.035f;  // radians: a disc that reads on a phone
     // Surface points recomputed by the last RecyclePlants (counts the work).
     int recycle_candidates = 0;
 
