@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "app/start_screen.h"
+#include "bases/block_templates.h"
 #include "game/main_gui.h"
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
@@ -13,7 +14,6 @@
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/jobs.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
@@ -119,10 +119,6 @@ int main(int argc, char** argv) {
     }
 
     platform::set_target_frame_rate(k_game_frame_rate);
-    // A worker's result is taken on the first frame it is ready, which
-    // depends on thread timing: runs that must replay exactly (headless,
-    // scripts, --fixed-step) build on the main thread instead.
-    if (opts.headless || opts.fixed_step) platform::set_job_workers(0);
     platform::engine_config cfg;
     cfg.headless = opts.headless;
     cfg.fixed_step = opts.fixed_step;
@@ -143,10 +139,11 @@ int main(int argc, char** argv) {
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
     const ship_data_set ships = load_ship_data(ship_data_folder());
     const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
+    const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     // Every list is reported before the run gives up.
-    const std::vector<std::string>* error_lists[] = {&game.errors,     &texts.errors,  &catalogue.errors,
-                                                     &universe.errors, &sounds.errors, &ships.errors,
-                                                     &stations.errors};
+    const std::vector<std::string>* error_lists[] = {&game.errors,     &texts.errors,      &catalogue.errors,
+                                                     &universe.errors, &sounds.errors,     &ships.errors,
+                                                     &stations.errors, &base_blocks.errors};
     bool loaded = true;
     for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
     if (!loaded) return 1;
@@ -160,6 +157,7 @@ int main(int argc, char** argv) {
     services.catalogue = &catalogue.catalogue;
     services.new_game = &new_game.content;
     services.universe = &universe;
+    services.base_blocks = &base_blocks.data;
     services.audio = &engine->audio();
     services.input = &engine->input();
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();

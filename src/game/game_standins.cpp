@@ -6,12 +6,6 @@
 
 #include "platform/random.h"
 
-void base_editor_standin::AddBaseBlockBlueprint(GameSave& save, BaseBlockType t) {
-    if (std::find(save.awalable_base_blocks.begin(), save.awalable_base_blocks.end(), t) ==
-        save.awalable_base_blocks.end())
-        save.awalable_base_blocks.push_back(t);
-}
-
 std::string GenerateID(int length, std::uint32_t& rng) {
     static constexpr char k_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string id;

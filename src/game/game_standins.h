@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the parts of the game the controller calls before they
-// exist: the base editor, the task manager, the trackers, the story quests
+// exist: the task manager, the trackers, the story quests
 // and the online store's identifiers. Each has the operations the
 // controller uses, and nothing else, so the issue that builds the real part
 // replaces its stand-in behind the same calls. Main thread only.
@@ -12,15 +12,13 @@
 
 #include "save/save_records.h"
 
-// What the controller asks of the base editor, the task manager, the
+// What the controller asks of the task manager, the
 // trackers and the story quests; calls are recorded for tests and logs.
-struct base_editor_standin {
-    void AddBaseBlockBlueprint(GameSave& save, BaseBlockType t);
-    int loaded_systems = 0;
-};
 struct task_manager_standin {
     std::vector<std::string> places;  // PlayerInPlace, in order
     void PlayerInPlace(std::string_view id) { places.emplace_back(id); }
+    int bases_founded = 0;  // PlayerBuildBase
+    void PlayerBuildBase() { ++bases_founded; }
 };
 struct trackers_standin {
     bool ship_tracker_enabled = true;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "bases/base_building.h"
 #include "game/surface_finder.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
@@ -128,6 +129,7 @@ void main_gui::StartUp() {
     static constexpr RootType k_start_roots[] = {RootType::space_system, RootType::character_root};
     ActivateRoot(k_start_roots);
     StartUpPlayer();
+    StartUpBases();
     StartUpShip();
     m_started = true;
 }
@@ -198,7 +200,13 @@ void main_gui::GetStartData() {
         game_save->inventorys.push_back(std::move(inv));
     m_inventory = std::make_unique<inventory>(*game_save, *services.catalogue, *this, *this, services.texts);
     for (const auto& bp : start.blueprints) m_inventory->AddBluprint(*bp, false);
-    for (BaseBlockType b : start.base_blocks) base_building.AddBaseBlockBlueprint(*game_save, b);
+    for (BaseBlockType b : start.base_blocks) {
+        if (base_building* e = bases())
+            e->AddBaseBlockBlueprint(b, false);
+        else if (std::ranges::find(game_save->awalable_base_blocks, b) ==
+                 game_save->awalable_base_blocks.end())
+            game_save->awalable_base_blocks.push_back(b);
+    }
 
     find_data = PlanetFindData{};
     find_data.find_order = true;
@@ -408,7 +416,7 @@ void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) 
     DressPlanets(planets);
     HookStations();
     HookPlanetPlaces(planets);
-    ++base_building.loaded_systems;
+    if (base_building* b = bases()) b->LoadSystemBases(game_save->bases, game_save->cur_system_seed, planets);
     ++trackers.renewals;
     ShowSystemPlaceInfo(is_move);
     // The star map's chunks measure from the map camera, not the rig.

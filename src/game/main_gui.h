@@ -79,6 +79,8 @@ class character;
 class player_session;
 class planet_ground;
 class planet_info;
+class base_building;
+struct base_block_data;
 class ship_controls;
 class space_station;
 struct ship_data_set;
@@ -114,6 +116,7 @@ struct main_gui_services {
     const item_catalogue* catalogue = nullptr;
     const new_game_content* new_game = nullptr;  // what a new game starts with
     const universe_data* universe = nullptr;
+    const base_block_data* base_blocks = nullptr;  // null: no base building
     platform::audio_device* audio = nullptr;
     platform::input_state* input = nullptr;
     const platform::shader_registry* shaders = nullptr;  // null headless: no meshes
@@ -162,7 +165,6 @@ public:
     std::vector<std::shared_ptr<SpaceshipData>> default_ships;
 
     // Stand-ins of parts not built yet.
-    base_editor_standin base_building;
     task_manager_standin task_manager;
     trackers_standin trackers;
 
@@ -247,6 +249,19 @@ public:
     // suit modules a new game can make), else of its first free item cell.
     void OpenCraftingList();
     void OpenTechTree();
+    // Bases (main_gui_bases.cpp): the editor, the building tree and the
+    // building state of the character.
+    base_building* bases() const;
+    void OpenBuildingTree();
+    void OpenBaseBuilding();
+    void CreateBaseAllow(bool allowed);
+    void StartBuildingBase();
+    void CloseBuilding();
+    void OpenDeleting();
+    void CloseDeleting();
+    void BaseBuildingMaxCountClose();
+    void ShootButtonPress(bool down);
+    bool BuildingOpen() const;
     item_screens* ItemScreens() const { return m_item_screens.get(); }
     void SetSenetivity(float f);
     void SetLanguage(std::string_view code);
@@ -346,6 +361,10 @@ private:
 
     // On foot (main_gui_player.cpp).
     void StartUpPlayer();
+    void StartUpBases();
+    void draw_building_buttons();
+    void draw_building_panel();
+    void draw_building_controls(base_building* b, const localizator& t);
     void SyncSession();
     planet_ground* GroundOf(platform::object& planet);
     void DressPlanets(std::vector<PlanetData>& planets);
@@ -369,6 +388,7 @@ private:
     platform::weak<player_session> m_session;
     platform::weak<planet_info> m_planet_info;
     platform::weak<ship_controls> m_ship_controls;
+    platform::weak<base_building> m_bases;
     // Headless the character is built from no shaders: parts without materials.
     std::unique_ptr<platform::shader_registry> m_no_shaders;
     std::vector<platform::weak<root_obj>> m_roots;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bases/base_building.h"
 #include "game/main_gui.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
@@ -29,6 +30,7 @@ bool shown(const platform::object* o) {
 bool main_gui::ModalScreenOpen() const {
     if (m_map_open || save_damaged) return true;
     if (m_item_screens && m_item_screens->any_open()) return true;
+    if (const base_building* b = m_bases.get(); b && b->AnyWindowOpen()) return true;
     if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
     const natification_service* n = m_natif.get();
     return n && n->owner().active_in_hierarchy() && n->blueprint.shown;
@@ -54,6 +56,7 @@ void main_gui::DrawUI() {
         else if (m_item_screens && m_item_screens->any_open())
             m_item_screens->draw();  // they bring their own money panel and close button
         draw_dialogs();
+        if (base_building* b = m_bases.get()) b->Draw();
     }
     if (shown(panel("start/splash"))) draw_splash();
     ui::set_layer(ui::layer::band);
@@ -173,13 +176,17 @@ void main_gui::draw_hud() {
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
-    // The board button shows only while the player aims at the ship beside them.
-    if (shown(panel("game/player_controls")) && aiming_at_ship()) {
+    if (shown(panel("game/player_controls")) && BuildingOpen()) {
+        draw_building_panel();  // in the left column, clear of the aim
+    } else if (shown(panel("game/player_controls"))) {
         if (skin::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
                               skin::panel_style::clear)) {
-            if (skin::button("game/player_controls/interactable_root/interact",
+            // The board button shows only while the player aims at the ship beside them.
+            if (aiming_at_ship() &&
+                skin::button("game/player_controls/interactable_root/interact",
                              t.GetWorld(WorldLabel::board_ship), 0.0f, skin::tone::accent))
                 BoardShipButton();
+            draw_building_buttons();
         }
         skin::end_panel();
     }

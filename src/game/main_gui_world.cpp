@@ -218,6 +218,7 @@ void main_gui::draw_map_hud_buttons(bool in_a_row) {
         {"game/panel/inventory", t.GetWorld(WorldLabel::inventory), &main_gui::OpenInventory},
         {"game/panel/crafting", t.GetWorld(WorldLabel::crafting), &main_gui::OpenCraftingList},
         {"game/panel/tech_tree", t.GetWorld(WorldLabel::tech_tree), &main_gui::OpenTechTree},
+        {"game/panel/building_tree", t.GetWorld(WorldLabel::building_tree), &main_gui::OpenBuildingTree},
         {"game/panel/settings", t.GetWorld(WorldLabel::settings), &main_gui::OpenSettings},
     };
     bool first = true;

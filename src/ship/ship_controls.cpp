@@ -25,15 +25,27 @@ void ship_controls::Layout(vec2 screen) {
     const float u = std::min(screen.x, screen.y) / 720.0f;
     const float b = 110.0f * u;
     const float gap = 18.0f * u;
-    // Clear of the action panel along the bottom middle.
-    rot_stick.region = {{0.0f, screen.y * 0.35f}, {screen.x * 0.36f, screen.y * 0.86f}};
+    const bool portrait = screen.x < screen.y;
+    const vec2 br = screen - vec2(gap, gap + b * 0.9f);
+    throttle_region = {{br.x - b * 0.7f, br.y - b * 3.2f}, {br.x, br.y}};
+    if (portrait) {
+        // Upright, the bottom belongs to the panel: the roll buttons sit
+        // above the throttle, the stick over the middle left.
+        rot_stick.region = {{0.0f, screen.y * 0.3f}, {screen.x * 0.62f, screen.y * 0.8f}};
+        const float top = throttle_region.min.y - gap;
+        roll_right.region = {{br.x - b, top - b}, {br.x, top}};
+        roll_left.region = {{roll_right.region.min.x - gap - b, top - b},
+                            {roll_right.region.min.x - gap, top}};
+    } else {
+        rot_stick.region = {{0.0f, screen.y * 0.35f}, {screen.x * 0.36f, screen.y * 0.86f}};
+        roll_right.region = {{throttle_region.min.x - gap - b, br.y - b},
+                             {throttle_region.min.x - gap, br.y}};
+        roll_left.region = {{roll_right.region.min.x - gap - b, br.y - b},
+                            {roll_right.region.min.x - gap, br.y}};
+    }
     rot_stick.normalize = false;
     rot_stick.floating = true;
     rot_stick.max_range = 80.0f * u;
-    const vec2 br = screen - vec2(gap, gap + b * 0.9f);
-    throttle_region = {{br.x - b * 0.7f, br.y - b * 3.2f}, {br.x, br.y}};
-    roll_right.region = {{throttle_region.min.x - gap - b, br.y - b}, {throttle_region.min.x - gap, br.y}};
-    roll_left.region = {{roll_right.region.min.x - gap - b, br.y - b}, {roll_right.region.min.x - gap, br.y}};
     roll_left.label = "<";
     roll_right.label = ">";
 }
@@ -104,25 +116,44 @@ void ship_controls::draw_widgets() const {
 }
 
 void ship_controls::DrawPanel(const ship_panel_labels& t) {
+    // One row along the bottom, under the ship rather than over it; a phone
+    // held upright stacks it in two columns.
     const vec2 screen = platform::ui::screen_size();
     const bool portrait = screen.x < screen.y;
-    const float w = portrait ? screen.x * 0.42f : skin::panel_width(0.3f, 300.0f);
-    if (skin::begin_panel("game/ship_controls/panel", portrait ? vec2(0.5f, 0.985f) : vec2(0.5f, 0.97f),
-                          {0.5f, 1.0f}, w, skin::panel_style::clear)) {
-        if (start_shown &&
-            skin::button("game/ship_controls/panel/start", t.take_off, 0.0f, skin::tone::accent) && on_start)
-            on_start();
-        if (landing_shown &&
-            skin::button("game/ship_controls/panel/landing", t.landing, 0.0f, skin::tone::accent) &&
-            on_landing)
-            on_landing();
+    float bw = 0.0f;
+    for (std::string_view l : {t.take_off, t.landing, t.leave, t.scan, t.space_map})
+        bw = std::max(bw, ImGui::CalcTextSize(l.data(), l.data() + l.size()).x);
+    bw += ImGui::GetStyle().FramePadding.x * 2.5f;
+    const int per_row = portrait ? 2 : 4;
+    int in_row = 0;
+    auto next = [&] {
+        if (++in_row < per_row)
+            ImGui::SameLine();
+        else
+            in_row = 0;
+    };
+    if (skin::begin_panel("game/ship_controls/panel", portrait ? vec2(0.02f, 0.985f) : vec2(0.45f, 0.975f),
+                          portrait ? vec2(0.0f, 1.0f) : vec2(0.5f, 1.0f), 0.0f, skin::panel_style::clear)) {
+        if (start_shown) {
+            if (skin::button("game/ship_controls/panel/start", t.take_off, bw, skin::tone::accent) &&
+                on_start)
+                on_start();
+            next();
+        }
+        if (landing_shown) {
+            if (skin::button("game/ship_controls/panel/landing", t.landing, bw, skin::tone::accent) &&
+                on_landing)
+                on_landing();
+            next();
+        }
         if (!out_interactable) ImGui::BeginDisabled();
-        if (skin::button("game/ship_controls/panel/out", t.leave) && on_out) on_out();
+        if (skin::button("game/ship_controls/panel/out", t.leave, bw) && on_out) on_out();
         if (!out_interactable) ImGui::EndDisabled();
+        next();
         if (scan_shown) {
             // Held by a finger the scan runs while it is down; a scripted
             // press starts it and lets it run to the end.
-            const bool clicked = skin::button("game/ship_controls/panel/scan_planet", t.scan);
+            const bool clicked = skin::button("game/ship_controls/panel/scan_planet", t.scan, bw);
             const bool down = ImGui::IsItemActivated();
             const bool up = ImGui::IsItemDeactivated();
             if ((down || (clicked && !m_scan_held)) && on_scan_down) on_scan_down();
@@ -131,13 +162,16 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
                 m_scan_held = false;
                 if (on_scan_up) on_scan_up();
             }
-            if (scan_fill > 0.0f) {
-                ImGui::ProgressBar(std::clamp(scan_fill, 0.0f, 1.0f), ImVec2(-1.0f, 6.0f), "");
-            }
+            next();
         }
         if (!space_map_interactable) ImGui::BeginDisabled();
-        if (skin::button("game/ship_controls/panel/space_map", t.space_map) && on_space_map) on_space_map();
+        if (skin::button("game/ship_controls/panel/space_map", t.space_map, bw) && on_space_map)
+            on_space_map();
         if (!space_map_interactable) ImGui::EndDisabled();
+        if (scan_fill > 0.0f) {
+            if (in_row != 0) ImGui::NewLine();
+            ImGui::ProgressBar(std::clamp(scan_fill, 0.0f, 1.0f), ImVec2(-1.0f, 6.0f), "");
+        }
     }
     skin::end_panel();
 }

@@ -134,6 +134,8 @@ void ship_chassis::on_update(float dt) {
         if (c->name() == "leg") bottom = std::max(bottom, c->local_scale().y);
     owner().set_local_scale({1.0f, std::max(m_extend, 0.02f), 1.0f});
     owner().set_local_position({0.0f, bottom * (1.0f - m_extend), 0.0f});
+    // Folded away, the legs are not drawn at all.
+    for (object* c : owner().children()) c->set_active(m_extend > 0.0f);
 }
 
 ship_sounds ship_sounds::make(platform::audio_device& d) {

@@ -165,20 +165,19 @@ TerrainPiece* MeshGenerator::live_piece(const pending_piece& p) const {
 }
 
 void MeshGenerator::take_builds() {
+    const std::uint64_t frame = owner_scene().time().frame_count;
     size_t new_ones = 0;
-    while (!m_pending.empty()) {
+    while (!m_pending.empty() && m_pending.front().due_frame <= frame) {
         size_t count = 1;
         if (m_pending.front().group != 0) {
             while (count < m_pending.size() && m_pending[count].group == m_pending.front().group) ++count;
-        } else if (new_ones >= k_new_pieces_per_frame) {
+        } else if (new_ones++ >= k_new_pieces_per_frame) {
             return;
         }
-        if (!m_results.front_ready(count)) return;
-        if (m_pending.front().group == 0) ++new_ones;
         for (size_t i = 0; i < count; ++i) {
             const pending_piece asked = m_pending.front();
             m_pending.pop_front();
-            piece_build built = m_results.take();
+            piece_build built = m_results.take();  // waits when the workers are behind
             TerrainPiece* tp = live_piece(asked);
             if (!tp) continue;  // removed meanwhile
             tp->pending_build = 0;
@@ -224,6 +223,7 @@ void MeshGenerator::ask_builds() {
             asked.corners = piece->corners;
             asked.low = piece->low;
             asked.group = renew ? group : 0;
+            asked.due_frame = owner_scene().time().frame_count + k_piece_frames;
             piece->pending_build = asked.id;
             // The job gets copies: the height function and the piece's frame.
             TerrainPiece frame;

@@ -105,13 +105,16 @@ public:
 
     // Builds and installs the piece's mesh, splat and material here and now.
     void GenerateGrid(TerrainPiece& tp, int resolution, bool add_down);
-    // The queue step: installs finished builds (new pieces at most
+    // The queue step: installs the builds that are due, k_piece_frames
+    // after they were asked for, waiting if the workers are behind, so what
+    // is installed when never depends on thread timing (new pieces at most
     // k_new_pieces_per_frame a frame, in the order asked for; the pieces
-    // re-levelled together all in the same frame once every one is ready),
+    // re-levelled together all in the same frame),
     // builds here and now the unbuilt pieces within the collision mesh's
     // reach of the viewer, then asks the workers for the rest.
     void on_update(float dt) override;
     static constexpr size_t k_new_pieces_per_frame = 8;
+    static constexpr std::uint64_t k_piece_frames = 2;
     // Builds asked for and not yet installed, at most: without workers they
     // run as they are asked, so this bounds a frame's work too.
     static constexpr size_t k_builds_in_flight = 8;
@@ -129,6 +132,7 @@ private:
         std::array<platform::vec3, 4> corners{};
         bool low = false;
         std::uint64_t group = 0;  // re-levelled pieces asked for in one frame; 0 for new ones
+        std::uint64_t due_frame = 0;
     };
     void install(TerrainPiece& tp, piece_build built);
     void take_builds();

@@ -69,10 +69,12 @@ const platform::mesh& shell_sphere_template() {
 }
 
 // Bodies whose build was asked for, in creation order: they are made whole
-// in that order, whatever order the workers finish in.
+// in that order, whatever order the workers finish in, on the frame they are
+// due (see apply_due_planet_bodies).
 struct pending_body {
     platform::weak<planet> body;
     planet_body_build build;
+    std::uint64_t due_frame = 0;  // in the body's own scene
 };
 std::deque<pending_body>& pending_bodies() {
     static std::deque<pending_body> q;
@@ -353,7 +355,7 @@ platform::object* planet::resolve_viewer() {
 }
 
 void planet::on_update(float dt) {
-    // Two bodies a frame at most: each is a mesh and five textures to hand over.
+    // Two due bodies a frame at most: each is a mesh and five textures to hand over.
     static std::uint64_t s_frame = ~std::uint64_t{0};
     static size_t s_left = 0;
     if (const std::uint64_t frame = owner_scene().time().frame_count; frame != s_frame) {
@@ -781,7 +783,8 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     p.base_splat->set_wrap(platform::texture_wrap::clamp);
     TextureGenerator::ApplyMaterial(base_r, &texs, record.texture_size, p.base_splat.get(), true,
                                     record.has_water, false, shaders, &p.base_water);
-    pending_bodies().push_back({&p, planet_body_build_for(gen.surface, record.seed, ground)});
+    pending_bodies().push_back(
+        {&p, planet_body_build_for(gen.surface, record.seed, ground), s.time().frame_count + k_body_frames});
 
     // Ocean.
     platform::object& water = s.create("water", &body);
@@ -837,9 +840,6 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     record.planet_obj = &body;
     p.Init(record, ground, nullptr);
     lod.Init(record.size);
-    // Without workers the body is whole at once, as the build ran here;
-    // else the frames hand bodies over two at a time.
-    if (platform::jobs().worker_count() == 0) apply_planet_bodies(&p);
     return p;
 }
 
@@ -881,16 +881,21 @@ size_t apply_planet_bodies(const planet* until, size_t max) {
     size_t applied = 0;
     while (!q.empty() && (wait || applied < max)) {
         planet* p = q.front().body.get();
-        if (p && !wait && q.front().build.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            break;
+        if (p && !wait && p->owner_scene().time().frame_count < q.front().due_frame) break;
         const pending_body next = std::move(q.front());
         q.pop_front();
-        if (!p) continue;  // left before it was whole: nothing to wait for
-        p->apply_body(*next.build.get());
+        if (!p) continue;                  // left before it was whole: nothing to wait for
+        p->apply_body(*next.build.get());  // waits when the workers are behind
         ++applied;
         if (p == until) wait = false;
     }
     return applied;
+}
+
+bool planet_body_builds_done() {
+    return std::all_of(pending_bodies().begin(), pending_bodies().end(), [](const pending_body& e) {
+        return e.build.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
 }
 
 void finish_planet_bodies() {

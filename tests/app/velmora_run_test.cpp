@@ -236,6 +236,59 @@ TEST(VelmoraRun, StarMapAndCraftingFromTheHudEndInTheSave) {
     EXPECT_NE(dump.output.find("\"count\": 18"), std::string::npos) << dump.output;
 }
 
+// Building by script: found a base, place ten floors at the aim point,
+// delete one, save; the next start builds the nine saved blocks again.
+TEST(VelmoraRun, ScriptedBaseKeepsItsBlocksOverAReload) {
+    auto dir = temp_dir("base");
+    std::string s =
+        "at 0.3 press start/privacy/accept\n"
+        "at 0.6 press start/start_game\n"
+        "at 5 press game/player_controls/control_panel/game/build\n"
+        "at 5.3 press base_building/create_base/window/yes\n"
+        "at 5.6 press base_building/base_name/window/create\n"
+        "at 6 press base_building/chose_block/window/scroll/list/0\n";
+    for (int i = 0; i < 10; ++i)
+        s += "at " + std::to_string(6.5 + 0.2 * i) +
+             " press game/player_controls/control_panel/building/build/place\n";
+    s += "at 8.6 press game/player_controls/control_panel/building/build/deleting\n"
+         "at 9 press game/player_controls/control_panel/building/deleting/delete\n"
+         "at 9.3 press game/player_controls/control_panel/building/deleting/back\n"
+         "at 9.6 press game/player_controls/control_panel/building/build/close\n"
+         "at 10 key Z\n"
+         "at 10.5 quit\n";
+    write_text(dir / "build.txt", s);
+    auto r =
+        run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "build.txt").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    auto count_blocks = [](const std::string& dump) {
+        int n = 0;
+        for (size_t at = dump.find("\"BaseBlock\""); at != std::string::npos;
+             at = dump.find("\"BaseBlock\"", at + 1))
+            ++n;
+        return n;
+    };
+    auto dump = run_velmora("--dump-save " + (dir / "save.sav").string());
+    ASSERT_EQ(dump.exit_code, 0) << dump.output;
+    EXPECT_EQ(count_blocks(dump.output), 9) << dump.output;
+    EXPECT_NE(dump.output.find("\"BaseInfo\""), std::string::npos);
+    // Ten floors of one steel each out of the twenty; the deleted one is not refunded.
+    EXPECT_NE(dump.output.find("\"count\": 10"), std::string::npos) << dump.output;
+
+    write_text(dir / "load.txt",
+               "at 0.3 press start/start_game\n"
+               "at 6 key Z\n"
+               "at 6.5 quit\n");
+    r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "load.txt").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("': 9 blocks built"), std::string::npos) << r.output;
+    auto again = run_velmora("--dump-save " + (dir / "save.sav").string());
+    EXPECT_EQ(count_blocks(again.output), 9) << again.output;
+    EXPECT_EQ(again.output.substr(again.output.find("\"bases\"")).substr(0, 2000),
+              dump.output.substr(dump.output.find("\"bases\"")).substr(0, 2000))
+        << "the blocks stay where they were placed";
+}
+
 TEST(VelmoraRun, MalformedScriptNamesItsLine) {
     auto dir = temp_dir("badscript");
     write_text(dir / "s.txt", "at 1 quit\nat 2 fly away\n");

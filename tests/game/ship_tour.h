@@ -14,6 +14,7 @@
 #include "items/inventory.h"
 #include "platform/physics.h"
 #include "player/character.h"
+#include "player/planet_ground.h"
 #include "player/player_session.h"
 #include "ship/ship_controls.h"
 #include "ship/space_station.h"
@@ -39,7 +40,12 @@ struct driver {
         const platform::vec3 up = s.up();
         const platform::vec3 side = s.right();
         const float half = ship().flight.collision_dist * 0.5f;
-        const platform::vec3 at = s.position() + side * (half + away) + up * 0.2f;
+        platform::vec3 at = s.position() + side * (half + away);
+        if (planet_ground* g = c->cur_planet.get()) {
+            // On the ground there, which need not be the ship's level.
+            const platform::vec3 r = platform::normalized(at - g->center());
+            at = g->GetPosOnPlanet(r) + r * 0.3f;
+        }
         c->owner().set_position_and_rotation(at, platform::look_rotation(-side, up));
         c->Look(-c->yaw(), -c->pitch());  // the view straight ahead, level
         if (platform::physics_world* w = platform::physics_world::of(mg.owner_scene())) w->sync_transforms();

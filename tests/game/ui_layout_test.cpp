@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include "bases/base_building.h"
+#include "bases/base_object.h"
 #include "game_fixture.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
@@ -167,6 +169,28 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
          [&](headless_game&) { press("natifications/bluprint_natif/window/close"); }},
         {"unreadable save", [](headless_game& h) { h.mg->save_damaged = true; },
          [](headless_game& h) { h.mg->save_damaged = false; }},
+        {"founding a base", [](headless_game& h) { h.mg->OpenBaseBuilding(); },
+         [&](headless_game&) { press("base_building/create_base/window/no"); }},
+        {"building a block",
+         [&](headless_game& h) {
+             h.mg->OpenBaseBuilding();
+             press("base_building/create_base/window/yes");
+             press("base_building/base_name/window/create");
+             press("base_building/chose_block/window/scroll/list/0");
+         },
+         [](headless_game& h) { h.mg->CloseBuilding(); }},
+        {"deleting blocks",
+         [&](headless_game& h) {
+             h.mg->OpenBaseBuilding();
+             press("base_building/chose_block/window/scroll/list/0");
+             h.mg->OpenDeleting();
+         },
+         [](headless_game& h) { h.mg->CloseBuilding(); }},
+        {"base terminal",
+         [](headless_game& h) {
+             if (base_object* b = h.mg->bases()->GetCurBase()) h.mg->bases()->OpenBasePoint(*b);
+         },
+         [](headless_game& h) { h.mg->bases()->CloseBasePoint(); }},
     };
     for (const screen_case& c : screens) {
         c.open(g);
@@ -180,6 +204,9 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
         press(platform::cat("tech_tree/category/", category).c_str());
         settle(platform::cat("tech tree category ", category).c_str());
     }
+    mg.CloseInventory();
+    mg.OpenBuildingTree();
+    settle("building tree");
     mg.CloseInventory();
 
     press("game/player_controls/interactable_root/interact");

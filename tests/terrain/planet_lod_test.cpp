@@ -17,7 +17,7 @@ struct pool_of {
 };
 
 TEST(PlanetLodScene, BuildsAFewPiecesPerFrameInListOrderAndFadesThemIn) {
-    const pool_of alone(0);  // builds run as they are asked: a fixed count per frame
+    const pool_of alone(0);
     terrain_scene t;
     t.put_viewer({0.2f, 1.0f, 0.1f}, 2.0f);
     t.lod->ForceLOD(true);
@@ -201,6 +201,28 @@ TEST(PlanetLodScene, ReLevelledPiecesShowTheirNewBuildsTogether) {
         if (renewed == 5) return;
     }
     FAIL() << "the group never arrived";
+}
+
+// Which piece is installed on which frame is fixed in advance, so a replay
+// is the same with no worker or with many, however fast they run.
+TEST(PlanetLodScene, PiecesArriveOnTheSameFramesWithAnyNumberOfWorkers) {
+    const auto arrivals = [](int workers) {
+        const pool_of pool(workers);
+        terrain_scene t;
+        t.put_viewer({0.3f, 1.0f, -0.2f}, 2.0f);
+        t.lod->lod.settings.low_terrain_dist = 300.0f;
+        t.lod->ForceLOD(true);
+        std::vector<std::uint64_t> builds;
+        for (int frame = 0; frame < 40; ++frame) {
+            t.frames(1);
+            builds.push_back(t.gen->builds());
+        }
+        return builds;
+    };
+    const std::vector<std::uint64_t> alone = arrivals(0);
+    EXPECT_GT(alone.back(), 100u);
+    EXPECT_EQ(arrivals(1), alone);
+    EXPECT_EQ(arrivals(8), alone);
 }
 
 TEST(PlanetLodScene, WithoutAViewerNothingIsPlaced) {
