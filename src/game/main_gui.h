@@ -353,6 +353,7 @@ private:
     void draw_splash();
     void draw_hud();
     void draw_dialogs();
+    void PadMenuButtons(const platform::input_state& in);
 
     // The ship (main_gui_ship.cpp).
     void StartUpShip();

@@ -11,6 +11,7 @@
 #include "hud/natification_service.h"
 #include "hud/settings.h"
 #include "items/item_screens.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "platform/ui_skin.h"
 #include "player/player_controls.h"
@@ -43,6 +44,7 @@ void main_gui::DrawUI() {
     if (!m_started || !services.texts) return;
     namespace ui = platform::ui;
     const bool game = shown(panel("game"));
+    if (game && services.input) PadMenuButtons(*services.input);
     const bool modal = game && ModalScreenOpen();
     if (player_session* s = m_session.get())
         if (player_controls* pc = s->controls()) pc->suspended = modal;
@@ -63,6 +65,21 @@ void main_gui::DrawUI() {
     if (natification_service* n = m_natif.get(); n && n->owner().active_in_hierarchy())
         n->Draw("natifications");
     ui::set_layer(ui::layer::hud);
+}
+
+// Start opens and closes the settings; B closes whatever screen is up.
+void main_gui::PadMenuButtons(const platform::input_state& in) {
+    using platform::pad_button;
+    const settings* st = m_settings.get();
+    const bool settings_up = st && st->owner().active_in_hierarchy();
+    if (in.pad_pressed(pad_button::start)) settings_up ? CloseSettings() : OpenSettings();
+    if (!in.pad_pressed(pad_button::b)) return;
+    if (settings_up)
+        CloseSettings();
+    else if (m_map_open)
+        CloseSpaceMap();
+    else if (m_item_screens && m_item_screens->any_open())
+        CloseInventory();
 }
 
 void main_gui::draw_start() {

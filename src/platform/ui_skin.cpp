@@ -137,7 +137,12 @@ bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pi
     // backdrop or a banner over a dimmed screen.
     if (ui::current_layer() != ui::layer::hud) flags &= ~ImGuiWindowFlags_NoBringToFrontOnFocus;
     std::string name(id);
-    return ImGui::Begin(name.c_str(), nullptr, flags);
+    const bool open = ImGui::Begin(name.c_str(), nullptr, flags);
+    // A dialog takes the gamepad's focus when it appears, so its buttons can be walked at once.
+    if (style == panel_style::modal && ImGui::IsWindowAppearing() &&
+        (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad))
+        ImGui::SetWindowFocus();
+    return open;
 }
 
 float screen_room(float top) {

@@ -213,6 +213,41 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
     settle("in the ship");
 }
 
+// Start opens and closes the settings; B closes whatever screen is up.
+TEST(GamepadMenus, StartTogglesTheSettingsAndBCloses) {
+    using platform::pad_button;
+    ASSERT_TRUE(ui::init_headless());
+    {
+        temp_folder dir;
+        headless_game g(dir.path());
+        g.with_ui = true;
+        ASSERT_TRUE(g.start());
+        main_gui& mg = *g.mg;
+        const auto tap = [&](pad_button b) {
+            g.input.inject_pad_button(b, true);
+            g.frame();
+            g.input.inject_pad_button(b, false);
+            g.frame();
+        };
+        const auto settings_up = [&] { return mg.settings_panel()->owner().active_in_hierarchy(); };
+        g.input.inject_pad_connected(true);
+        tap(pad_button::start);
+        EXPECT_TRUE(settings_up());
+        tap(pad_button::start);
+        EXPECT_FALSE(settings_up());
+        tap(pad_button::start);
+        tap(pad_button::b);
+        EXPECT_FALSE(settings_up());
+        mg.OpenInventory();
+        tap(pad_button::b);
+        EXPECT_FALSE(mg.ItemScreens()->any_open());
+        mg.OpenSpaceMap();
+        tap(pad_button::b);
+        EXPECT_FALSE(mg.SpaceMapIsOpen());
+    }
+    ui::shutdown();
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, UiLayout,
                          ::testing::Combine(::testing::Values(glm::ivec2(540, 960), glm::ivec2(1280, 720)),
                                             ::testing::Values("en", "ru")),

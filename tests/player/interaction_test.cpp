@@ -366,3 +366,52 @@ TEST(Controls, KeysAndFingersDriveTheCharacterTogether) {
     w.frames(3);
     EXPECT_EQ(c.motor()->jumps(), 1);
 }
+
+// A gamepad drives what the keys and fingers do; a modal screen stops it.
+TEST(Controls, AGamepadWalksLooksFiresAndJumps) {
+    using platform::pad_axis;
+    using platform::pad_button;
+    session_world w;
+    character& c = w.spawn();
+    w.seconds(0.5f);
+    w.input.inject_pad_connected(true);
+    const vec3 start = c.owner().position();
+    const float yaw = c.yaw();
+    w.input.inject_pad_axis(pad_axis::left_y, 1.0f);
+    w.input.inject_pad_axis(pad_axis::right_x, 1.0f);
+    w.seconds(1.0f);
+    EXPECT_GT(glm::length(c.owner().position() - start), 2.0f);
+    EXPECT_NE(c.yaw(), yaw);
+    w.input.inject_pad_axis(pad_axis::left_y, 0.0f);
+    w.input.inject_pad_axis(pad_axis::right_x, 0.0f);
+    w.input.inject_pad_axis(pad_axis::right_trigger, 1.0f);
+    w.input.inject_pad_button(pad_button::left_shoulder, true);
+    w.frames(1);
+    EXPECT_TRUE(c.cur_tool->is_shoot);
+    EXPECT_TRUE(c.is_runing);
+    w.input.inject_pad_axis(pad_axis::right_trigger, 0.0f);
+    w.input.inject_pad_button(pad_button::left_shoulder, false);
+    w.frames(1);
+    EXPECT_FALSE(c.cur_tool->is_shoot);
+    w.input.inject_pad_button(pad_button::a, true);
+    w.frames(3);
+    EXPECT_EQ(c.motor()->jumps(), 1);
+    w.input.inject_pad_button(pad_button::a, false);
+    w.seconds(1.5f);  // landed
+
+    // Behind a modal screen nothing moves; unplugged mid-walk, the walk stops.
+    player_controls& pc = *w.session->controls();
+    pc.suspended = true;
+    w.input.inject_pad_axis(pad_axis::left_y, 1.0f);
+    w.seconds(0.5f);
+    const vec3 held = c.owner().position();
+    w.seconds(0.5f);
+    EXPECT_LT(glm::length(c.owner().position() - held), 0.05f);
+    pc.suspended = false;
+    w.seconds(0.3f);
+    w.input.inject_pad_connected(false);
+    w.seconds(0.5f);
+    const vec3 unplugged = c.owner().position();
+    w.seconds(0.5f);
+    EXPECT_LT(glm::length(c.owner().position() - unplugged), 0.05f);
+}
