@@ -225,7 +225,9 @@ void main_gui::draw_dialogs() {
         skin::modal_backdrop("game/save_damaged/backdrop", 0.45f);
         if (skin::begin_panel("game/save_damaged", {0.5f, 0.5f}, {0.5f, 0.5f},
                               skin::panel_width(0.85f, 520.0f), skin::panel_style::modal)) {
-            skin::wrapped(t.GetWorld(WorldLabel::save_damaged), skin::tone::warning);
+            skin::wrapped(
+                t.GetWorld(save_left_in_place ? WorldLabel::save_left_in_place : WorldLabel::save_damaged),
+                skin::tone::warning);
             ImGui::Spacing();
             if (skin::button("game/save_damaged/ok", t.GetWorld(WorldLabel::ok), 0.0f, skin::tone::accent)) {
                 PlaySound(SoundType::button_click);

@@ -14,6 +14,7 @@
 #include "items/catalogue_load.h"
 #include "items/inventory.h"
 #include "platform/physics.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -160,6 +161,15 @@ TEST_F(BaseEditor, NoGroundUnderTheFoundingPointFoundsNothing) {
     EXPECT_EQ(closed, 1) << "the editor closes";
     EXPECT_FALSE(editor->screens.chose_block);
     EXPECT_EQ(editor->state, BaseBuiderState::wait);
+}
+
+// The default name comes from the clock, the world's draws do not.
+TEST_F(BaseEditor, NamingLeavesTheSharedGeneratorAlone) {
+    platform::global_random().set_seed(1234);
+    const platform::xorshift_state before = platform::global_random().state();
+    editor->CreateNewBaseButton();
+    EXPECT_FALSE(editor->temp_base_name.empty());
+    EXPECT_TRUE(platform::global_random().state() == before);
 }
 
 TEST_F(BaseEditor, PlacingSnapsPaysAndNeedsARelease) {
