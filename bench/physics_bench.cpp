@@ -94,7 +94,8 @@ void step_bodies_on_terrain(benchmark::State& state) {
     t.world.set_gravity({0, -10, 0});
     for (int i = 0; i < state.range(0); ++i) {
         object& ball = t.s.create("ball");
-        ball.set_position({float(i % 16) * 4.0f + 2.0f, 5.0f, float(i / 16) * 4.0f + 2.0f});
+        const int column = i % 16, row = i / 16;
+        ball.set_position({float(column) * 4.0f + 2.0f, 5.0f, float(row) * 4.0f + 2.0f});
         ball.add<sphere_collider>(0.5f);
         ball.add<rigid_body>(1.0f).set_can_sleep(false);
     }

@@ -1,5 +1,6 @@
 # velmora_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable per library; its cases are registered with CTest.
+# One GoogleTest executable per library; its cases are registered with CTest
+# under the label <name>, so a pass can pick whole suites (scripts/run-sanitizers).
 include(GoogleTest)
 function(velmora_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -7,7 +8,7 @@ function(velmora_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES LABELS ${name} ENVIRONMENT "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # velmora_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "app/start_screen.h"
 #include "bases/block_templates.h"
+#include "game/main_gui.h"
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
@@ -27,8 +28,6 @@
 #include "universe/system_data.h"
 
 namespace {
-
-constexpr int k_game_frame_rate = 30;
 
 std::optional<std::vector<platform::script_event>> load_script(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

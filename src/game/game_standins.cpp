@@ -4,23 +4,12 @@
 #include <chrono>
 #include <random>
 
-namespace {
-
-std::uint32_t next(std::uint32_t& s) {
-    // xorshift32; a zero state would stick at zero.
-    if (s == 0) s = 0x9e3779b9u;
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
-
-}  // namespace
+#include "platform/random.h"
 
 std::string GenerateID(int length, std::uint32_t& rng) {
     static constexpr char k_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string id;
-    for (int i = 0; i < length; ++i) id += k_alphabet[next(rng) % 62];
+    for (int i = 0; i < length; ++i) id += k_alphabet[platform::xorshift32(rng) % 62];
     return id;
 }
 

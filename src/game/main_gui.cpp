@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int k_game_frame_rate = 30;
 constexpr std::int32_t k_default_start_planet_seed = 30917058;
 constexpr const char* k_privacy_key = "PP";
 

@@ -47,6 +47,11 @@
 #include "universe/star_map.h"
 #include "universe/warp_range.h"
 
+// Frames per second the game asks of the engine (headless: 1/30 s of game
+// time per frame). The executable sets it before the first frame, the
+// controller again when it starts.
+inline constexpr int k_game_frame_rate = 30;
+
 namespace platform {
 class audio_device;
 class input_state;

@@ -7,14 +7,16 @@
 #include "bases/base_building.h"
 #include "bases/base_rules.h"
 #include "game/main_gui.h"
-#include "hud/hud_skin.h"
 #include "items/item_screens.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "player/character.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
 #include "texts/localizator.h"
+
+namespace skin = platform::skin;
 
 namespace {
 
@@ -171,8 +173,8 @@ bool main_gui::BuildingOpen() const {
 // Inside the bottom panel of the on-foot HUD: the build button.
 void main_gui::draw_building_buttons() {
     if (!bases() || !shown(panel("game/player_controls/control_panel/game"))) return;
-    if (hud::button("game/player_controls/control_panel/game/build",
-                    services.texts->GetWorld(WorldLabel::build)))
+    if (skin::button("game/player_controls/control_panel/game/build",
+                     services.texts->GetWorld(WorldLabel::build)))
         OpenBaseBuilding();
 }
 
@@ -196,41 +198,41 @@ void main_gui::draw_building_panel() {
         anchor = {0.98f, (bottom - band) / room_h};
         pivot = {1.0f, 1.0f};
     }
-    if (hud::begin_panel("game/player_controls/control_panel/building", anchor, pivot,
-                         hud::panel_width(portrait ? 0.45f : 0.5f, 340.0f), hud::panel_style::clear))
+    if (skin::begin_panel("game/player_controls/control_panel/building", anchor, pivot,
+                          skin::panel_width(portrait ? 0.45f : 0.5f, 340.0f), skin::panel_style::clear))
         draw_building_controls(b, *services.texts);
-    hud::end_panel();
+    skin::end_panel();
 }
 
 void main_gui::draw_building_controls(base_building* b, const localizator& t) {
     const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
     if (shown(panel(k_delete_panel))) {
-        if (hud::button("game/player_controls/control_panel/building/deleting/delete",
-                        t.GetWorld(WorldLabel::delete_part), half, hud::tone::warning)) {
+        if (skin::button("game/player_controls/control_panel/building/deleting/delete",
+                         t.GetWorld(WorldLabel::delete_part), half, skin::tone::warning)) {
             b->ShootButtonPress(true);
             b->ShootButtonPress(false);
         }
         ImGui::SameLine();
-        if (hud::button("game/player_controls/control_panel/building/deleting/back",
-                        t.GetWorld(WorldLabel::back), half))
+        if (skin::button("game/player_controls/control_panel/building/deleting/back",
+                         t.GetWorld(WorldLabel::back), half))
             CloseDeleting();
         return;
     }
     if (!shown(panel(k_build_panel)) || b->state != BaseBuiderState::build) return;
     b->DrawBlockPanel();
-    if (hud::button("game/player_controls/control_panel/building/build/place",
-                    t.GetWorld(WorldLabel::place_part), half, hud::tone::accent)) {
+    if (skin::button("game/player_controls/control_panel/building/build/place",
+                     t.GetWorld(WorldLabel::place_part), half, skin::tone::accent)) {
         b->ShootButtonPress(true);
         b->ShootButtonPress(false);
     }
     ImGui::SameLine();
-    if (hud::button("game/player_controls/control_panel/building/build/close",
-                    t.GetWorld(WorldLabel::exit_editor), half))
+    if (skin::button("game/player_controls/control_panel/building/build/close",
+                     t.GetWorld(WorldLabel::exit_editor), half))
         CloseBuilding();
     // A tap turns by 90 degrees; holding turns freely for as long as it is held.
     int held = 0;
     const auto turn = [&](const char* path, WorldLabel label, int dir) {
-        const bool clicked = hud::button(path, t.GetWorld(label), half);
+        const bool clicked = skin::button(path, t.GetWorld(label), half);
         if (ImGui::IsItemActive() && ImGui::GetIO().MouseDownDuration[0] > k_hold_to_turn) held = dir;
         if (clicked && !b->hold_turned) b->RotateToNinety(dir);
     };
@@ -242,11 +244,11 @@ void main_gui::draw_building_controls(base_building* b, const localizator& t) {
     else if (!ImGui::IsMouseDown(0))
         b->hold_turned = false;
     b->SetRotation(held);
-    if (hud::button("game/player_controls/control_panel/building/build/deleting",
-                    t.GetWorld(WorldLabel::delete_part), half))
+    if (skin::button("game/player_controls/control_panel/building/build/deleting",
+                     t.GetWorld(WorldLabel::delete_part), half))
         OpenDeleting();
     ImGui::SameLine();
-    if (hud::button("game/player_controls/control_panel/building/build/blocks",
-                    t.GetWorld(WorldLabel::blocks), half))
+    if (skin::button("game/player_controls/control_panel/building/build/blocks",
+                     t.GetWorld(WorldLabel::blocks), half))
         b->CloseBlockBuilding();
 }

@@ -8,15 +8,17 @@
 
 #include "bases/base_building.h"
 #include "game/main_gui.h"
-#include "hud/hud_skin.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
 #include "items/item_screens.h"
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
 #include "texts/localizator.h"
+
+namespace skin = platform::skin;
 
 namespace {
 
@@ -85,35 +87,36 @@ void main_gui::draw_start() {
     if (shown(panel("start/privacy"))) {
         // A dialog: the title waits under it with the rest of the screen.
         platform::ui::set_layer(platform::ui::layer::modal);
-        hud::modal_backdrop("start/privacy/backdrop", 0.35f);
-        if (hud::begin_panel("start/privacy/window", {0.5f, 0.55f}, {0.5f, 0.5f},
-                             hud::panel_width(0.9f, 560.0f), hud::panel_style::modal)) {
-            hud::centred(t.GetWorld(WorldLabel::privacy_title), hud::tone::accent, 1.3f);
+        skin::modal_backdrop("start/privacy/backdrop", 0.35f);
+        if (skin::begin_panel("start/privacy/window", {0.5f, 0.55f}, {0.5f, 0.5f},
+                              skin::panel_width(0.9f, 560.0f), skin::panel_style::modal)) {
+            skin::centred(t.GetWorld(WorldLabel::privacy_title), skin::tone::accent, 1.3f);
             ImGui::Spacing();
-            hud::wrapped(t.GetWorld(WorldLabel::privacy_text));
+            skin::wrapped(t.GetWorld(WorldLabel::privacy_text));
             ImGui::Spacing();
-            if (hud::button("start/privacy/read", t.GetWorld(WorldLabel::privacy_read))) PrivacyRead();
-            if (hud::button("start/privacy/accept", t.GetWorld(WorldLabel::privacy_accept), 0.0f,
-                            hud::tone::accent))
+            if (skin::button("start/privacy/read", t.GetWorld(WorldLabel::privacy_read))) PrivacyRead();
+            if (skin::button("start/privacy/accept", t.GetWorld(WorldLabel::privacy_accept), 0.0f,
+                             skin::tone::accent))
                 PrivacyAccept();
         }
-        hud::end_panel();
+        skin::end_panel();
         platform::ui::set_layer(platform::ui::layer::hud);
         return;  // the start button waits until the policy is accepted
     }
 
-    if (hud::begin_panel("start/title", {0.5f, 0.1f}, {0.5f, 0.0f}, 0.0f, hud::panel_style::clear)) {
-        hud::centred("VELMORA", hud::tone::normal, 2.8f);
+    if (skin::begin_panel("start/title", {0.5f, 0.1f}, {0.5f, 0.0f}, 0.0f, skin::panel_style::clear)) {
+        skin::centred("VELMORA", skin::tone::normal, 2.8f);
     }
-    hud::end_panel();
+    skin::end_panel();
 
     if (shown(panel("start/start_game"))) {
-        if (hud::begin_panel("start/buttons", {0.5f, 0.88f}, {0.5f, 1.0f}, hud::panel_width(0.7f, 360.0f),
-                             hud::panel_style::clear)) {
-            if (hud::button("start/start_game", t.GetWorld(WorldLabel::start_game), 0.0f, hud::tone::accent))
+        if (skin::begin_panel("start/buttons", {0.5f, 0.88f}, {0.5f, 1.0f}, skin::panel_width(0.7f, 360.0f),
+                              skin::panel_style::clear)) {
+            if (skin::button("start/start_game", t.GetWorld(WorldLabel::start_game), 0.0f,
+                             skin::tone::accent))
                 StartGame();
         }
-        hud::end_panel();
+        skin::end_panel();
     }
 }
 
@@ -121,22 +124,22 @@ void main_gui::draw_splash() {
     const platform::object* splash = panel("start/splash");
     const splash_fade* fade = splash ? splash->get<splash_fade>() : nullptr;
     const float alpha = fade ? fade->alpha : 1.0f;
-    hud::modal_backdrop("start/splash/backdrop", alpha);
-    hud::push_alpha(alpha);
+    skin::modal_backdrop("start/splash/backdrop", alpha);
+    skin::push_alpha(alpha);
     // The loading screen: a bar that moves as the world's steps are done.
-    const float w = hud::panel_width(0.7f, 420.0f);
-    if (hud::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, w, hud::panel_style::clear)) {
-        hud::centred("VELMORA", hud::tone::normal, 2.2f);
-        hud::centred(services.texts->GetWorld(WorldLabel::loading), hud::tone::dim);
+    const float w = skin::panel_width(0.7f, 420.0f);
+    if (skin::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, w, skin::panel_style::clear)) {
+        skin::centred("VELMORA", skin::tone::normal, 2.2f);
+        skin::centred(services.texts->GetWorld(WorldLabel::loading), skin::tone::dim);
         ImGui::Spacing();
         const float progress = game_save || world_built ? LoadingProgress() : 0.0f;
         ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.72f, 0.90f, 1.0f));
         ImGui::ProgressBar(progress, ImVec2(-1.0f, ImGui::GetFontSize() * 0.6f), "");
         ImGui::PopStyleColor();
-        hud::centred(std::to_string(static_cast<int>(progress * 100.0f + 0.5f)) + "%", hud::tone::dim);
+        skin::centred(std::to_string(static_cast<int>(progress * 100.0f + 0.5f)) + "%", skin::tone::dim);
     }
-    hud::end_panel();
-    hud::pop_alpha();
+    skin::end_panel();
+    skin::pop_alpha();
 }
 
 float main_gui::text_button_width(std::string_view label) {
@@ -155,14 +158,14 @@ void main_gui::draw_hud() {
     const float bars_right = GetCurPlayer() ? player_session::k_bars_right * s : 0.0f;
     const float money_top = (GetCurPlayer() ? 104.0f : 8.0f) * s / room_h;
     platform::vec2 money_max(0.0f, ui::band_height());
-    if (game_save && hud::begin_panel("game/money_panel", {0.02f, money_top}, {0.0f, 0.0f}, 0.0f,
-                                      hud::panel_style::glass)) {
-        hud::chip(t.GetWorld(WorldLabel::money), std::to_string(game_save->money), hud::tone::warning);
-        hud::chip(t.GetWorld(WorldLabel::datas), std::to_string(game_save->datas), hud::tone::accent);
+    if (game_save && skin::begin_panel("game/money_panel", {0.02f, money_top}, {0.0f, 0.0f}, 0.0f,
+                                       skin::panel_style::glass)) {
+        skin::chip(t.GetWorld(WorldLabel::money), std::to_string(game_save->money), skin::tone::warning);
+        skin::chip(t.GetWorld(WorldLabel::datas), std::to_string(game_save->datas), skin::tone::accent);
         money_max = platform::vec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
                                    ImGui::GetWindowPos().y + ImGui::GetWindowSize().y);
     }
-    hud::end_panel();
+    skin::end_panel();
 
     // A phone held upright has no room for a row of screen buttons along the
     // top: they stack down the left edge under the money panel instead, and
@@ -178,39 +181,40 @@ void main_gui::draw_hud() {
     const platform::vec2 menu_pivot = portrait ? platform::vec2(0.0f, 0.0f) : platform::vec2(1.0f, 0.0f);
     const float row_w = portrait ? 0.0f : screen.x * 0.98f - column_right - gap;
     float menu_bottom = 0.0f;
-    if (hud::begin_panel("game/panel", menu_anchor, menu_pivot, row_w, hud::panel_style::clear)) {
+    if (skin::begin_panel("game/panel", menu_anchor, menu_pivot, row_w, skin::panel_style::clear)) {
         draw_map_hud_buttons(!portrait);
         menu_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     }
-    hud::end_panel();
+    skin::end_panel();
     if (player_session* ps = m_session.get())
         if (player_controls* pc = ps->controls()) pc->top_clear = portrait ? 0.0f : menu_bottom;
 
-    const float bottom_w = portrait ? screen.x * 0.38f : hud::panel_width(0.6f, 320.0f);
+    const float bottom_w = portrait ? screen.x * 0.38f : skin::panel_width(0.6f, 320.0f);
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
     if (shown(panel("game/player_controls")) && BuildingOpen()) {
         draw_building_panel();  // in the left column, clear of the aim
     } else if (shown(panel("game/player_controls"))) {
-        if (hud::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
-                             hud::panel_style::clear)) {
+        if (skin::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
+                              skin::panel_style::clear)) {
             // The board button shows only while the player aims at the ship beside them.
-            if (aiming_at_ship() && hud::button("game/player_controls/interactable_root/interact",
-                                                t.GetWorld(WorldLabel::board_ship), 0.0f, hud::tone::accent))
+            if (aiming_at_ship() &&
+                skin::button("game/player_controls/interactable_root/interact",
+                             t.GetWorld(WorldLabel::board_ship), 0.0f, skin::tone::accent))
                 BoardShipButton();
             draw_building_buttons();
         }
-        hud::end_panel();
+        skin::end_panel();
     }
     if (shown(panel("game/ship_controls"))) draw_ship();
 
     // The save indicator sits just above the bottom button.
     if (shown(panel("saving"))) {
-        const float above = (hud::button_height() + 2.0f * ImGui::GetStyle().WindowPadding.y + gap) / room_h;
-        if (hud::begin_panel("saving", {0.02f, 0.96f - above}, {0.0f, 1.0f}, 0.0f, hud::panel_style::glass))
-            hud::text(t.GetWorld(WorldLabel::saving), hud::tone::good);
-        hud::end_panel();
+        const float above = (skin::button_height() + 2.0f * ImGui::GetStyle().WindowPadding.y + gap) / room_h;
+        if (skin::begin_panel("saving", {0.02f, 0.96f - above}, {0.0f, 1.0f}, 0.0f, skin::panel_style::glass))
+            skin::text(t.GetWorld(WorldLabel::saving), skin::tone::good);
+        skin::end_panel();
     }
 }
 
@@ -218,19 +222,19 @@ void main_gui::draw_hud() {
 void main_gui::draw_dialogs() {
     const localizator& t = *services.texts;
     if (save_damaged) {
-        hud::modal_backdrop("game/save_damaged/backdrop", 0.45f);
-        if (hud::begin_panel("game/save_damaged", {0.5f, 0.5f}, {0.5f, 0.5f}, hud::panel_width(0.85f, 520.0f),
-                             hud::panel_style::modal)) {
-            hud::wrapped(
+        skin::modal_backdrop("game/save_damaged/backdrop", 0.45f);
+        if (skin::begin_panel("game/save_damaged", {0.5f, 0.5f}, {0.5f, 0.5f},
+                              skin::panel_width(0.85f, 520.0f), skin::panel_style::modal)) {
+            skin::wrapped(
                 t.GetWorld(save_left_in_place ? WorldLabel::save_left_in_place : WorldLabel::save_damaged),
-                hud::tone::warning);
+                skin::tone::warning);
             ImGui::Spacing();
-            if (hud::button("game/save_damaged/ok", t.GetWorld(WorldLabel::ok), 0.0f, hud::tone::accent)) {
+            if (skin::button("game/save_damaged/ok", t.GetWorld(WorldLabel::ok), 0.0f, skin::tone::accent)) {
                 PlaySound(SoundType::button_click);
                 save_damaged = false;
             }
         }
-        hud::end_panel();
+        skin::end_panel();
     }
 
     if (settings* st = m_settings.get(); st && st->owner().active_in_hierarchy())

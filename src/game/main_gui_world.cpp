@@ -5,11 +5,11 @@
 #include <imgui.h>
 
 #include "game/main_gui.h"
-#include "hud/hud_skin.h"
 #include "hud/natification_service.h"
 #include "items/inventory.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "player/player_session.h"
 #include "terrain/planet_factory.h"
 #include "texts/localizator.h"
@@ -19,6 +19,8 @@
 #include "universe/obj_id.h"
 #include "universe/planet_places.h"
 #include "universe/system_info_window.h"
+
+namespace skin = platform::skin;
 
 void main_gui::InstallPlanetBodies(gen_planets& g) {
     // Headless runs have no renderer's registry: the factory parses the
@@ -157,22 +159,22 @@ void main_gui::draw_space_map() {
     if (!map) return;
 
     const int cur = game_save ? map->model().IndexOfSeed(game_save->cur_system_seed) : -1;
-    if (hud::begin_panel("game/space_map/buttons", {0.98f, 0.01f}, {1.0f, 0.0f},
-                         hud::panel_width(0.3f, 220.0f), hud::panel_style::clear)) {
-        if (hud::button("game/space_map/close", t.GetWorld(WorldLabel::close))) {
-            hud::end_panel();
+    if (skin::begin_panel("game/space_map/buttons", {0.98f, 0.01f}, {1.0f, 0.0f},
+                          skin::panel_width(0.3f, 220.0f), skin::panel_style::clear)) {
+        if (skin::button("game/space_map/close", t.GetWorld(WorldLabel::close))) {
+            skin::end_panel();
             CloseSpaceMap();
             return;
         }
         // The current system's name; a tap brings the camera back over it.
         if (cur >= 0 &&
-            hud::button("game/space_map/center", map->model().systems()[static_cast<size_t>(cur)].info.name,
-                        0.0f, hud::tone::accent)) {
+            skin::button("game/space_map/center", map->model().systems()[static_cast<size_t>(cur)].info.name,
+                         0.0f, skin::tone::accent)) {
             PlaySound(SoundType::button_click);
             SpaceMapCameraToCenter();
         }
     }
-    hud::end_panel();
+    skin::end_panel();
 
     space_system* picked = m_selected_system.get();
     if (!picked || cur < 0 || picked->index < 0) return;
@@ -228,6 +230,6 @@ void main_gui::draw_map_hud_buttons(bool in_a_row) {
                 ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
             ImGui::SameLine();
         first = false;
-        if (hud::button(b.path, b.label, w)) (this->*b.open)();
+        if (skin::button(b.path, b.label, w)) (this->*b.open)();
     }
 }

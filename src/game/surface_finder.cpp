@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/random.h"
 #include "terrain/planet_body.h"
 
 namespace {
 
-std::uint32_t next(std::uint32_t& s) {
-    // xorshift32; a zero state would stick at zero.
-    if (s == 0) s = 0x9e3779b9u;
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
-
 float unit(std::uint32_t& s) {
-    return static_cast<float>(next(s) & 0xffffff) / static_cast<float>(0xffffff);
+    return static_cast<float>(platform::xorshift32(s) & 0xffffff) / static_cast<float>(0xffffff);
 }
 
 platform::vec3 random_direction(std::uint32_t& s) {

@@ -3,16 +3,38 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
 
-#include "hud/hud_skin.h"
 #include "hud/sound_manager.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "texts/localizator.h"
+
+namespace skin = platform::skin;
+
+namespace {
+
+// The one rule of the three queues: the head is on screen. Returns true when
+// `entry` became the head, so it is shown now.
+template <class T>
+bool enqueue(std::vector<T>& queue, T entry) {
+    queue.push_back(std::move(entry));
+    return queue.size() == 1;
+}
+
+// Drops the head that was shown. Returns true when a next one is waiting.
+template <class T>
+bool dequeue(std::vector<T>& queue) {
+    if (queue.empty()) return false;
+    queue.erase(queue.begin());
+    return !queue.empty();
+}
+
+}  // namespace
 
 void natification_service::ShowAlert(AlertType t) {
     if (std::find(alerts_stack.begin(), alerts_stack.end(), t) != alerts_stack.end()) return;
-    alerts_stack.push_back(t);
-    if (alerts_stack.size() == 1) show_first_alert();
+    if (enqueue(alerts_stack, t)) show_first_alert();
 }
 
 void natification_service::show_first_alert() {
@@ -24,14 +46,11 @@ void natification_service::show_first_alert() {
 
 void natification_service::AlertEnd() {
     alert.shown = false;
-    if (alerts_stack.empty()) return;
-    alerts_stack.erase(alerts_stack.begin());
-    if (!alerts_stack.empty()) show_first_alert();
+    if (dequeue(alerts_stack)) show_first_alert();
 }
 
 void natification_service::AddItemToInventoryNatif(AddItemNatifData i) {
-    add_items_stack.push_back(std::move(i));
-    if (add_items_stack.size() == 1) show_first_item();
+    if (enqueue(add_items_stack, std::move(i))) show_first_item();
 }
 
 void natification_service::show_first_item() {
@@ -42,14 +61,11 @@ void natification_service::show_first_item() {
 
 void natification_service::ShowAddItemNatifEnd() {
     item.shown = false;
-    if (add_items_stack.empty()) return;
-    add_items_stack.erase(add_items_stack.begin());
-    if (!add_items_stack.empty()) show_first_item();
+    if (dequeue(add_items_stack)) show_first_item();
 }
 
 void natification_service::AddBlueprintNatif(BlueprintNatifData d) {
-    add_blueprintd_stack.push_back(std::move(d));
-    if (add_blueprintd_stack.size() == 1) show_first_blueprint();
+    if (enqueue(add_blueprintd_stack, std::move(d))) show_first_blueprint();
 }
 
 void natification_service::show_first_blueprint() {
@@ -59,10 +75,7 @@ void natification_service::show_first_blueprint() {
 
 void natification_service::CloseAddBlueprintNatif() {
     blueprint.shown = false;
-    if (!add_blueprintd_stack.empty()) {
-        add_blueprintd_stack.erase(add_blueprintd_stack.begin());
-        if (!add_blueprintd_stack.empty()) show_first_blueprint();
-    }
+    if (dequeue(add_blueprintd_stack)) show_first_blueprint();
     if (sound_manager* s = sounds.get()) s->PlaySound(SoundType::button_click);
 }
 
@@ -147,54 +160,54 @@ void natification_service::Draw(std::string_view path) {
     const platform::vec2 screen = ui::screen_size();
     const float band = ui::band_height();
     const float w = std::min(screen.x * 0.96f, 620.0f * ui::scale());
-    const auto begin_band = [&](const std::string& id, hud::panel_style style) {
+    const auto begin_band = [&](const std::string& id, skin::panel_style style) {
         ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(w, band));
-        return hud::begin_panel(id, {0.5f, 0.0f}, {0.5f, 0.0f}, 0.0f, style);
+        return skin::begin_panel(id, {0.5f, 0.0f}, {0.5f, 0.0f}, 0.0f, style);
     };
 
     ui::set_layer(ui::layer::band);
     switch (InBand()) {
         case band_banner::alert:
-            hud::push_alpha(fade(alert.time, alert_time));
-            if (begin_band(base + "/alerts", hud::panel_style::warning)) {
-                hud::text("!", hud::tone::warning);
+            skin::push_alpha(fade(alert.time, alert_time));
+            if (begin_band(base + "/alerts", skin::panel_style::warning)) {
+                skin::text("!", skin::tone::warning);
                 ImGui::SameLine();
-                hud::fitted(base + "/alerts", alert.text,
-                            w - ImGui::GetCursorPosX() - ImGui::GetStyle().WindowPadding.x);
+                skin::fitted(base + "/alerts", alert.text,
+                             w - ImGui::GetCursorPosX() - ImGui::GetStyle().WindowPadding.x);
             }
-            hud::end_panel();
-            hud::pop_alpha();
+            skin::end_panel();
+            skin::pop_alpha();
             break;
         case band_banner::item:
-            hud::push_alpha(fade(item.time, item_time));
-            if (begin_band(base + "/add_to_inventory", hud::panel_style::card)) {
+            skin::push_alpha(fade(item.time, item_time));
+            if (begin_band(base + "/add_to_inventory", skin::panel_style::card)) {
                 icon_badge(catalogue, item.data.ico, ImGui::GetFrameHeight());
                 ImGui::SameLine();
                 ImGui::BeginGroup();
-                hud::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", hud::tone::dim);
-                hud::text(item.data.item_name);
+                skin::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", skin::tone::dim);
+                skin::text(item.data.item_name);
                 ImGui::EndGroup();
                 ImGui::SameLine();
-                hud::text("+" + item.data.count, hud::tone::good);
+                skin::text("+" + item.data.count, skin::tone::good);
             }
-            hud::end_panel();
-            hud::pop_alpha();
+            skin::end_panel();
+            skin::pop_alpha();
             break;
         case band_banner::place:
-            hud::push_alpha(fade(place.time, place_time));
-            if (begin_band(base + "/place_info", hud::panel_style::glass)) {
+            skin::push_alpha(fade(place.time, place_time));
+            if (begin_band(base + "/place_info", skin::panel_style::glass)) {
                 const float line_w = w - 2.0f * ImGui::GetStyle().WindowPadding.x;
-                hud::fitted(base + "/place_info", place.place_name + "  " + place.name, line_w,
-                            hud::tone::accent, 1.15f, true);
+                skin::fitted(base + "/place_info", place.place_name + "  " + place.name, line_w,
+                             skin::tone::accent, 1.15f, true);
                 if (place.atmosphere_shown) {
                     const std::string line =
                         std::string(texts ? texts->GetWorld(WorldLabel::atmosphere) : "") + ": " +
                         place.atmosphere;
-                    hud::fitted(base + "/place_info", line, line_w, hud::tone::dim, 1.0f, true);
+                    skin::fitted(base + "/place_info", line, line_w, skin::tone::dim, 1.0f, true);
                 }
             }
-            hud::end_panel();
-            hud::pop_alpha();
+            skin::end_panel();
+            skin::pop_alpha();
             break;
         case band_banner::none:
             break;
@@ -202,20 +215,20 @@ void natification_service::Draw(std::string_view path) {
 
     if (blueprint.shown) {
         ui::set_layer(ui::layer::modal);
-        hud::modal_backdrop(base + "/bluprint_natif/backdrop", 0.45f);
-        if (hud::begin_panel(base + "/bluprint_natif/window", {0.5f, 0.5f}, {0.5f, 0.5f},
-                             hud::panel_width(0.8f, 460.0f), hud::panel_style::modal)) {
-            hud::centred(texts ? texts->GetWorld(WorldLabel::new_blueprint) : "", hud::tone::accent, 1.2f);
-            const float icon = hud::button_height() * 1.4f;
+        skin::modal_backdrop(base + "/bluprint_natif/backdrop", 0.45f);
+        if (skin::begin_panel(base + "/bluprint_natif/window", {0.5f, 0.5f}, {0.5f, 0.5f},
+                              skin::panel_width(0.8f, 460.0f), skin::panel_style::modal)) {
+            skin::centred(texts ? texts->GetWorld(WorldLabel::new_blueprint) : "", skin::tone::accent, 1.2f);
+            const float icon = skin::button_height() * 1.4f;
             ImGui::SetCursorPosX((ImGui::GetWindowSize().x - icon) * 0.5f);
             icon_badge(catalogue, blueprint.data.ico, icon);
-            hud::centred(blueprint.data.b_name, hud::tone::normal, 1.2f);
+            skin::centred(blueprint.data.b_name, skin::tone::normal, 1.2f);
             ImGui::Spacing();
-            if (hud::button(base + "/bluprint_natif/window/close",
-                            texts ? texts->GetWorld(WorldLabel::ok) : "OK", 0.0f, hud::tone::accent))
+            if (skin::button(base + "/bluprint_natif/window/close",
+                             texts ? texts->GetWorld(WorldLabel::ok) : "OK", 0.0f, skin::tone::accent))
                 CloseAddBlueprintNatif();
         }
-        hud::end_panel();
+        skin::end_panel();
         ui::set_layer(ui::layer::band);
     }
 }

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "hud/hud_skin.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "texts/localizator.h"
+
+namespace skin = platform::skin;
 
 namespace {
 
@@ -118,10 +120,10 @@ namespace {
 std::optional<float> slider_row(const std::string& path, std::string_view label, float value, float lo,
                                 float hi, float step) {
     std::optional<float> changed;
-    hud::text(label, hud::tone::dim);
-    const float h = hud::button_height();
+    skin::text(label, skin::tone::dim);
+    const float h = skin::button_height();
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    if (hud::button(path + "/less", "-", h)) changed = std::max(lo, value - step);
+    if (skin::button(path + "/less", "-", h)) changed = std::max(lo, value - step);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(std::max(h, ImGui::GetContentRegionAvail().x - h - spacing));
     float v = value;
@@ -132,7 +134,7 @@ std::optional<float> slider_row(const std::string& path, std::string_view label,
         changed = v;
     ImGui::PopStyleVar(2);
     ImGui::SameLine();
-    if (hud::button(path + "/more", "+", h)) changed = std::min(hi, value + step);
+    if (skin::button(path + "/more", "+", h)) changed = std::min(hi, value + step);
     return changed;
 }
 
@@ -140,7 +142,7 @@ std::optional<float> slider_row(const std::string& path, std::string_view label,
 
 // Automatic, then every language by its own name; the current choice stands out.
 void settings::language_row(const localizator& texts, const std::string& path) {
-    hud::text(texts.GetWorld(WorldLabel::language), hud::tone::dim);
+    skin::text(texts.GetWorld(WorldLabel::language), skin::tone::dim);
     struct choice {
         std::string code;
         std::string label;
@@ -163,8 +165,8 @@ void settings::language_row(const localizator& texts, const std::string& path) {
     for (std::size_t i = 0; i < choices.size(); ++i) {
         if (i > 0 && one_row) ImGui::SameLine();
         const choice& c = choices[i];
-        if (hud::button(path + "/" + c.code, c.label, w,
-                        c.code == shown ? hud::tone::accent : hud::tone::normal) &&
+        if (skin::button(path + "/" + c.code, c.label, w,
+                         c.code == shown ? skin::tone::accent : skin::tone::normal) &&
             c.code != shown)
             SetLanguage(c.code);
     }
@@ -172,18 +174,18 @@ void settings::language_row(const localizator& texts, const std::string& path) {
 
 void settings::Draw(const localizator& texts, std::string_view path, const std::function<void()>& on_close) {
     const std::string base = std::string(path) + "/window";
-    hud::modal_backdrop(std::string(path) + "/backdrop", 0.5f);
-    if (hud::begin_panel(base, {0.5f, 0.5f}, {0.5f, 0.5f}, hud::panel_width(0.86f, 520.0f),
-                         hud::panel_style::modal)) {
-        hud::centred(texts.GetWorld(WorldLabel::settings), hud::tone::normal, 1.3f);
+    skin::modal_backdrop(std::string(path) + "/backdrop", 0.5f);
+    if (skin::begin_panel(base, {0.5f, 0.5f}, {0.5f, 0.5f}, skin::panel_width(0.86f, 520.0f),
+                          skin::panel_style::modal)) {
+        skin::centred(texts.GetWorld(WorldLabel::settings), skin::tone::normal, 1.3f);
         ImGui::Spacing();
         // The rows scroll when the screen is too short for all of them; the
         // title and Close stay in view.
         const ImGuiStyle& st = ImGui::GetStyle();
-        const float row = ImGui::GetTextLineHeightWithSpacing() + hud::button_height() + st.ItemSpacing.y;
-        const float rows_h = 4.0f * row + m_language_rows * (hud::button_height() + st.ItemSpacing.y);
+        const float row = ImGui::GetTextLineHeightWithSpacing() + skin::button_height() + st.ItemSpacing.y;
+        const float rows_h = 4.0f * row + m_language_rows * (skin::button_height() + st.ItemSpacing.y);
         const float room = platform::ui::screen_size().y - platform::ui::band_height() -
-                           ImGui::GetCursorPosY() - hud::button_height() - 4.0f * st.WindowPadding.y -
+                           ImGui::GetCursorPosY() - skin::button_height() - 4.0f * st.WindowPadding.y -
                            2.0f * st.ItemSpacing.y;
         ImGui::BeginChild("rows", ImVec2(0.0f, std::max(row, std::min(rows_h, room))));
         if (auto f = slider_row(base + "/sens", texts.GetWorld(WorldLabel::look_sensitivity), sliders.sens,
@@ -198,11 +200,11 @@ void settings::Draw(const localizator& texts, std::string_view path, const std::
         language_row(texts, base + "/language");
         ImGui::EndChild();
         ImGui::Spacing();
-        if (hud::button(base + "/close", texts.GetWorld(WorldLabel::close), 0.0f, hud::tone::accent) &&
+        if (skin::button(base + "/close", texts.GetWorld(WorldLabel::close), 0.0f, skin::tone::accent) &&
             on_close)
             on_close();
     }
-    hud::end_panel();
+    skin::end_panel();
 }
 
 std::vector<platform::audio_source*> audio_sources_of(platform::object& o) {

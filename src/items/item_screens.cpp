@@ -9,6 +9,7 @@
 #include "platform/math.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
 #include "texts/localizator.h"
 
 namespace {
@@ -19,10 +20,8 @@ ImU32 rgb(std::uint32_t c, int alpha = 255) {
     return IM_COL32((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff, alpha);
 }
 
-constexpr ImU32 k_cell_bg = IM_COL32(22, 30, 44, 235);
-constexpr ImU32 k_cell_rim = IM_COL32(80, 110, 150, 255);
-constexpr ImU32 k_slot_bg = IM_COL32(30, 26, 44, 235);
-constexpr ImU32 k_slot_rim = IM_COL32(130, 100, 170, 255);
+namespace skin = platform::skin;
+using skin::swatch;
 
 std::string label(const localizator& t, WorldLabel l) {
     return std::string(t.GetWorld(l));
@@ -104,9 +103,9 @@ struct item_screens::impl {
         const bool scripted = ui::scripted(path);
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const ImVec2 q(p.x + side, p.y + side);
-        dl->AddRectFilled(p, q, tech_slot ? k_slot_bg : k_cell_bg, 8.0f * s());
-        dl->AddRect(p, q, hovered ? IM_COL32(230, 230, 255, 255) : (tech_slot ? k_slot_rim : k_cell_rim),
-                    8.0f * s(), 0, 2.0f * s());
+        dl->AddRectFilled(p, q, skin::packed(tech_slot ? swatch::slot_fill : swatch::cell_fill), 8.0f * s());
+        const swatch rim = hovered ? swatch::rim_hovered : tech_slot ? swatch::slot_rim : swatch::cell_rim;
+        dl->AddRect(p, q, skin::packed(rim), 8.0f * s(), 0, 2.0f * s());
         if (item) {
             if (const auto ref = item_ref_of(*item)) {
                 const float pad = 8.0f * s();
@@ -117,14 +116,14 @@ struct item_screens::impl {
                 const ImVec2 ts = ImGui::CalcTextSize(corner.c_str());
                 const ImVec2 tp(q.x - ts.x - 6.0f * s(), q.y - ts.y - 3.0f * s());
                 dl->AddRectFilled(ImVec2(tp.x - 3 * s(), tp.y), ImVec2(q.x - 3 * s(), q.y - 3 * s()),
-                                  IM_COL32(0, 0, 0, 160), 4.0f * s());
-                dl->AddText(tp, IM_COL32(255, 255, 255, 255), corner.c_str());
+                                  skin::packed(swatch::badge), 4.0f * s());
+                dl->AddText(tp, skin::packed(swatch::badge_text), corner.c_str());
             }
         } else {
             const char* plus = "+";
             const ImVec2 ts = ImGui::CalcTextSize(plus);
             dl->AddText(ImVec2(p.x + (side - ts.x) * 0.5f, p.y + (side - ts.y) * 0.5f),
-                        IM_COL32(90, 110, 140, 255), plus);
+                        skin::packed(swatch::empty_mark), plus);
         }
         return tapped || scripted;
     }
@@ -134,36 +133,17 @@ struct item_screens::impl {
 
     // `base` screens stay behind the windows opened over them.
     bool begin_panel(const char* id, ImVec2 size, ImVec2 pivot = ImVec2(0.5f, 0.5f), bool base = false) {
-        const ImVec2 screen = ImGui::GetIO().DisplaySize;
-        room_h = (screen.y - top()) * 0.98f;
-        ImGui::SetNextWindowPos(ImVec2(screen.x * pivot.x, top() + (screen.y - top()) * pivot.y),
-                                ImGuiCond_Always, pivot);
-        // Height 0 fits the content; nothing is wider or taller than the room below the band.
-        size.x = std::min(size.x, screen.x * 0.96f);
-        size.y = size.y > 0 ? std::min(size.y, room_h) : 0.0f;
-        ImGui::SetNextWindowSize(size, ImGuiCond_Always);
-        ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(screen.x * 0.96f, room_h));
-        // A window opened over a screen hides what lies under it.
-        if (!base) ImGui::SetNextWindowBgAlpha(0.98f);
-        return ImGui::Begin(id, nullptr,
-                            ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                ImGuiWindowFlags_NoSavedSettings |
-                                (base ? ImGuiWindowFlags_NoBringToFrontOnFocus : 0));
+        room_h = skin::screen_room(top());
+        return skin::begin_screen(id, platform::vec2(size.x, size.y), platform::vec2(pivot.x, pivot.y), top(),
+                                  base);
     }
 
     void money_panel() {
-        const ImVec2 screen = ImGui::GetIO().DisplaySize;
-        ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, ui::band_height() + 4 * s()), ImGuiCond_Always,
-                                ImVec2(0.5f, 0));
-        ImGui::Begin("money_panel", nullptr,
-                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoInputs);
+        skin::begin_top_strip("money_panel", ui::band_height() + 4 * s());
         ImGui::Text("%s: %d", label(texts, WorldLabel::money).c_str(), inv.save().money);
         ImGui::SameLine(0, 24 * s());
         ImGui::Text("%s: %d", label(texts, WorldLabel::datas).c_str(), inv.save().datas);
-        ImGui::End();
+        skin::end_panel();
     }
 
     // --- inventory screen --------------------------------------------------------
@@ -202,7 +182,7 @@ struct item_screens::impl {
         const float panel_w = side_by_side ? 2 * grid_w + split + gap : grid_w;
         if (!begin_panel("inventory", ImVec2(panel_w + 2 * style.WindowPadding.x, 0), ImVec2(0.5f, 0.5f),
                          true)) {
-            ImGui::End();
+            skin::end_panel();
             return;
         }
         // Four tabs in a row where their labels fit, else Close on a row of its own above three.
@@ -236,7 +216,7 @@ struct item_screens::impl {
         }
         ImGui::Separator();
         if (!temp_inventory) {
-            ImGui::End();
+            skin::end_panel();
             return;
         }
         InventoryData& d = *temp_inventory;
@@ -288,7 +268,7 @@ struct item_screens::impl {
             }
         }
         ImGui::EndGroup();
-        ImGui::End();
+        skin::end_panel();
 
         switch (open_window) {
             case window::item_info:
@@ -384,7 +364,7 @@ struct item_screens::impl {
             click();
             open_window = window::none;
         }
-        ImGui::End();
+        skin::end_panel();
     }
 
     void RemoveItem() {
@@ -412,7 +392,7 @@ struct item_screens::impl {
             click();
             open_window = window::none;
         }
-        ImGui::End();
+        skin::end_panel();
     }
 
     void MoveItemButton() {
@@ -457,7 +437,7 @@ struct item_screens::impl {
             click();
             open_window = window::none;
         }
-        ImGui::End();
+        skin::end_panel();
     }
 
     void CreateTempItem() {
@@ -497,13 +477,12 @@ struct item_screens::impl {
             icon_at(*target, ImVec2(p.x + 6 * s(), p.y + 4 * s()), ImVec2(p.x + 62 * s(), p.y + 60 * s()));
             (void)dl;
             const float right = p.x + ImGui::GetContentRegionAvail().x - 8 * s();
-            ui::text_in_box(
-                name(*target), platform::vec2(p.x + 76 * s(), p.y + 20 * s()),
-                platform::vec2(right, p.y + 44 * s()),
-                held ? platform::vec4(0.9f, 0.94f, 1.0f, 1.0f) : platform::vec4(0.59f, 0.59f, 0.65f, 1.0f));
+            ui::text_in_box(name(*target), platform::vec2(p.x + 76 * s(), p.y + 20 * s()),
+                            platform::vec2(right, p.y + 44 * s()),
+                            skin::colour(held ? swatch::ready : swatch::unready));
         }
         ImGui::EndChild();
-        ImGui::End();
+        skin::end_panel();
     }
 
     bool FindIngridientsNow(const Blueprint& bp) { return inv.FindIngridients(bp.ingredients, 1, false); }
@@ -534,9 +513,10 @@ struct item_screens::impl {
             ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(name(mat).c_str());
             ImGui::SameLine(360 * s());
-            ImGui::TextColored(
-                held >= ing->count ? ImVec4(0.6f, 1.0f, 0.6f, 1) : ImVec4(1.0f, 0.5f, 0.45f, 1), "%d/%d",
-                ing->count, held);
+            ImGui::PushStyleColor(ImGuiCol_Text,
+                                  skin::packed(held >= ing->count ? swatch::enough : swatch::lacking));
+            ImGui::Text("%d/%d", ing->count, held);
+            ImGui::PopStyleColor();
         }
         ImGui::Separator();
         const platform::vec2 b(180 * s(), 52 * s());
@@ -553,7 +533,7 @@ struct item_screens::impl {
             click();
             open_window = window::none;
         }
-        ImGui::End();
+        skin::end_panel();
     }
 
     // --- handlers -----------------------------------------------------------------
@@ -661,7 +641,7 @@ struct item_screens::impl {
         }
         ImGui::EndChild();
         unit_width = 0;
-        ImGui::End();
+        skin::end_panel();
     }
 
     void TryUnlock(tech_tree_unit& u) {
@@ -687,16 +667,14 @@ struct item_screens::impl {
             x += 72 * s();
         }
         const float right = p.x + size.x - 8 * s();
-        ui::text_in_box(
-            text, platform::vec2(x, p.y + 14 * s()), platform::vec2(right, p.y + 40 * s()),
-            open ? platform::vec4(0.59f, 0.9f, 0.63f, 1.0f) : platform::vec4(0.92f, 0.94f, 1.0f, 1.0f));
+        ui::text_in_box(text, platform::vec2(x, p.y + 14 * s()), platform::vec2(right, p.y + 40 * s()),
+                        skin::colour(open ? swatch::owned : swatch::offered));
         if (!open) {
             const std::string price = platform::cat(label(texts, WorldLabel::datas), ": ", cost);
             ui::fits(path, price, right - x);
-            dl->AddText(
-                ImVec2(x, p.y + 50 * s()),
-                inv.save().datas >= cost ? IM_COL32(255, 220, 120, 255) : IM_COL32(255, 120, 110, 255),
-                price.c_str());
+            dl->AddText(ImVec2(x, p.y + 50 * s()),
+                        skin::packed(inv.save().datas >= cost ? swatch::affordable : swatch::unaffordable),
+                        price.c_str());
         }
         dl->PopClipRect();
     }
@@ -732,7 +710,7 @@ struct item_screens::impl {
                         });
         }
         unit_width = 0;
-        ImGui::End();
+        skin::end_panel();
     }
 
     // --- shop ------------------------------------------------------------------------------
@@ -813,7 +791,7 @@ struct item_screens::impl {
             if (changed) break;  // the list may have lost an entry
         }
         ImGui::EndChild();
-        ImGui::End();
+        skin::end_panel();
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio.h"
+#include "platform/random.h"
 
 namespace platform {
 namespace {
@@ -32,15 +33,12 @@ float envelope_at(const synth_envelope& e, double t, double total) {
     return static_cast<float>(level);
 }
 
-// xorshift32: fixed sequence per seed on every device.
+// Fixed sequence per seed on every device.
 struct noise_source {
     uint32_t state;
-    explicit noise_source(uint32_t seed) : state(seed == 0 ? 0x9E3779B9u : seed) {}
+    explicit noise_source(uint32_t seed) : state(seed) {}
     float next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float>(state) / 2147483648.0f - 1.0f;  // [-1, 1)
+        return static_cast<float>(xorshift32(state)) / 2147483648.0f - 1.0f;  // [-1, 1)
     }
 };
 

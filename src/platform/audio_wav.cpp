@@ -1,5 +1,6 @@
 // RIFF/WAVE reader. Every size field is checked against the bytes actually
 // present before it is used, so truncated or hostile files give an error.
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -21,7 +22,7 @@ uint32_t read_u32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 bool tag_is(const uint8_t* p, const char* tag) {
-    return p[0] == tag[0] && p[1] == tag[1] && p[2] == tag[2] && p[3] == tag[3];
+    return std::memcmp(p, tag, 4) == 0;
 }
 
 sound_result fail(std::string_view name, std::string_view what) {

@@ -192,6 +192,7 @@ private:
     struct link {
         link() = default;
         link(const link&) {}
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a copy is not in any world
         link& operator=(const link&) { return *this; }
         physics_world* world = nullptr;
     };
@@ -256,6 +257,7 @@ private:
     struct link {
         link() = default;
         link(const link&) {}
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a copy is not in any world
         link& operator=(const link&) { return *this; }
         physics_world* world = nullptr;
     };

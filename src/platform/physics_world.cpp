@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -35,16 +34,6 @@ struct pair_filter final : btOverlapFilterCallback {
         return a->dynamic() || b->dynamic();
     }
 };
-
-void call_guarded(const component& c, const char* hook, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log_error(cat("object '", c.owner().name(), "': ", hook, " failed: ", e.what()));
-    } catch (...) {
-        log_error(cat("object '", c.owner().name(), "': ", hook, " failed with an unknown exception"));
-    }
-}
 
 }  // namespace
 

@@ -25,6 +25,9 @@
 //
 // subtractive_random: Knuth's subtractive generator (56-word state, seed
 // constant 161803398), created per use; identifiers are drawn from it.
+//
+// xorshift32: a one-word generator for effects and stand-in identifiers
+// that keep their own state (shifts 13, 17, 5, Marsaglia's xorshift32).
 
 #include <cstdint>
 
@@ -73,6 +76,16 @@ private:
 
 // The shared engine generator. Main thread only.
 xorshift_random& global_random();
+
+// Steps `state` and returns the new value. A zero state would stay zero for
+// ever, so it is first replaced by 0x9e3779b9.
+inline std::uint32_t xorshift32(std::uint32_t& state) {
+    if (state == 0) state = 0x9e3779b9u;
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
 
 class subtractive_random {
 public:

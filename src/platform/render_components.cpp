@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/render.h"
 
 namespace platform {
@@ -147,14 +148,11 @@ vec3 sun_light::direction() const {
 
 float particle_emitter::next_random() {
     if (!m_seeded) {
-        m_state = seed ? seed : 0x9e3779b9u;
+        m_state = seed;
         m_seeded = true;
     }
-    // xorshift32: cheap, and the same on every device.
-    m_state ^= m_state << 13;
-    m_state ^= m_state >> 17;
-    m_state ^= m_state << 5;
-    return float(m_state >> 8) / float(1u << 24);
+    // Cheap, and the same on every device.
+    return float(xorshift32(m_state) >> 8) / float(1u << 24);
 }
 
 void particle_emitter::emit(int count) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "platform/log.h"
 
@@ -13,24 +12,19 @@ namespace platform {
 
 namespace {
 
-// Callbacks are game code: one that throws is logged and the frame goes on.
-template <class Fn>
-void guarded(const component& c, const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log_error(cat("object '", c.owner().name(), "': ", hook, " failed: ", e.what()));
-    } catch (...) {
-        log_error(cat("object '", c.owner().name(), "': ", hook, " failed with an unknown exception"));
-    }
-}
-
 void subtree(object& o, std::vector<object*>& out) {
     out.push_back(&o);
     for (object* child : o.children()) subtree(*child, out);
 }
 
 }  // namespace
+
+void detail::log_hook_failure(const component& c, const char* hook, const char* what) {
+    if (what)
+        log_error(cat("object '", c.owner().name(), "': ", hook, " failed: ", what));
+    else
+        log_error(cat("object '", c.owner().name(), "': ", hook, " failed with an unknown exception"));
+}
 
 // --- component -----------------------------------------------------------
 
@@ -52,11 +46,11 @@ void component::refresh_enabled() {
     const bool want = active();
     if (want && !m_enable_called) {
         m_enable_called = true;
-        guarded(*this, "on_enable", [&] { on_enable(); });
+        call_guarded(*this, "on_enable", [&] { on_enable(); });
         if (!m_started) m_owner->owner_scene().queue_start(*this);
     } else if (!want && m_enable_called) {
         m_enable_called = false;
-        guarded(*this, "on_disable", [&] { on_disable(); });
+        call_guarded(*this, "on_disable", [&] { on_disable(); });
     }
 }
 
@@ -257,15 +251,15 @@ void scene::detach(object& o) {
 void scene::retire(component& c) {
     if (c.m_enable_called) {
         c.m_enable_called = false;
-        guarded(c, "on_disable", [&] { c.on_disable(); });
+        call_guarded(c, "on_disable", [&] { c.on_disable(); });
     }
-    if (c.m_created) guarded(c, "on_destroy", [&] { c.on_destroy(); });
+    if (c.m_created) call_guarded(c, "on_destroy", [&] { c.on_destroy(); });
     c.kill_token();
 }
 
 void scene::call_create(component& c) {
     c.m_created = true;
-    guarded(c, "on_create", [&] { c.on_create(); });
+    call_guarded(c, "on_create", [&] { c.on_create(); });
 }
 
 void scene::destroy(object& o) {
@@ -355,7 +349,7 @@ void scene::run_starts() {
             // An inactive one is queued again when it is next enabled.
             if (!c || c->m_started || !c->active()) continue;
             c->m_started = true;
-            guarded(*c, "on_start", [&] { c->on_start(); });
+            call_guarded(*c, "on_start", [&] { c->on_start(); });
         }
     }
 }
@@ -404,17 +398,17 @@ void scene::step(float frame_delta) {
             m_fixed_accumulator = std::fmod(m_fixed_accumulator, double(fixed));
             break;
         }
-        for_each_running([&](component& c) { guarded(c, "on_fixed", [&] { c.on_fixed(fixed); }); });
+        for_each_running([&](component& c) { call_guarded(c, "on_fixed", [&] { c.on_fixed(fixed); }); });
         each_system([&](scene_system& s) { s.after_fixed(fixed); });
         m_fixed_accumulator -= fixed;
     }
     run_starts();
 
     const float dt = m_time.delta;
-    for_each_running([&](component& c) { guarded(c, "on_update", [&] { c.on_update(dt); }); });
+    for_each_running([&](component& c) { call_guarded(c, "on_update", [&] { c.on_update(dt); }); });
     m_routines.run_update();
     each_system([&](scene_system& s) { s.after_update(dt); });
-    for_each_running([&](component& c) { guarded(c, "on_late", [&] { c.on_late(dt); }); });
+    for_each_running([&](component& c) { call_guarded(c, "on_late", [&] { c.on_late(dt); }); });
     m_routines.run_end_of_frame();
     each_system([](scene_system& s) { s.end_of_frame(); });
 

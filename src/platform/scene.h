@@ -34,6 +34,7 @@ class tracked {
 public:
     tracked() = default;
     tracked(const tracked&) : tracked() {}  // a copy is a new identity
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): keeps its own identity, copies nothing
     tracked& operator=(const tracked&) { return *this; }
     virtual ~tracked() = default;
 
@@ -118,6 +119,12 @@ private:
     bool m_created = false;
     void refresh_enabled();  // calls on_enable/on_disable if the effective state changed
 };
+
+// Runs one of `c`'s callbacks, `hook` naming it. Callbacks are game code: one
+// that throws is logged against its object and the frame goes on. For the
+// scene and the systems that call components (physics contacts).
+template <class Fn>
+void call_guarded(const component& c, const char* hook, Fn&& fn);
 
 class object final : public tracked {
 public:

@@ -1,11 +1,28 @@
 #pragma once
 // Template parts of scene.h. Included at its end; not for direct use.
 
+#include <exception>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
 
 namespace platform {
+
+namespace detail {
+// `what` is null for an exception that is not a std::exception.
+void log_hook_failure(const component& c, const char* hook, const char* what);
+}  // namespace detail
+
+template <class Fn>
+void call_guarded(const component& c, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        detail::log_hook_failure(c, hook, e.what());
+    } catch (...) {
+        detail::log_hook_failure(c, hook, nullptr);
+    }
+}
 
 template <class T>
 object::cloner object::cloner_for() {

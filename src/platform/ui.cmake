@@ -1,7 +1,9 @@
-# UI layer over Dear ImGui and the multi-finger touch widgets.
+# UI layer over Dear ImGui, the multi-finger touch widgets and the one skin
+# every game screen draws with.
 add_library(platform_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ui.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_style.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_skin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/touch_widgets.cpp)
 target_include_directories(platform_ui PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -157,7 +157,7 @@ std::filesystem::path save_file::slot_path(int n) const {
 std::filesystem::path save_file::keep_aside(const std::filesystem::path& bad) {
     if (m_keep_aside_fails) errno = EPERM;
     for (int n = 1; n <= 10000 && !m_keep_aside_fails; ++n) {
-        const std::filesystem::path target =
+        std::filesystem::path target =
             m_folder / (std::string(k_save_file_name) + ".unreadable-" + std::to_string(n));
         if (rename_no_replace(bad, target)) return target;
         if (errno != EEXIST) break;

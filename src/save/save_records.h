@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/math.h"
 #include "save/save_enums.h"
 #include "save/save_items.h"
 #include "save/save_tasks.h"
-#include "platform/math.h"
 
 // A pose: position, rotation quaternion (x, y, z, w), scale.
 struct TRS {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-#include "hud/hud_skin.h"
 #include "platform/ui.h"
+#include "platform/ui_skin.h"
+
+namespace skin = platform::skin;
 
 using platform::vec2;
 
@@ -139,27 +141,28 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
         else
             in_row = 0;
     };
-    if (hud::begin_panel("game/ship_controls/panel", portrait ? vec2(0.02f, 0.985f) : vec2(0.45f, 0.975f),
-                         portrait ? vec2(0.0f, 1.0f) : vec2(0.5f, 1.0f), 0.0f, hud::panel_style::clear)) {
+    if (skin::begin_panel("game/ship_controls/panel", portrait ? vec2(0.02f, 0.985f) : vec2(0.45f, 0.975f),
+                          portrait ? vec2(0.0f, 1.0f) : vec2(0.5f, 1.0f), 0.0f, skin::panel_style::clear)) {
         if (start_shown) {
-            if (hud::button("game/ship_controls/panel/start", t.take_off, bw, hud::tone::accent) && on_start)
+            if (skin::button("game/ship_controls/panel/start", t.take_off, bw, skin::tone::accent) &&
+                on_start)
                 on_start();
             next();
         }
         if (landing_shown) {
-            if (hud::button("game/ship_controls/panel/landing", t.landing, bw, hud::tone::accent) &&
+            if (skin::button("game/ship_controls/panel/landing", t.landing, bw, skin::tone::accent) &&
                 on_landing)
                 on_landing();
             next();
         }
         if (!out_interactable) ImGui::BeginDisabled();
-        if (hud::button("game/ship_controls/panel/out", t.leave, bw) && on_out) on_out();
+        if (skin::button("game/ship_controls/panel/out", t.leave, bw) && on_out) on_out();
         if (!out_interactable) ImGui::EndDisabled();
         next();
         if (scan_shown) {
             // Held by a finger the scan runs while it is down; a scripted
             // press starts it and lets it run to the end.
-            const bool clicked = hud::button("game/ship_controls/panel/scan_planet", t.scan, bw);
+            const bool clicked = skin::button("game/ship_controls/panel/scan_planet", t.scan, bw);
             const bool down = ImGui::IsItemActivated();
             const bool up = ImGui::IsItemDeactivated();
             if ((down || (clicked && !m_scan_held)) && on_scan_down) on_scan_down();
@@ -171,7 +174,7 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
             next();
         }
         if (!space_map_interactable) ImGui::BeginDisabled();
-        if (hud::button("game/ship_controls/panel/space_map", t.space_map, bw) && on_space_map)
+        if (skin::button("game/ship_controls/panel/space_map", t.space_map, bw) && on_space_map)
             on_space_map();
         if (!space_map_interactable) ImGui::EndDisabled();
         if (scan_fill > 0.0f) {
@@ -179,5 +182,5 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
             ImGui::ProgressBar(std::clamp(scan_fill, 0.0f, 1.0f), ImVec2(-1.0f, 6.0f), "");
         }
     }
-    hud::end_panel();
+    skin::end_panel();
 }

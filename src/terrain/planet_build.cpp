@@ -111,7 +111,7 @@ void start_second_stage(const std::shared_ptr<build_state>& st) {
                                 k_base_splat_size, platform::vec4(1.0f), int(first), int(end - first));
             std::copy(rows.begin(), rows.end(),
                       st->out.splat.begin() + std::ptrdiff_t(first * k_base_splat_size));
-            st->logs[size_t(k_lift_parts + k)] = surface.range_log;
+            st->logs[size_t(k_lift_parts) + size_t(k)] = surface.range_log;
             part_done();
         });
     }

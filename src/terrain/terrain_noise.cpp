@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "platform/log.h"
 
@@ -39,8 +40,13 @@ constexpr double F3 = 0.3333333333333333;
 constexpr double G3 = 0.16666666666666666;
 
 // Truncation, minus one for every negative value: an exact -2.0 gives -3.
-// Seeds of shared bases depend on this quirk, so it stays.
+// Seeds of shared bases depend on this quirk, so it stays. Beyond the int
+// range, and for NaN, the cell saturates: a bare conversion there is
+// undefined and differs between devices.
+constexpr double k_floor_low = -2147483647.0, k_floor_high = 2147483647.0;
 int fast_floor(double v) {
+    if (!(v >= k_floor_low)) return std::numeric_limits<int>::min();
+    if (v >= k_floor_high) return std::numeric_limits<int>::max();
     return v >= 0.0 ? static_cast<int>(v) : static_cast<int>(v) - 1;
 }
 
@@ -85,7 +91,7 @@ float Noise::Evaluate(const platform::vec3& point) const {
     const double x = point.x, y = point.y, z = point.z;
     const double s = (x + y + z) * F3;
     const int i = fast_floor(x + s), j = fast_floor(y + s), k = fast_floor(z + s);
-    const double t = (i + j + k) * G3;
+    const double t = (double(i) + double(j) + double(k)) * G3;  // exact, and no int overflow
     const double x0 = x - (i - t), y0 = y - (j - t), z0 = z - (k - t);
 
     // The simplex's corner order from the ordering of x0, y0, z0, ties
@@ -121,6 +127,8 @@ using floats = float __attribute__((vector_size(8)));
 
 // fast_floor lane by lane: truncation, minus one below zero.
 inline ints floor_pair(pair v) {
+    v = v >= pair{k_floor_low, k_floor_low} ? v : pair{k_floor_low, k_floor_low};  // NaN too
+    v = v < pair{k_floor_high, k_floor_high} ? v : pair{k_floor_high, k_floor_high};
     const ints whole = __builtin_convertvector(v, ints);
     const ints below = __builtin_convertvector(~(v >= pair{0.0, 0.0}), ints);  // -1 where not >= 0
     return whole + below;
@@ -137,7 +145,9 @@ std::array<float, 2> Noise::Evaluate(const platform::vec3& a, const platform::ve
     const pair x = {a.x, b.x}, y = {a.y, b.y}, z = {a.z, b.z};
     const pair s = (x + y + z) * F3;
     const ints i = floor_pair(x + s), j = floor_pair(y + s), k = floor_pair(z + s);
-    const pair t = __builtin_convertvector(i + j + k, pair) * G3;
+    const pair t = (__builtin_convertvector(i, pair) + __builtin_convertvector(j, pair) +
+                    __builtin_convertvector(k, pair)) *
+                   G3;
     const pair x0 = x - (__builtin_convertvector(i, pair) - t),
                y0 = y - (__builtin_convertvector(j, pair) - t),
                z0 = z - (__builtin_convertvector(k, pair) - t);

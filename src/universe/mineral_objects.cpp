@@ -34,7 +34,7 @@ Health mineral::AddDamage(std::int32_t d) {
     }
     health.cur_heath = 0;
     dead = true;
-    const Health last = health;
+    Health last = health;
     for (auto& fn : on_broken)
         if (fn) fn(*this);
     // The group is looked up first: a destroyed object has no parent any more.

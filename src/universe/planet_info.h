@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "save/save_records.h"
 #include "platform/scene.h"
+#include "save/save_records.h"
 #include "universe/universe_records.h"
 
 class localizator;

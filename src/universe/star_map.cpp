@@ -53,7 +53,7 @@ void star_map::GenMap(const star_map_settings& settings) {
     const float cs = settings.chunck_size;
     const int stations = static_cast<int>(m_data->station_templates.size());
     m_chunks.reserve(static_cast<size_t>(chunk_count));
-    m_systems.reserve(static_cast<size_t>(chunk_count * m_per_chunk));
+    m_systems.reserve(static_cast<size_t>(chunk_count) * static_cast<size_t>(m_per_chunk));
 
     int i = 0;
     for (int a = 0; a < side; ++a) {

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -31,7 +32,7 @@ system_info_action DrawSystemInfoWindow(const system_info_view& view, const syst
         ImGui::TextUnformatted(view.name.c_str());
         ImGui::Separator();
         ImGui::TextUnformatted(platform::cat(texts.planets, ": ", view.planets_count).c_str());
-        const int tenths = static_cast<int>(view.distance * 10.0f + 0.5f);
+        const int tenths = static_cast<int>(std::lround(view.distance * 10.0f));
         ImGui::TextUnformatted(platform::cat(texts.distance, ": ", tenths / 10, ".", tenths % 10).c_str());
         switch (view.offer) {
             case warp_offer::warp:

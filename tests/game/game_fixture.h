@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -108,7 +109,7 @@ public:
         if (with_ui) platform::ui::end_frame();
     }
     void seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s * 30.0f + 0.5f); ++i) frame();
+        for (int i = 0; i < static_cast<int>(std::lround(s * 30.0f)); ++i) frame();
     }
     // Presses start and steps until the world is built and the splash gone.
     bool start() {

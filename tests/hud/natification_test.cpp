@@ -2,6 +2,8 @@
 // windows and the place banner, ended by the service's own clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "hud/natification_service.h"
 #include "hud/sound_manager.h"
 #include "platform/audio.h"
@@ -25,7 +27,7 @@ protected:
     ~Natifications() override { scene.reset(); }
     // Steps the service's clock in frames of 1/30 s.
     void wait(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 30.0f + 0.5f); ++i) scene->step(1.0f / 30.0f);
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 30.0f)); ++i) scene->step(1.0f / 30.0f);
     }
 
     localizator_start texts =

@@ -63,9 +63,9 @@ TEST_F(Settings_, StoredValuesAreReadOnlyWithSensAndKeptInRange) {
         Settings want;
     };
     const row rows[] = {
-        {true, 0.4f, 0.3f, 0.6f, {0.4f, 0.3f, 0.6f}},
-        {false, 0.0f, 0.3f, 0.6f, {0.1f, 1.0f, 1.0f}},  // no "Sens": all defaults
-        {true, 9.0f, -2.0f, 7.0f, {settings::k_max_sens, 0.0f, 1.0f}},
+        {true, 0.4f, 0.3f, 0.6f, {0.4f, 0.3f, 0.6f, ""}},
+        {false, 0.0f, 0.3f, 0.6f, {0.1f, 1.0f, 1.0f, ""}},  // no "Sens": all defaults
+        {true, 9.0f, -2.0f, 7.0f, {settings::k_max_sens, 0.0f, 1.0f, ""}},
     };
     for (const row& r : rows) {
         store.clear();

@@ -70,8 +70,9 @@ TEST(ShippedNewGame, BlueprintsFitTheStart) {
     ASSERT_NE(jet, nullptr);
     for (const auto& bp : start.blueprints) {
         EXPECT_NE(shipped_catalogue().find_blueprint(*bp), nullptr);
-        if (const auto* p = dynamic_cast<const BlueprintPlayerTech*>(bp.get()))
+        if (const auto* p = dynamic_cast<const BlueprintPlayerTech*>(bp.get())) {
             EXPECT_TRUE(w.inv.FindIngridients(p->ingredients, 1, false)) << save_enum_name(p->target_tech);
+        }
         if (const auto* r = dynamic_cast<const BlueprintRawMaterial*>(bp.get()))
             jet_fuel = jet_fuel || r->target_item == jet->fuel;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "items/item_icons.h"
@@ -281,7 +282,7 @@ TEST(ItemIcons, EveryItemHasItsOwnVisibleIcon) {
             for (int x = 0; x < 32; ++x) {
                 const auto p =
                     atlas.texture().get_pixel(o->first + x, atlas.texture().height() - 1 - (o->second + y));
-                for (int k = 0; k < 4; ++k) pixels.push_back(std::uint8_t(p[k] * 255.0f + 0.5f));
+                for (int k = 0; k < 4; ++k) pixels.push_back(std::uint8_t(std::lround(p[k] * 255.0f)));
                 opaque += p.a > 0.5f;
             }
         EXPECT_GT(opaque, 32 * 32 / 8) << int(ref.kind) << "/" << ref.type;

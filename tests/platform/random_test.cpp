@@ -167,6 +167,26 @@ TEST(XorshiftRandom, GlobalInstanceIsSharedAndReseedable) {
     EXPECT_EQ(local.value(), b);
 }
 
+TEST(Xorshift32, GoldenSequencesAndTheZeroState) {
+    // Effects and stand-in identifiers replay these per seed.
+    struct row {
+        std::uint32_t state;
+        std::uint32_t raw[3];
+    };
+    const row rows[] = {
+        {1u, {270369u, 67634689u, 2647435461u}},
+        {0u, {1359758873u, 3761132862u, 2075758394u}},  // zero starts from 0x9e3779b9
+        {0x9e3779b9u, {1359758873u, 3761132862u, 2075758394u}},
+    };
+    for (const auto& r : rows) {
+        std::uint32_t state = r.state;
+        for (std::uint32_t want : r.raw) {
+            EXPECT_EQ(xorshift32(state), want) << "from " << r.state;
+            EXPECT_EQ(state, want);
+        }
+    }
+}
+
 TEST(SubtractiveRandom, GoldenSequences) {
     subtractive_random zero(0);
     for (const int v : {1559595546, 1755192844, 1649316166, 1198642031, 442452829}) EXPECT_EQ(v, zero.next());

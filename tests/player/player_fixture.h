@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "fakes/recording_alerts.h"
@@ -140,6 +141,6 @@ struct player_world {
     void frames(int n) {
         for (int i = 0; i < n; ++i) s.step(1.0f / 30.0f);
     }
-    void seconds(float t) { frames(int(t * 30.0f + 0.5f)); }
+    void seconds(float t) { frames(static_cast<int>(std::lround(t * 30.0f))); }
     float height_of(const character& c) const { return glm::length(c.owner().position()) - k_radius; }
 };

@@ -104,6 +104,6 @@ struct session_world {
             s.step(1.0f / 30.0f);
         }
     }
-    void seconds(float t) { frames(int(t * 30.0f + 0.5f)); }
+    void seconds(float t) { frames(static_cast<int>(std::lround(t * 30.0f))); }
     int count_of(RawMaterialType t) { return inv.FindRawMaterialCount(t, 0, false); }
 };

@@ -15,14 +15,18 @@ TEST(save_dump, prints_kinds_shared_records_and_exact_values) {
     EXPECT_EQ(
         json.rfind("{\n  \"$kind\": \"GameSave\",\n  \"first_start\": true,\n  \"money\": 2147483647,\n", 0),
         0u);
+    // Split in two by the formatter: kept out of the list, where two literals
+    // in a row read as a missing comma.
+    const char* base_pos =
+        "\"base_pos\": {\n          \"$kind\": \"TRS\",\n          \"$id\": 1,\n          \"xp\": 1.5,\n"
+        "          \"yp\": -2.5,\n          \"zp\": 1e+10,";
     const char* expected[] = {
         "\"player_health\": 0.1,",
         "\"energy\": -0,",
         "\"energy\": 1e-07,",
         "\"energy\": 3.4028235e+38,",
         "\"energy\": 100,",
-        "\"base_pos\": {\n          \"$kind\": \"TRS\",\n          \"$id\": 1,\n          \"xp\": 1.5,\n     "
-        "     \"yp\": -2.5,\n          \"zp\": 1e+10,",
+        base_pos,
         "\"energy\": 66.66666,",
         "\"name\": \"Base \\\"Alpha\\\"\\n\\tline\\\\two \\u0001\",",
         "\"raw_material_type\": \"phosphorus\",",

@@ -133,6 +133,45 @@ TEST(PlanetLodScene, SwitchingOffLeavesNothingAndOnStartsAgain) {
     EXPECT_FALSE(t.lod->lod.terrain_pieces[0]->low);
 }
 
+// World generation gives the same ground on every device, so one planet and
+// one viewer give exactly these pieces and this much queue work, whatever
+// the workers do.
+TEST(PlanetLodScene, GoldenFirstUpdateAndBuildsUntilSettled) {
+    for (const int workers : {0, 4}) {
+        const pool_of pool(workers);
+        terrain_scene t;
+        t.put_viewer({0.2f, 1.0f, 0.1f}, 2.0f);
+        t.lod->ForceLOD(true);
+        auto count_high = [&] {
+            size_t high = 0;
+            for (const auto& p : t.lod->lod.terrain_pieces) high += !p->low;
+            return high;
+        };
+        // The first update: the high piece under the viewer and the low rest.
+        EXPECT_EQ(t.lod->lod.created_count, 317u);
+        EXPECT_EQ(t.lod->lod.terrain_pieces.size(), 317u);
+        EXPECT_EQ(count_high(), 1u);
+        auto settled = [&] {
+            for (const auto& p : t.lod->lod.terrain_pieces)
+                if (!p->built || p->need_renew) return false;
+            return true;
+        };
+        // Settled: two seconds with every piece built and nothing to renew
+        // (the level-of-detail update runs on its own clock).
+        int quiet = 0;
+        for (int frame = 0; frame < 5000 && quiet < 60; ++frame) {
+            t.frames(1);
+            quiet = settled() ? quiet + 1 : 0;
+        }
+        ASSERT_EQ(quiet, 60) << workers << " workers";
+        // Each of the 317 pieces built once, then once more each of the 316
+        // that turn high when their neighbours are built.
+        EXPECT_EQ(t.gen->builds(), 633u) << workers << " workers";
+        EXPECT_EQ(t.lod->lod.terrain_pieces.size(), 317u);
+        EXPECT_EQ(count_high(), 317u);
+    }
+}
+
 // Pieces re-levelled together change level in one frame, never some now
 // and the rest later: no crack between two levels, whatever the workers do.
 TEST(PlanetLodScene, ReLevelledPiecesShowTheirNewBuildsTogether) {

@@ -89,8 +89,11 @@ void expect_same_pieces(const terrain_lod_model& got, const terrain_lod_model& w
     for (size_t i = 0; i < got.terrain_pieces.size(); ++i) {
         const TerrainPiece& a = *got.terrain_pieces[i];
         const TerrainPiece& b = *want.terrain_pieces[i];
+        // Bit for bit on purpose (-0 and 0 differ), so not by value.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
         ASSERT_EQ(std::memcmp(&a.center, &b.center, sizeof a.center), 0)
             << "frame " << frame << " piece " << i;
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
         ASSERT_EQ(std::memcmp(a.corners.data(), b.corners.data(), sizeof a.corners), 0)
             << "frame " << frame << " piece " << i;
         ASSERT_EQ(a.low, b.low) << "frame " << frame << " piece " << i;

@@ -39,9 +39,10 @@ TEST(TerrainLod, FirstUpdateSpreadsToTheHorizon) {
     EXPECT_EQ(first.center, viewer);
     EXPECT_FALSE(first.low);
     for (size_t i = 1; i < m.terrain_pieces.size(); ++i) EXPECT_TRUE(m.terrain_pieces[i]->low);
-    // A disc of radius 1000 tiled by 100-unit squares: about pi * 10^2.
-    EXPECT_GT(m.terrain_pieces.size(), 280u);
-    EXPECT_LT(m.terrain_pieces.size(), 340u);
+    // A disc of radius 1000 tiled by 100-unit squares (about pi * 10^2), the
+    // same on every device: one high piece under the viewer, the rest low.
+    EXPECT_EQ(m.created_count, 317u);
+    EXPECT_EQ(m.terrain_pieces.size(), 317u);
     expect_sound_layout(m, viewer);
     // A second update with nothing built changes nothing.
     const size_t count = m.terrain_pieces.size();
@@ -80,8 +81,7 @@ TEST(TerrainLod, BuiltNeighboursSwitchLevelAtTheThreshold) {
         renewed += p->need_renew;
     }
     // Pieces whose expected centre (from some neighbour) lies nearer than 300.
-    EXPECT_GT(high, 20);
-    EXPECT_LT(high, 40);
+    EXPECT_EQ(high, 29);
     EXPECT_EQ(renewed, high - 1);  // the first piece was high from the start
     // Moving away switches them back.
     for (auto& p : m.terrain_pieces) p->need_renew = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -20,6 +21,8 @@ std::uint32_t bits_of(float f) {
 // --- the plain forms -----------------------------------------------------
 
 int plain_floor(double v) {
+    if (std::isnan(v) || v < -2147483647.0) return INT_MIN;
+    if (v >= 2147483647.0) return INT_MAX;
     return v >= 0.0 ? static_cast<int>(v) : static_cast<int>(v) - 1;
 }
 
@@ -35,7 +38,7 @@ float plain_noise(const Noise& n, const vec3& point) {
     const double x = point.x, y = point.y, z = point.z;
     const double s = (x + y + z) * F3;
     const int i = plain_floor(x + s), j = plain_floor(y + s), k = plain_floor(z + s);
-    const double t = (i + j + k) * G3;
+    const double t = (double(i) + double(j) + double(k)) * G3;
     const double x0 = x - (i - t), y0 = y - (j - t), z0 = z - (k - t);
     int i1, j1, k1, i2, j2, k2;
     if (x0 >= y0) {
@@ -171,9 +174,14 @@ TEST(NoiseSweep, SignedZerosAndNonFinitePointsGiveThePlainBits) {
         for (float y : odd)
             for (float z : {0.0f, -0.0f, 0.5f, NAN}) {
                 const vec3 p(x, y, z);
-                const std::uint32_t want = bits_of(plain_noise(n, p));
-                ASSERT_EQ(bits_of(n.Evaluate(p)), want) << x << ", " << y << ", " << z;
-                ASSERT_EQ(bits_of(n.Evaluate(p, vec3(0.25f))[0]), want) << x << ", " << y << ", " << z;
+                // A NaN's sign is the instruction's choice (it differs between
+                // optimisation levels and processors): NaN only has to stay NaN.
+                const auto same = [](float got, float want) {
+                    return std::isnan(want) ? std::isnan(got) : bits_of(got) == bits_of(want);
+                };
+                const float want = plain_noise(n, p);
+                ASSERT_TRUE(same(n.Evaluate(p), want)) << x << ", " << y << ", " << z;
+                ASSERT_TRUE(same(n.Evaluate(p, vec3(0.25f))[0], want)) << x << ", " << y << ", " << z;
             }
 }
 

@@ -1,4 +1,4 @@
-#include "hud/hud_skin.h"
+#include "platform/ui_skin.h"
 
 #include <imgui.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/ui.h"
 
-namespace hud {
+namespace platform::skin {
 
 namespace {
 
@@ -20,7 +20,11 @@ ImVec2 screen() {
     return ImVec2(s.x, s.y);
 }
 
-int g_panel_colours = 0;  // colours pushed by the open begin_panel
+// Every panel pushes exactly one colour, its background, so end_panel knows
+// what to pop without remembering anything, and panels may nest.
+void push_background(const ImVec4& c) {
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, c);
+}
 
 }  // namespace
 
@@ -38,6 +42,51 @@ platform::vec4 colour(tone t) {
             break;
     }
     return {0.90f, 0.95f, 1.00f, 1.0f};
+}
+
+platform::vec4 colour(swatch s) {
+    const auto rgba = [](int r, int g, int b, int a) {
+        return platform::vec4(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, float(a) / 255.0f);
+    };
+    switch (s) {
+        case swatch::cell_fill:
+            return rgba(22, 30, 44, 235);
+        case swatch::cell_rim:
+            return rgba(80, 110, 150, 255);
+        case swatch::slot_fill:
+            return rgba(30, 26, 44, 235);
+        case swatch::slot_rim:
+            return rgba(130, 100, 170, 255);
+        case swatch::rim_hovered:
+            return rgba(230, 230, 255, 255);
+        case swatch::badge:
+            return rgba(0, 0, 0, 160);
+        case swatch::badge_text:
+            return rgba(255, 255, 255, 255);
+        case swatch::empty_mark:
+            return rgba(90, 110, 140, 255);
+        case swatch::enough:
+            return {0.6f, 1.0f, 0.6f, 1.0f};
+        case swatch::lacking:
+            return {1.0f, 0.5f, 0.45f, 1.0f};
+        case swatch::ready:
+            return {0.9f, 0.94f, 1.0f, 1.0f};
+        case swatch::unready:
+            return {0.59f, 0.59f, 0.65f, 1.0f};
+        case swatch::owned:
+            return {0.59f, 0.9f, 0.63f, 1.0f};
+        case swatch::offered:
+            return {0.92f, 0.94f, 1.0f, 1.0f};
+        case swatch::affordable:
+            return rgba(255, 220, 120, 255);
+        case swatch::unaffordable:
+            return rgba(255, 120, 110, 255);
+    }
+    return {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+std::uint32_t packed(swatch s) {
+    return ImGui::ColorConvertFloat4ToU32(im(colour(s)));
 }
 
 float button_height() {
@@ -64,26 +113,22 @@ bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pi
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
-    g_panel_colours = 0;
     switch (style) {
         case panel_style::card:
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.04f, 0.08f, 0.14f, 0.90f));
-            ++g_panel_colours;
+            push_background(ImVec4(0.04f, 0.08f, 0.14f, 0.90f));
             break;
         case panel_style::glass:
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.03f, 0.06f, 0.11f, 0.62f));
-            ++g_panel_colours;
+            push_background(ImVec4(0.03f, 0.06f, 0.11f, 0.62f));
             break;
         case panel_style::modal:
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.05f, 0.09f, 0.16f, 0.97f));
-            ++g_panel_colours;
+            push_background(ImVec4(0.05f, 0.09f, 0.16f, 0.97f));
             flags &= ~ImGuiWindowFlags_NoBringToFrontOnFocus;
             break;
         case panel_style::warning:
-            ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.42f, 0.20f, 0.04f, 0.94f));
-            ++g_panel_colours;
+            push_background(ImVec4(0.42f, 0.20f, 0.04f, 0.94f));
             break;
         case panel_style::clear:
+            push_background(ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
             flags |= ImGuiWindowFlags_NoBackground;
             break;
     }
@@ -100,10 +145,41 @@ bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pi
     return open;
 }
 
+float screen_room(float top) {
+    return (screen().y - top) * 0.98f;
+}
+
+bool begin_screen(std::string_view id, platform::vec2 size, platform::vec2 pivot01, float top, bool behind) {
+    const ImVec2 s = screen();
+    const ImVec2 pivot(pivot01.x, pivot01.y);
+    const ImVec2 most(s.x * 0.96f, screen_room(top));
+    ImGui::SetNextWindowPos(ImVec2(s.x * pivot.x, top + (s.y - top) * pivot.y), ImGuiCond_Always, pivot);
+    ImGui::SetNextWindowSize(ImVec2(std::min(size.x, most.x), size.y > 0 ? std::min(size.y, most.y) : 0.0f),
+                             ImGuiCond_Always);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), most);
+    if (!behind) ImGui::SetNextWindowBgAlpha(0.98f);
+    push_background(ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
+    std::string name(id);
+    return ImGui::Begin(name.c_str(), nullptr,
+                        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                            ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                            (behind ? ImGuiWindowFlags_NoBringToFrontOnFocus : 0));
+}
+
+void begin_top_strip(std::string_view id, float top) {
+    const ImVec2 s = screen();
+    ImGui::SetNextWindowPos(ImVec2(s.x * 0.5f, top), ImGuiCond_Always, ImVec2(0.5f, 0));
+    push_background(ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
+    std::string name(id);
+    ImGui::Begin(name.c_str(), nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoInputs);
+}
+
 void end_panel() {
     ImGui::End();
-    ImGui::PopStyleColor(g_panel_colours);
-    g_panel_colours = 0;
+    ImGui::PopStyleColor();
 }
 
 void modal_backdrop(std::string_view id, float alpha) {
@@ -210,4 +286,4 @@ void pop_alpha() {
     ImGui::PopStyleVar();
 }
 
-}  // namespace hud
+}  // namespace platform::skin

@@ -1,20 +1,50 @@
 #pragma once
-// The HUD skin: how every game screen lays out and colours its panels on top
-// of the engine's touch style. Sizes follow ui::scale() and the screen, so a
-// 540x960 phone window and a 1280x720 desktop both get finger-sized targets
-// (ui::min_touch_px) and readable text. Call these only inside
-// the UI frame. ImGui types stay out of this header.
+// The skin: how every game screen (HUD, settings, notifications, item
+// screens) lays out and colours its panels on top of the engine's touch
+// style. Sizes follow ui::scale() and the screen, so a 540x960 phone window
+// and a 1280x720 desktop both get finger-sized targets (ui::min_touch_px)
+// and readable text. Call these only inside the UI frame. ImGui types stay
+// out of this header.
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/math.h"
 
-namespace hud {
+namespace platform::skin {
 
 enum class tone { normal, accent, warning, good, dim };
 
 // Colours of the skin, RGBA 0..1.
 platform::vec4 colour(tone t);
+
+// Colours of the screens' own drawing (cells, lines and figures), RGBA 0..1,
+// or packed as ImGui packs them (IM_COL32) for a draw list. In pairs of what a cell,
+// line or figure shows: an inventory cell and a tech slot (fill and rim),
+// either under the pointer, a cell's count badge, the "+" of an empty cell;
+// an ingredient count held or not, a recipe whose ingredients are held or
+// not, a tree unit already open or on offer, a price the player can pay or
+// not.
+enum class swatch {
+    cell_fill,
+    cell_rim,
+    slot_fill,
+    slot_rim,
+    rim_hovered,
+    badge,
+    badge_text,
+    empty_mark,
+    enough,
+    lacking,
+    ready,
+    unready,
+    owned,
+    offered,
+    affordable,
+    unaffordable,
+};
+platform::vec4 colour(swatch s);
+std::uint32_t packed(swatch s);
 
 // Height of a standard button in pixels: the UI's touch minimum (9 mm).
 float button_height();
@@ -29,6 +59,18 @@ float panel_width(float share, float max_px);
 enum class panel_style { card, glass, clear, modal, warning };
 bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pivot, float width = 0.0f,
                  panel_style style = panel_style::card);
+// A screen window such as the inventory, in the touch style's own colours,
+// in the room below `top` pixels (screen_room: its usable height): `size`
+// in pixels (height 0: fit the content), never more than 96% of the
+// screen's width or the room's height, its `pivot01` at the same fraction
+// of the room; it scrolls what does not fit. `behind`: stays behind the
+// windows opened over it, which hide what lies under them. Pair with
+// end_panel().
+bool begin_screen(std::string_view id, platform::vec2 size, platform::vec2 pivot01, float top, bool behind);
+float screen_room(float top);
+// A line of figures (the money panel) centred at `top` pixels from the top
+// edge; touches pass through it. Pair with end_panel().
+void begin_top_strip(std::string_view id, float top);
 void end_panel();
 
 // A full-screen dimming layer that swallows touches behind a modal panel.
@@ -58,4 +100,4 @@ void chip(std::string_view label, std::string_view value, tone dot);
 void push_alpha(float alpha);
 void pop_alpha();
 
-}  // namespace hud
+}  // namespace platform::skin
