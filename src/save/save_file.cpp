@@ -9,9 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/log.h"
 #include "save/nrbf_reader.h"
 #include "save/save_codec.h"
-#include "platform/log.h"
 
 namespace save {
 namespace {
@@ -53,6 +53,15 @@ bool rename_no_replace(const std::filesystem::path& from, const std::filesystem:
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+#ifdef __EMSCRIPTEN__
+    // The browser's file systems have no hard links; nothing else runs
+    // there between the look and the move.
+    if (::access(to.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 #endif
     // Filesystems without the flag: a hard link fails on an existing name.
     if (::link(from.c_str(), to.c_str()) != 0) return false;

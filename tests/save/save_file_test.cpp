@@ -116,6 +116,9 @@ TEST_F(save_file_test, a_failed_write_is_reported_and_keeps_the_old_file) {
 }
 
 TEST_F(save_file_test, a_process_killed_during_a_save_leaves_the_previous_save_loadable) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build has no processes to kill";
+#endif
     auto game = save_samples::large_game();
     game->money = 111;
     ASSERT_EQ(save::save_file(dir).SaveGameData(*game, 0).outcome, save::save_outcome::written);
