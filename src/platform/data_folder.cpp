@@ -188,14 +188,17 @@ bool write_file_atomic(const fs::path& path, std::string_view contents) {
     if (fault == atomic_write_step::rename) return fail("rename", "simulated failure", -1);
     if (std::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno_text(), -1);
     sync_folder(dir);
+    persist_data_folder();
+    return true;
+}
+
+void persist_data_folder() {
 #ifdef __EMSCRIPTEN__
-    // Into the browser's storage at once: the page may be closed any time.
-    // One storage transaction carries the whole change.
+    // At once: the page may be closed any time.
     EM_ASM({
         if (Module.velmoraSyncData) Module.velmoraSyncData();
     });
 #endif
-    return true;
 }
 
 }  // namespace platform

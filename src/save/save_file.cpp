@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/data_folder.h"
 #include "platform/log.h"
 #include "save/nrbf_reader.h"
 #include "save/save_codec.h"
@@ -152,6 +153,7 @@ bool save_file::write_atomically(const std::vector<std::uint8_t>& bytes, std::st
     // Make the rename itself durable.
     fd_guard dir(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
+    platform::persist_data_folder();
     return true;
 }
 
@@ -159,7 +161,10 @@ std::filesystem::path save_file::keep_aside() {
     for (int n = 1; n <= 10000; ++n) {
         const std::filesystem::path target =
             m_folder / (std::string(k_save_file_name) + ".unreadable-" + std::to_string(n));
-        if (rename_no_replace(m_path, target)) return target;
+        if (rename_no_replace(m_path, target)) {
+            platform::persist_data_folder();
+            return target;
+        }
         if (errno != EEXIST) break;
     }
     platform::log_error(errno_text("save: cannot keep aside", m_path));
@@ -195,6 +200,7 @@ void save_file::RemoveSave() {
     std::error_code ec;
     std::filesystem::remove(m_path, ec);
     if (ec) platform::log_warning("save: cannot remove " + m_path.string() + ": " + ec.message());
+    platform::persist_data_folder();
 }
 
 }  // namespace save

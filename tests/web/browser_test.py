@@ -7,9 +7,10 @@ driven over its DevTools protocol through a pipe (no debugging port).
 Serves build-web/ on loopback with scripts/serve-web, opens the page at a
 phone's size with touch, and: waits for the start screen, accepts the
 policy, starts, holds the movement stick, opens and closes the inventory,
-saves, reloads the page and finds the same save in the browser's storage,
-then starts again from it. Screenshots go to DIR (default
-build-web/shots). Both processes are ours and are stopped by their ids.
+boards the ship, saves (Z), reloads the page, finds the same save in the
+browser's storage and starts again from it, in the ship. Screenshots go to
+DIR (default build-web/shots). Both processes are ours and are stopped by
+their ids.
 """
 import argparse
 import base64
@@ -130,6 +131,9 @@ class Browser:
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
         self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         self.send("Emulation.setLocaleOverride", {"locale": "en-US"})
+        # Keys go to the focused page; a headless one has focus only when told.
+        self.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        self.send("Page.bringToFront")
 
     def evaluate(self, expression):
         r = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True})
@@ -155,12 +159,10 @@ class Browser:
         self.send("Input.dispatchTouchEvent",
                   {"type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points]})
 
-    def key(self, code, text):
-        for kind in ("keyDown", "keyUp"):
-            self.send("Input.dispatchKeyEvent", {"type": kind, "code": code, "key": text,
-                                                 "windowsVirtualKeyCode": ord(text.upper()),
-                                                 "nativeVirtualKeyCode": ord(text.upper())})
-            self.pump(0.1)
+    def key(self, code, text, kind):
+        self.send("Input.dispatchKeyEvent", {"type": kind, "code": code, "key": text,
+                                             "windowsVirtualKeyCode": ord(text.upper()),
+                                             "nativeVirtualKeyCode": ord(text.upper())})
 
 
 GAME_READY = "typeof Module !== 'undefined' && Module.calledRun === true"
@@ -173,10 +175,18 @@ def box_js(path):
 def tap_button(b, path, timeout=120):
     box = b.wait_for(f"the button {path}", box_js(path), timeout)
     x, y, w, h = (float(v) for v in box.split())
+    # The finger stays down, then up, for a few frames each: the UI sees a
+    # press and a release within one frame as no click at all.
     b.touch("touchStart", [(1, (x + w / 2, y + h / 2))])
-    b.pump(0.15)
+    wait_frames(b, 3)
     b.touch("touchEnd", [])
-    b.pump(0.3)
+    wait_frames(b, 3)
+
+
+def wait_frames(b, n, timeout=30):
+    start = frame_stats(b)[0]
+    b.wait_for(f"{n} frames", f"+Module.ccall('velmora_frame_stats', 'string', [], []).split(' ')[0] >= {start + n}",
+               timeout)
 
 
 def save_digest(b):
@@ -232,9 +242,20 @@ def run(b, url, width, height, shots, report):
     tap_button(b, "inventory/close")
     b.pump(0.5)
 
+    # Into the ship, then save with the keyboard's Z. Saves keep a few seconds
+    # of game time apart, and game time runs slowly at a software renderer's
+    # frame rate, so Z is pressed again until a save reaches the storage.
+    tap_button(b, "game/player_controls/interactable_root/interact")
+    b.wait_for("the ship's controls", box_js("game/ship_controls/panel/out"))
     syncs = b.evaluate("Module.velmoraSyncs")
-    b.key("KeyZ", "z")
-    b.wait_for("the save written to the browser's storage", f"Module.velmoraSyncs > {syncs}", 30)
+    deadline = time.monotonic() + 120
+    while not b.evaluate(f"Module.velmoraSyncs > {syncs}"):
+        if time.monotonic() > deadline:
+            raise Failure("no save reached the browser's storage\n    " + "\n    ".join(b.console[-20:]))
+        b.key("KeyZ", "z", "keyDown")
+        wait_frames(b, 2)
+        b.key("KeyZ", "z", "keyUp")
+        wait_frames(b, 3)
     saved = save_digest(b)
     if not saved:
         raise Failure("saving left no save.sav in the data folder")
@@ -245,9 +266,9 @@ def run(b, url, width, height, shots, report):
     found = save_digest(b)
     if found != saved:
         raise Failure(f"after the reload the save is {found or 'missing'}, not {saved}")
-    # The policy stays accepted; Start continues the saved game.
+    # The policy stays accepted; Start continues the saved game, in the ship.
     tap_button(b, "start/start_game")
-    b.wait_for("the saved game's HUD", box_js("game/panel/inventory"), 240)
+    b.wait_for("the saved game, in the ship", box_js("game/ship_controls/panel/out"), 240)
     b.pump(2)
     if b.evaluate(box_js("game/save_damaged/ok")):
         raise Failure("the saved game was reported unreadable after the reload")
@@ -263,6 +284,9 @@ def main():
     args = ap.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     os.makedirs(args.shots, exist_ok=True)
+    for old in ("start", "planet", "stick", "inventory", "reloaded", "failure"):
+        if os.path.exists(os.path.join(args.shots, old + ".png")):
+            os.remove(os.path.join(args.shots, old + ".png"))
 
     server = subprocess.Popen(
         [sys.executable, os.path.join(ROOT, "scripts", "serve-web"), "--no-build", "--port", "0"],
