@@ -21,6 +21,7 @@
 #include "player/player_session.h"
 #include "terrain/planet_body.h"
 #include "terrain/terrain_presets.h"
+#include "universe/system_data.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct on_foot_world {
     platform::physics_world physics{s};
     platform::shader_registry shaders;
     terrain_presets presets = load_terrain_presets(terrain_presets_file());
+    universe_data universe = load_universe_data(universe_data_folder());  // the deposits' kinds
     PlanetData record;
     planet* body = nullptr;
     player_session* session = nullptr;
@@ -78,6 +80,7 @@ struct on_foot_world {
         session->saves = &saves;
         session->inv = &inv;
         session->catalogue = &catalogue.catalogue;
+        session->generator = &universe.generator;
         session->shaders = &shaders;
         session->input = &input;
         session->rig = &mover;

@@ -74,12 +74,28 @@ void BM_Noise(benchmark::State& state) {
     const std::vector<vec3> points = noise_points();
     for (auto _ : state) {
         float sum = 0.0f;
-        for (const vec3& p : points) sum += n.Evaluate(p);
+        for (size_t i = 0; i + 1 < points.size(); i += 2) {
+            const auto two = n.Evaluate(points[i], points[i + 1]);
+            sum += two[0] + two[1];
+        }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
 }
 BENCHMARK(BM_Noise);
+
+// One point a call, as the mesh splat's texture noise asks.
+void BM_NoiseSingle(benchmark::State& state) {
+    const Noise n(20240611);
+    const std::vector<vec3> points = noise_points();
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const vec3& p : points) sum += n.Evaluate(p);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
+}
+BENCHMARK(BM_NoiseSingle);
 
 void BM_NoiseStbPerlin(benchmark::State& state) {
     const std::vector<vec3> points = noise_points();

@@ -9,6 +9,7 @@ uniform mat4 u_inv_view_proj;
 uniform vec3 u_sky_zenith;
 uniform vec3 u_sky_horizon;
 uniform vec3 u_sky_ground;
+uniform vec3 u_sky_up;      // the horizon's up, world space
 uniform vec4 u_sky_params;  // sun size (radians), star density, star brightness, gradient strength
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
@@ -36,7 +37,8 @@ float hash13(vec3 p) {
 void main() {
     vec4 far_point = u_inv_view_proj * vec4(v_ndc, 0.0, 1.0);
     vec3 dir = normalize(far_point.xyz / far_point.w);
-    float h = dir.y;
+    float up_len = length(u_sky_up);
+    float h = clamp(dot(dir, up_len > 0.0 ? u_sky_up / up_len : vec3(0.0, 1.0, 0.0)), -1.0, 1.0);
     vec3 sky = h >= 0.0 ? mix(u_sky_horizon, u_sky_zenith, sqrt(h)) : mix(u_sky_horizon, u_sky_ground, sqrt(-h));
     sky *= u_sky_params.w;
     if (u_sky_params.y > 0.0) {

@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "app/start_screen.h"
+#include "bases/block_templates.h"
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
@@ -18,6 +19,8 @@
 #include "platform/system.h"
 #include "platform/time.h"
 #include "save/save_dump.h"
+#include "ship/ship_parts.h"
+#include "ship/space_station.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const app::options& opts = parsed.opts;
+    platform::set_log_min_level(opts.debug_log ? platform::log_level::debug : platform::log_level::info);
     if (opts.help) {
         std::cout << app::usage_text();
         return 0;
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
     platform::run_limits limits;
     limits.frames = opts.frames;
     limits.final_screenshot = opts.screenshot;
+    limits.frame_times = opts.frame_times;
     if (!opts.script.empty()) {
         auto events = load_script(opts.script);
         if (!events) return 2;
@@ -133,8 +138,12 @@ int main(int argc, char** argv) {
     const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
     const universe_data universe = load_universe_data(universe_data_folder());
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
+    const ship_data_set ships = load_ship_data(ship_data_folder());
+    const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
+    const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
-        !report(sounds.errors))
+        !report(sounds.errors) | !report(ships.errors) | !report(stations.errors) |
+        !report(base_blocks.errors))
         return 1;
     // Checked against the catalogue, so only once that is sound.
     const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
@@ -146,11 +155,14 @@ int main(int argc, char** argv) {
     services.catalogue = &catalogue.catalogue;
     services.new_game = &new_game.content;
     services.universe = &universe;
+    services.base_blocks = &base_blocks.data;
     services.audio = &engine->audio();
     services.input = &engine->input();
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
     services.save_folder = platform::data_folder();
     services.privacy_url = game.privacy_url;
+    services.ships = &ships;
+    services.stations = &stations;
     main_gui& controller = build_game_scene(engine->world(), services, &sounds);
     engine->set_ui([&] { controller.DrawUI(); });
     const int code = engine->run(limits);

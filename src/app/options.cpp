@@ -32,6 +32,8 @@ const char* usage_text() {
            "  --script FILE       feed timed input from FILE (see README); implies --fixed-step\n"
            "  --fixed-step        step game time 1/30 s per frame in a window too\n"
            "  --dump-save FILE    print a save file as JSON and exit\n"
+           "  --frame-times FILE  write each frame's main-thread time as CSV (frame,ms)\n"
+           "  --debug-log         log debug lines too (draw calls of every frame)\n"
            "  --window WxH        window size, e.g. 540x960 for a phone shape\n"
            "  --help              show this text\n";
 }
@@ -56,6 +58,8 @@ parse_result parse_options(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--fixed-step") {
             o.fixed_step = true;
+        } else if (a == "--debug-log") {
+            o.debug_log = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             long n = 0;
@@ -73,6 +77,8 @@ parse_result parse_options(const std::vector<std::string>& args) {
             o.fixed_step = true;  // a script replays the same in a window as headless
         } else if (a == "--dump-save") {
             if (!value(o.dump_save)) return r;
+        } else if (a == "--frame-times") {
+            if (!value(o.frame_times)) return r;
         } else if (a == "--window") {
             if (!value(v)) return r;
             if (!parse_size(v, o.window_width, o.window_height)) {

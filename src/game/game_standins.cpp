@@ -17,18 +17,6 @@ std::uint32_t next(std::uint32_t& s) {
 
 }  // namespace
 
-ship_editor_standin::ship_editor_standin() {
-    auto ship = std::make_shared<SpaceshipData>();
-    ship->ship_name = "Kestrel";
-    default_ships.push_back(std::move(ship));
-}
-
-void base_editor_standin::AddBaseBlockBlueprint(GameSave& save, BaseBlockType t) {
-    if (std::find(save.awalable_base_blocks.begin(), save.awalable_base_blocks.end(), t) ==
-        save.awalable_base_blocks.end())
-        save.awalable_base_blocks.push_back(t);
-}
-
 std::string GenerateID(int length, std::uint32_t& rng) {
     static constexpr char k_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string id;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "bases/base_building.h"
 #include "game/surface_finder.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
@@ -16,12 +17,14 @@
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/system.h"
 #include "platform/time.h"
 #include "player/camera_mover.h"
 #include "player/character.h"
+#include "ship/space_station.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
 #include "universe/obj_id.h"
@@ -127,6 +130,8 @@ void main_gui::StartUp() {
     static constexpr RootType k_start_roots[] = {RootType::space_system, RootType::character_root};
     ActivateRoot(k_start_roots);
     StartUpPlayer();
+    StartUpBases();
+    StartUpShip();
     m_started = true;
 }
 
@@ -196,7 +201,13 @@ void main_gui::GetStartData() {
         game_save->inventorys.push_back(std::move(inv));
     m_inventory = std::make_unique<inventory>(*game_save, *services.catalogue, *this, *this, services.texts);
     for (const auto& bp : start.blueprints) m_inventory->AddBluprint(*bp, false);
-    for (BaseBlockType b : start.base_blocks) base_building.AddBaseBlockBlueprint(*game_save, b);
+    for (BaseBlockType b : start.base_blocks) {
+        if (base_building* e = bases())
+            e->AddBaseBlockBlueprint(b, false);
+        else if (std::ranges::find(game_save->awalable_base_blocks, b) ==
+                 game_save->awalable_base_blocks.end())
+            game_save->awalable_base_blocks.push_back(b);
+    }
 
     find_data = PlanetFindData{};
     find_data.find_order = true;
@@ -275,13 +286,15 @@ platform::routine main_gui::PlacePlayer(platform::weak<platform::object> planet)
 
 void main_gui::PlaceShip(const surface_point& hit, platform::object& planet) {
     CreateDefautShip();
-    ship_standin* ship = cur_ship.get();
+    spaceship* ship = cur_ship.get();
     const PlanetData* rec = planet_record(&planet);
     if (!ship || !rec) return;
     const surface_point around = surface_finder::of(*rec).GetRandomPointAroundPos(hit, 10.0f, 100.0f, m_rng);
     ship->owner().set_position_and_rotation(
         around.point, platform::from_to_rotation(platform::vec3(0, 1, 0), around.normal));
-    ship->cur_planet = &planet;
+    ship->SetRotation(ship->owner().rotation());
+    // It stands in the planet's region from the start.
+    ship->SetInOrbit(true, planet);
 }
 
 // --- loaded game -----------------------------------------------------------------------
@@ -312,15 +325,14 @@ void main_gui::ApplyGameData() {
 platform::routine main_gui::PlacePlayerFromSave() {
     co_await platform::end_of_frame{};
     PlaceShipToPos();
-    ship_standin* ship = cur_ship.get();
+    spaceship* ship = cur_ship.get();
     if (platform::object* rig = m_camera_rig.get(); rig && ship) rig->set_position(ship->owner().position());
     co_await platform::end_of_frame{};
     ship = cur_ship.get();
     const auto& pd = game_save->player_data;
     if (pd && pd->position) {
         OutFromShip(pd->position->GetPos(), safe_rotation(pd->position->GetRot()),
-                    ship ? ship->cur_planet.get() : nullptr, ship ? ship->temp_station.get() : nullptr,
-                    false);
+                    ship ? ship->GetCurPlanet() : nullptr, GetShipSpaceStation(), false);
     } else {
         game_save->player_data.reset();
         if (auto* rig = m_camera_rig.get() ? m_camera_rig->get<camera_mover>() : nullptr; rig && ship)
@@ -343,7 +355,7 @@ void main_gui::PlaceShipToPos() {
             platform::cat("save: no ship at index ", st.cur_ship, "; the default ship is given"));
         CreateDefautShip();
     }
-    ship_standin* ship = cur_ship.get();
+    spaceship* ship = cur_ship.get();
     if (!ship) return;
     if (st.position) {
         ship->owner().set_position(st.position->GetPos());
@@ -359,8 +371,8 @@ void main_gui::PlaceShipToPos() {
         for (const PlanetData& p : gp->planets_in_system) {
             const surface_finder ps = surface_finder::of(p);
             const float above = ps.HeightAbove(ship->owner().position());
-            if (p.planet_obj && above < ps.radius * 0.25f && (!ship->cur_planet || above < best)) {
-                ship->cur_planet = p.planet_obj;
+            if (p.planet_obj && above < ps.radius * 0.25f && (!ship->GetCurPlanet() || above < best)) {
+                ship->SetInOrbit(true, *p.planet_obj);
                 best = above;
             }
         }
@@ -403,8 +415,9 @@ void main_gui::PaintSystem(bool is_move) {
 
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
     DressPlanets(planets);
+    HookStations();
     HookPlanetPlaces(planets);
-    ++base_building.loaded_systems;
+    if (base_building* b = bases()) b->LoadSystemBases(game_save->bases, game_save->cur_system_seed, planets);
     ++trackers.renewals;
     ShowSystemPlaceInfo(is_move);
     // The star map's chunks measure from the map camera, not the rig.
@@ -441,96 +454,7 @@ platform::vec3 main_gui::sun_direction() const {
     return {0.0f, -1.0f, 0.0f};
 }
 
-// --- ships ------------------------------------------------------------------------------------
-
-void main_gui::CreateDefautShip() {
-    if (spaceshp_building.default_ships.empty())
-        spaceshp_building.default_ships.push_back(std::make_shared<SpaceshipData>());
-    const std::shared_ptr<SpaceshipData>& d = spaceshp_building.default_ships.front();
-    game_save->spaceships.push_back(d);
-    LoadSpaceship(d, ShipState::stay);
-}
-
-namespace {
-
-void add_box(platform::object& parent, const char* name, const platform::shader_registry* shaders,
-             const platform::vec3& pos, const platform::vec3& scale, const platform::vec4& colour) {
-    platform::object& o = parent.owner_scene().create(name, &parent);
-    o.set_local_position(pos);
-    o.set_local_scale(scale);
-    const platform::shader* lit = shaders ? shaders->find("Velmora/Lit") : nullptr;
-    if (!lit) return;
-    auto& r = o.add<platform::mesh_renderer>();
-    r.set_mesh(platform::mesh::make_cube(1.0f));
-    auto m = std::make_unique<platform::material>(*lit);
-    m->set_color("_Color", colour);
-    r.set_material(std::move(m));
-}
-
-}  // namespace
-
-void main_gui::LoadSpaceship(const std::shared_ptr<SpaceshipData>& data, ShipState s) {
-    platform::vec3 pos(0.0f);
-    platform::quat rot(1.0f, 0.0f, 0.0f, 0.0f);
-    if (ship_standin* old = cur_ship.get()) {
-        pos = old->owner().position();
-        rot = old->owner().rotation();
-        unregister_sources(old->owner());
-        owner_scene().destroy(old->owner());
-    }
-    platform::object& o = owner_scene().create("spaceship");
-    o.set_position_and_rotation(pos, rot);
-    auto& ship = o.add<ship_standin>();
-    add_box(o, "hull", services.shaders, {0.0f, 1.2f, 0.0f}, {2.6f, 1.4f, 7.0f}, {0.78f, 0.80f, 0.84f, 1.0f});
-    add_box(o, "wings", services.shaders, {0.0f, 1.0f, -0.8f}, {9.0f, 0.3f, 2.6f},
-            {0.90f, 0.46f, 0.16f, 1.0f});
-    add_box(o, "cockpit", services.shaders, {0.0f, 2.0f, 2.2f}, {1.6f, 0.8f, 1.8f},
-            {0.20f, 0.55f, 0.75f, 1.0f});
-    platform::object& target = owner_scene().create("camera_target", &o);
-    target.set_local_position({0.0f, 7.0f, -20.0f});
-    target.set_local_rotation(platform::euler(15.0f, 0.0f, 0.0f));
-    ship.camera_target = &target;
-    if (services.audio) {
-        platform::object& engine_sound = owner_scene().create("engine_sound", &o);
-        engine_sound.add<platform::audio_source>(*services.audio).set_spatial(true);
-    }
-    InitShip(ship, data, s);
-}
-
-void main_gui::InitShip(ship_standin& s, const std::shared_ptr<SpaceshipData>& d, ShipState sstate) {
-    // Boarding inits the current ship again: its sources are registered
-    // already, and a second registration would scale their volume twice.
-    ship_standin* old = cur_ship.get();
-    if (old && old != &s) unregister_sources(old->owner());
-    cur_ship = &s;
-    if (old != &s) register_sources(s.owner());
-    s.ship_data = d;
-    GameSave& g = *game_save;
-    std::erase_if(g.inventorys, [](const std::shared_ptr<InventoryData>& i) {
-        return i && i->inventory_type == InventoryType::ship;
-    });
-    if (d && d->GetInventory()) g.inventorys.push_back(d->GetInventory());
-    g.spaceship_state->cur_ship = GetCurSpaceshipIndex(d.get());
-    s.Init(sstate);
-    g.spaceship_state->state = s.state;  // the ship keeps its own state once flight arrives
-}
-
-// --- modes ------------------------------------------------------------------------------------
-
-void main_gui::OutFromShipButton() {
-    PlaySound(SoundType::button_click);
-    ship_standin* ship = cur_ship.get();
-    if (!ship || GetCurPlayer()) return;
-    // Beside the ship, on the ground it stands on.
-    platform::object& so = ship->owner();
-    const platform::vec3 p = so.position() + so.right() * 6.0f;
-    OutFromShip(p, so.rotation(), ship->cur_planet.get(), ship->temp_station.get(), true);
-}
-
-void main_gui::BoardShipButton() {
-    PlaySound(SoundType::button_click);
-    if (ship_standin* ship = cur_ship.get(); ship && GetCurPlayer()) GoToShip(*ship);
-}
+// --- audio sources ------------------------------------------------------------------------------
 
 void main_gui::register_sources(platform::object& o) {
     if (settings* st = m_settings.get()) {
@@ -570,7 +494,7 @@ void main_gui::SaveGameData() {
     const double now = owner_scene().time().time;
     if (!m_save_file->can_save(now)) return;  // cooling down: dropped, not queued
     if (!game_save->spaceship_state) game_save->spaceship_state = std::make_shared<CurSpaceshipState>();
-    if (ship_standin* ship = cur_ship.get())
+    if (spaceship* ship = cur_ship.get())
         game_save->spaceship_state->position = std::make_shared<TRS>(trs_of(ship->owner()));
     if (const character* pl = GetCurPlayer()) {
         if (!game_save->player_data) game_save->player_data = std::make_shared<PlayerOutData>();
@@ -608,8 +532,9 @@ InventoryData* main_gui::GetInventory(InventoryType t) const {
 }
 
 platform::object* main_gui::GetShipSpaceStation() const {
-    const ship_standin* s = cur_ship.get();
-    return s ? s->temp_station.get() : nullptr;
+    const spaceship* s = cur_ship.get();
+    const space_station* st = s ? s->GetCurStation() : nullptr;
+    return st ? &st->owner() : nullptr;
 }
 
 int main_gui::GetCurSpaceshipIndex(const SpaceshipData* d) const {
@@ -649,21 +574,21 @@ float main_gui::GetCurShipVarpDist() const {
 }
 
 bool main_gui::CheckCurShipAwalable() const {
-    const ship_standin* ship = cur_ship.get();
+    const spaceship* ship = cur_ship.get();
     if (!ship) return false;
     const character* pl = GetCurPlayer();
-    if (ship->temp_station || !pl) return true;
+    if (ship->GetCurStation() || !pl) return true;
     const float d = glm::distance(ship->owner().position(), pl->owner().position());
     return d < std::max(min_dist_to_ship - GetShipMinDist(), 0.0f);
 }
 
 InventoryData* main_gui::CurrentShipInventory() const {
-    const ship_standin* ship = cur_ship.get();
+    const spaceship* ship = cur_ship.get();
     return ship && ship->ship_data ? ship->ship_data->GetInventory().get() : nullptr;
 }
 
 platform::object* main_gui::GetCurShip() {
-    ship_standin* s = cur_ship.get();
+    spaceship* s = cur_ship.get();
     return s ? &s->owner() : nullptr;
 }
 

@@ -12,9 +12,10 @@
 // On foot is the player session's (player/player_session.h): the controller
 // owns one and spawns and removes the character through it. The world side
 // (planet bodies, the floating origin, the star map view) lives in
-// main_gui_world.cpp, the item screens in main_gui_items.cpp. Parts not
-// built yet (ship, ship editor, base editor, tasks, trackers) are reached
-// through the stand-ins of game_standins.h. Main thread only.
+// main_gui_world.cpp, the item screens in main_gui_items.cpp, the ship and
+// its controls in main_gui_ship.cpp. Parts not built yet (ship editor, base
+// editor, tasks, trackers) are reached through the stand-ins of
+// game_standins.h. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "game/game_standins.h"
+#include "game/surface_finder.h"
 #include "hud/settings.h"
 #include "items/ship_inventories.h"
 #include "platform/animation.h"
@@ -39,6 +41,7 @@
 #include "services/root_service.h"
 #include "services/save_service.h"
 #include "services/sound_service.h"
+#include "ship/spaceship.h"
 #include "universe/coordinates_shifting.h"
 #include "universe/space_map.h"
 #include "universe/star_map.h"
@@ -71,6 +74,12 @@ class character;
 class player_session;
 class planet_ground;
 class planet_info;
+class base_building;
+struct base_block_data;
+class ship_controls;
+class space_station;
+struct ship_data_set;
+struct station_looks;
 
 enum class MainState : std::int32_t { wait, start_fast_move, call_ship };
 
@@ -102,10 +111,13 @@ struct main_gui_services {
     const item_catalogue* catalogue = nullptr;
     const new_game_content* new_game = nullptr;  // what a new game starts with
     const universe_data* universe = nullptr;
+    const base_block_data* base_blocks = nullptr;  // null: no base building
     platform::audio_device* audio = nullptr;
     platform::input_state* input = nullptr;
     const platform::shader_registry* shaders = nullptr;  // null headless: no meshes
     platform::prefs* prefs = nullptr;                    // null: global_prefs()
+    const ship_data_set* ships = nullptr;                // null: the shipped part templates and designs
+    const station_looks* stations = nullptr;             // null: the shipped station looks
     std::filesystem::path save_folder;                   // where save.sav lives
     std::string privacy_url;                             // the privacy-policy page
 };
@@ -134,7 +146,7 @@ public:
     // --- state ------------------------------------------------------------------
     MainState state = MainState::wait;
     std::unique_ptr<GameSave> game_save;
-    platform::weak<ship_standin> cur_ship;
+    platform::weak<spaceship> cur_ship;
     PlanetFindData find_data;
     std::optional<FindPlanetResylt> find_planet_resylt;
     platform::weak<platform::object> planet_for_spawn;
@@ -143,9 +155,11 @@ public:
     bool save_damaged = false;  // the last load found an unreadable file
     std::optional<save::save_result> last_save;
 
+    // The ship editor's designs (a copy of the shipped ones per game run);
+    // entry 0 is a new game's ship.
+    std::vector<std::shared_ptr<SpaceshipData>> default_ships;
+
     // Stand-ins of parts not built yet.
-    ship_editor_standin spaceshp_building;
-    base_editor_standin base_building;
     task_manager_standin task_manager;
     trackers_standin trackers;
 
@@ -173,10 +187,10 @@ public:
     // --- ships and modes ------------------------------------------------------------
     void CreateDefautShip();
     void LoadSpaceship(const std::shared_ptr<SpaceshipData>& data, ShipState s);
-    void InitShip(ship_standin& s, const std::shared_ptr<SpaceshipData>& d, ShipState sstate);
+    void InitShip(spaceship& s, const std::shared_ptr<SpaceshipData>& d, ShipState sstate);
     void OutFromShip(const platform::vec3& p, const platform::quat& rot, platform::object* planet,
                      platform::object* station, bool save);
-    void GoToShip(ship_standin& s);
+    void GoToShip(spaceship& s);
 
     // --- roots --------------------------------------------------------------------------
     void ActivateRoot(std::span<const RootType> rs) override;
@@ -192,7 +206,7 @@ public:
     GameSave* GetGameSave() override { return game_save.get(); }
     InventoryData* GetInventory(InventoryType t) const;
     inventory* GetInventoryObj() const { return m_inventory.get(); }
-    ship_standin* GetCurShipStandin() const { return cur_ship.get(); }
+    spaceship* GetCurSpaceship() const { return cur_ship.get(); }
     // The character on foot; null in the ship.
     character* GetCurPlayer() const;
     player_session* session() const { return m_session.get(); }
@@ -230,11 +244,40 @@ public:
     // suit modules a new game can make), else of its first free item cell.
     void OpenCraftingList();
     void OpenTechTree();
+    // Bases (main_gui_bases.cpp): the editor, the building tree and the
+    // building state of the character.
+    base_building* bases() const;
+    void OpenBuildingTree();
+    void OpenBaseBuilding();
+    void CreateBaseAllow(bool allowed);
+    void StartBuildingBase();
+    void CloseBuilding();
+    void OpenDeleting();
+    void CloseDeleting();
+    void BaseBuildingMaxCountClose();
+    void ShootButtonPress(bool down);
+    bool BuildingOpen() const;
     item_screens* ItemScreens() const { return m_item_screens.get(); }
     void SetSenetivity(float f);
     void SetLanguage(std::string_view code);
+    // Ship flight (main_gui_ship.cpp).
+    void OnGasChange(float g);
+    void RotateShipFingerDown(int s);
+    void RotateShipFingerUp();
+    void ShipSpeedReset();
+    void ShipStartLanding();
+    void StartFly();
+    void ShipStartFly();
+    void ShipIsLanding();
+    void ShipNearSomeOrbit(bool b, platform::object& owner);
+    void ShipStartScanPlanet();
+    void ShipStopScanPlanet();
     void OutFromShipButton();
+    // The board button: uses the ship the player aims at (beside it only).
     void BoardShipButton();
+    ship_controls* ShipControls() const { return m_ship_controls.get(); }
+    // The player on foot aims at the current ship within reach.
+    bool aiming_at_ship() const;
     void PrivacyAccept();
     void PrivacyRead();
 
@@ -266,6 +309,10 @@ public:
     // A screen that hides the HUD and takes every touch is up: the star map,
     // an item screen, the settings, a dialog.
     bool ModalScreenOpen() const;
+    // How much of the world is built, 0..1, counted from the steps actually
+    // done: the save read or a new one made, the system entered, each planet
+    // body made whole, the ship placed, the player placed; 1 once the game shows.
+    float LoadingProgress() const;
 
     // Collaborators found at start-up.
     platform::object* panel(std::string_view path) const;
@@ -301,9 +348,19 @@ private:
     void draw_splash();
     void draw_hud();
     void draw_dialogs();
+    void PadMenuButtons(const platform::input_state& in);
+
+    // The ship (main_gui_ship.cpp).
+    void StartUpShip();
+    void HookStations();
+    void draw_ship();
 
     // On foot (main_gui_player.cpp).
     void StartUpPlayer();
+    void StartUpBases();
+    void draw_building_buttons();
+    void draw_building_panel();
+    void draw_building_controls(base_building* b, const localizator& t);
     void SyncSession();
     planet_ground* GroundOf(platform::object& planet);
     void DressPlanets(std::vector<PlanetData>& planets);
@@ -326,6 +383,8 @@ private:
     platform::weak<platform::object> m_camera_rig;
     platform::weak<player_session> m_session;
     platform::weak<planet_info> m_planet_info;
+    platform::weak<ship_controls> m_ship_controls;
+    platform::weak<base_building> m_bases;
     // Headless the character is built from no shaders: parts without materials.
     std::unique_ptr<platform::shader_registry> m_no_shaders;
     std::vector<platform::weak<root_obj>> m_roots;

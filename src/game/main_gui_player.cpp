@@ -147,7 +147,7 @@ void main_gui::OutFromShip(const platform::vec3& p, const platform::quat& rot, p
         const platform::vec3 up = glm::normalize(p - ground->center());
         // Facing the ship, so the camera behind the player frames it.
         platform::vec3 to_ship(0.0f);
-        if (ship_standin* ship = cur_ship.get()) to_ship = ship->owner().position() - p;
+        if (spaceship* ship = cur_ship.get()) to_ship = ship->owner().position() - p;
         const bool face = glm::length(to_ship - up * glm::dot(to_ship, up)) > 1e-2f;
         pose = upright(rot, up, face ? &to_ship : nullptr);
     }
@@ -177,11 +177,11 @@ void main_gui::OutFromShip(const platform::vec3& p, const platform::quat& rot, p
     set_active("game/ship_controls", false);
     set_active("game/player_controls", true);
     trackers.ship_tracker_enabled = true;
-    if (ship_standin* ship = cur_ship.get()) ship->PlayerOut();
+    if (spaceship* ship = cur_ship.get()) ship->PlayerOutSound();
     if (save) SaveGameData();
 }
 
-void main_gui::GoToShip(ship_standin& s) {
+void main_gui::GoToShip(spaceship& s) {
     if (character* c = GetCurPlayer()) unregister_sources(c->owner());
     if (player_session* session = m_session.get()) session->RemoveCharacter();
     set_active("game/ship_controls", true);
@@ -192,13 +192,33 @@ void main_gui::GoToShip(ship_standin& s) {
         rig->SetTarget(s.camera_target.get(), false, true);
     trackers.ship_tracker_enabled = false;
     task_manager.PlayerInPlace("ship");
-    s.PlayerIn();
+    s.PlayerInSound();
     SaveGameData();
 }
 
 void main_gui::SetSenetivity(float f) {
     if (player_session* s = m_session.get())
         if (player_controls* pc = s->controls()) pc->sensetivity = f * k_look_sens_scale;
+}
+
+float main_gui::LoadingProgress() const {
+    // Bodies far from the player may still be finishing when the game shows.
+    if (world_built) return 1.0f;
+    int done = 0, total = 5;
+    if (game_save) ++done;
+    if (const gen_planets* g = m_gen_planets.get(); g && !g->planets_in_system.empty()) {
+        ++done;
+        for (const PlanetData& p : g->planets_in_system) {
+            const platform::object* o = p.planet_obj.get();
+            const class planet* body = o ? o->get<class planet>() : nullptr;
+            if (!body) continue;  // a plain sphere is whole from the start
+            ++total;
+            if (body->body_whole()) ++done;
+        }
+    }
+    if (cur_ship) ++done;
+    if (GetCurPlayer()) ++done;
+    return static_cast<float>(done) / static_cast<float>(total);
 }
 
 void main_gui::SetLanguage(std::string_view code) {

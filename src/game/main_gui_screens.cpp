@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <string>
 
+#include "bases/base_building.h"
 #include "game/main_gui.h"
 #include "hud/hud_skin.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
 #include "items/item_screens.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
@@ -27,6 +29,7 @@ bool shown(const platform::object* o) {
 bool main_gui::ModalScreenOpen() const {
     if (m_map_open || save_damaged) return true;
     if (m_item_screens && m_item_screens->any_open()) return true;
+    if (const base_building* b = m_bases.get(); b && b->AnyWindowOpen()) return true;
     if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
     const natification_service* n = m_natif.get();
     return n && n->owner().active_in_hierarchy() && n->blueprint.shown;
@@ -39,6 +42,7 @@ void main_gui::DrawUI() {
     if (!m_started || !services.texts) return;
     namespace ui = platform::ui;
     const bool game = shown(panel("game"));
+    if (game && services.input) PadMenuButtons(*services.input);
     const bool modal = game && ModalScreenOpen();
     if (player_session* s = m_session.get())
         if (player_controls* pc = s->controls()) pc->suspended = modal;
@@ -52,12 +56,28 @@ void main_gui::DrawUI() {
         else if (m_item_screens && m_item_screens->any_open())
             m_item_screens->draw();  // they bring their own money panel and close button
         draw_dialogs();
+        if (base_building* b = m_bases.get()) b->Draw();
     }
     if (shown(panel("start/splash"))) draw_splash();
     ui::set_layer(ui::layer::band);
     if (natification_service* n = m_natif.get(); n && n->owner().active_in_hierarchy())
         n->Draw("natifications");
     ui::set_layer(ui::layer::hud);
+}
+
+// Start opens and closes the settings; B closes whatever screen is up.
+void main_gui::PadMenuButtons(const platform::input_state& in) {
+    using platform::pad_button;
+    const settings* st = m_settings.get();
+    const bool settings_up = st && st->owner().active_in_hierarchy();
+    if (in.pad_pressed(pad_button::start)) settings_up ? CloseSettings() : OpenSettings();
+    if (!in.pad_pressed(pad_button::b)) return;
+    if (settings_up)
+        CloseSettings();
+    else if (m_map_open)
+        CloseSpaceMap();
+    else if (m_item_screens && m_item_screens->any_open())
+        CloseInventory();
 }
 
 void main_gui::draw_start() {
@@ -103,9 +123,17 @@ void main_gui::draw_splash() {
     const float alpha = fade ? fade->alpha : 1.0f;
     hud::modal_backdrop("start/splash/backdrop", alpha);
     hud::push_alpha(alpha);
-    if (hud::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, hud::panel_style::clear)) {
+    // The loading screen: a bar that moves as the world's steps are done.
+    const float w = hud::panel_width(0.7f, 420.0f);
+    if (hud::begin_panel("start/splash/text", {0.5f, 0.5f}, {0.5f, 0.5f}, w, hud::panel_style::clear)) {
         hud::centred("VELMORA", hud::tone::normal, 2.2f);
         hud::centred(services.texts->GetWorld(WorldLabel::loading), hud::tone::dim);
+        ImGui::Spacing();
+        const float progress = game_save || world_built ? LoadingProgress() : 0.0f;
+        ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.72f, 0.90f, 1.0f));
+        ImGui::ProgressBar(progress, ImVec2(-1.0f, ImGui::GetFontSize() * 0.6f), "");
+        ImGui::PopStyleColor();
+        hud::centred(std::to_string(static_cast<int>(progress * 100.0f + 0.5f)) + "%", hud::tone::dim);
     }
     hud::end_panel();
     hud::pop_alpha();
@@ -162,24 +190,20 @@ void main_gui::draw_hud() {
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
-    if (shown(panel("game/player_controls"))) {
+    if (shown(panel("game/player_controls")) && BuildingOpen()) {
+        draw_building_panel();  // in the left column, clear of the aim
+    } else if (shown(panel("game/player_controls"))) {
         if (hud::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
                              hud::panel_style::clear)) {
-            if (hud::button("game/player_controls/interactable_root/interact",
-                            t.GetWorld(WorldLabel::board_ship), 0.0f, hud::tone::accent))
+            // The board button shows only while the player aims at the ship beside them.
+            if (aiming_at_ship() && hud::button("game/player_controls/interactable_root/interact",
+                                                t.GetWorld(WorldLabel::board_ship), 0.0f, hud::tone::accent))
                 BoardShipButton();
+            draw_building_buttons();
         }
         hud::end_panel();
     }
-    if (shown(panel("game/ship_controls"))) {
-        if (hud::begin_panel("game/ship_controls", bottom_anchor, bottom_pivot, bottom_w,
-                             hud::panel_style::clear)) {
-            if (hud::button("game/ship_controls/panel/out", t.GetWorld(WorldLabel::leave_ship), 0.0f,
-                            hud::tone::accent))
-                OutFromShipButton();
-        }
-        hud::end_panel();
-    }
+    if (shown(panel("game/ship_controls"))) draw_ship();
 
     // The save indicator sits just above the bottom button.
     if (shown(panel("saving"))) {

@@ -32,6 +32,9 @@ void main_gui::InstallPlanetBodies(gen_planets& g) {
         const main_gui* mg = self.get();
         return mg ? mg->m_camera_rig.get() : nullptr;
     };
+    hooks.ship_near_orbit = [self = platform::weak<main_gui>(this)](bool near, platform::object& planet) {
+        if (main_gui* mg = self.get()) mg->ShipNearSomeOrbit(near, planet);
+    };
     // Plants are harvested like minerals: the tool wears the plant down and
     // its material goes to the inventory through the on-foot session.
     hooks.dress_plant = [self = platform::weak<main_gui>(this)](platform::object& plant,
@@ -213,6 +216,7 @@ void main_gui::draw_map_hud_buttons(bool in_a_row) {
         {"game/panel/inventory", t.GetWorld(WorldLabel::inventory), &main_gui::OpenInventory},
         {"game/panel/crafting", t.GetWorld(WorldLabel::crafting), &main_gui::OpenCraftingList},
         {"game/panel/tech_tree", t.GetWorld(WorldLabel::tech_tree), &main_gui::OpenTechTree},
+        {"game/panel/building_tree", t.GetWorld(WorldLabel::building_tree), &main_gui::OpenBuildingTree},
         {"game/panel/settings", t.GetWorld(WorldLabel::settings), &main_gui::OpenSettings},
     };
     bool first = true;

@@ -7,10 +7,17 @@
 
 #include <cstdint>
 
-#include "game/game_standins.h"
 #include "universe/universe_records.h"
 
 class planet;
+
+// A point on a surface, its normal and the probed direction (the planet
+// body's RayHitPos, kept apart so this header needs no terrain).
+struct surface_point {
+    platform::vec3 point{0.0f};
+    platform::vec3 normal{0.0f, 1.0f, 0.0f};
+    platform::vec3 direction{0.0f};
+};
 
 struct surface_finder {
     platform::vec3 center{0.0f};

@@ -87,8 +87,17 @@ bool begin_panel(std::string_view id, platform::vec2 anchor01, platform::vec2 pi
             flags |= ImGuiWindowFlags_NoBackground;
             break;
     }
+    // ImGui puts a new window that never comes to the front behind every
+    // other: right for the HUD, wrong for a dialog's text over its own
+    // backdrop or a banner over a dimmed screen.
+    if (ui::current_layer() != ui::layer::hud) flags &= ~ImGuiWindowFlags_NoBringToFrontOnFocus;
     std::string name(id);
-    return ImGui::Begin(name.c_str(), nullptr, flags);
+    const bool open = ImGui::Begin(name.c_str(), nullptr, flags);
+    // A dialog takes the gamepad's focus when it appears, so its buttons can be walked at once.
+    if (style == panel_style::modal && ImGui::IsWindowAppearing() &&
+        (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad))
+        ImGui::SetWindowFocus();
+    return open;
 }
 
 void end_panel() {

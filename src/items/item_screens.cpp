@@ -708,11 +708,16 @@ struct item_screens::impl {
             building_open = false;
         }
         ImGui::Separator();
-        unit_width = (ImGui::GetContentRegionAvail().x - 3 * ImGui::GetStyle().ItemSpacing.x) / 4.0f;
+        // Held sideways the screen is short: five a row keep every block in view.
+        const ImVec2 screen = ImGui::GetIO().DisplaySize;
+        const int per_row = screen.x > screen.y ? 5 : 4;
+        unit_width =
+            (ImGui::GetContentRegionAvail().x - float(per_row - 1) * ImGui::GetStyle().ItemSpacing.x) /
+            float(per_row);
         int col = 0;
         for (std::size_t i = 0; i < buildings->units().size(); ++i) {
             base_block_tree_unit& u = buildings->units()[i];
-            if (col++ % 4 != 0) ImGui::SameLine();
+            if (col++ % per_row != 0) ImGui::SameLine();
             const auto* t = texts.GetBaseBlockTexts(u.block_type);
             unit_button(platform::cat("building_tree/base_blocks/", i), std::nullopt,
                         t ? t->name : std::string(localizator::k_missing_text), u.awalable, u.b_cost, [&] {
@@ -822,10 +827,12 @@ void item_screens::OpenTechTree() {
     m->tree->Renew();
     m->tree_open = true;
 }
-void item_screens::OpenBuildingTree(std::span<const base_block_offer> offers) {
+void item_screens::OpenBuildingTree(std::span<const base_block_offer> offers,
+                                    std::function<void(BaseBlockType)> give) {
     m->CloseAll();
     m->offers.assign(offers.begin(), offers.end());
-    m->buildings = std::make_unique<building_tree>(m->inv.save(), m->inv.alerts(), m->money, m->offers);
+    m->buildings =
+        std::make_unique<building_tree>(m->inv.save(), m->inv.alerts(), m->money, m->offers, std::move(give));
     m->building_open = true;
 }
 void item_screens::OpenItemsShop(std::shared_ptr<InventoryData> stock) {

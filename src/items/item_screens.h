@@ -12,6 +12,7 @@
 // atlas through the UI's engine-texture images (plain rectangles headless).
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,7 +37,9 @@ public:
     // The controller's openers; each shows its screen with the money panel.
     void OpenInventory();
     void OpenTechTree();
-    void OpenBuildingTree(std::span<const base_block_offer> offers);
+    // `give` hands a bought block to the base editor (see building_tree).
+    void OpenBuildingTree(std::span<const base_block_offer> offers,
+                          std::function<void(BaseBlockType)> give = {});
     void OpenItemsShop(std::shared_ptr<InventoryData> stock);
     void CloseAll();
     bool any_open() const;

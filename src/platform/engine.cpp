@@ -1,5 +1,9 @@
 #include "platform/engine.h"
 
+#include <chrono>
+#include <fstream>
+#include <iomanip>
+
 #include "platform/audio.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -39,6 +43,7 @@ struct engine::impl {
     int exit_code = 0;
     // Screenshots asked for by the script, checked after the frame that wrote them.
     std::vector<std::string> pending_shots;
+    std::ofstream frame_times;
 
     ~impl() {
         // Components may talk to the audio device and physics while dying.
@@ -178,6 +183,7 @@ void engine::impl::apply_script(double now) {
 bool engine::step_frame() {
     impl& s = *m;
     if (s.quit) return false;
+    const auto frame_start = std::chrono::steady_clock::now();
     if (s.win && !s.win->pump_events(&s.input)) return false;
 
     s.apply_script(s.world->time().time);
@@ -199,6 +205,13 @@ bool engine::step_frame() {
     s.world->step(dt);
     ui::end_frame();
     s.gfx->render(*s.world);
+    const render_stats& drawn = s.gfx->stats();
+    log_debug(cat("frame ", s.frames, ": ", drawn.draws, " draw calls, ", drawn.triangles, " triangles"));
+    if (s.frame_times.is_open()) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start).count();
+        s.frame_times << s.frames << ',' << std::fixed << std::setprecision(3) << ms << '\n';
+    }
     if (s.win) {
         s.win->present();
 #ifndef __EMSCRIPTEN__
@@ -222,6 +235,14 @@ int engine::run(const run_limits& limits) {
     m->frame_limit = limits.frames;
     m->final_screenshot = limits.final_screenshot;
     if (!limits.script.empty()) m->script.emplace(limits.script);
+    if (!limits.frame_times.empty()) {
+        m->frame_times.open(limits.frame_times, std::ios::trunc);
+        if (!m->frame_times) {
+            log_error("cannot write the frame times " + limits.frame_times);
+            return 1;
+        }
+        m->frame_times << "frame,ms\n";
+    }
     if (m->frame_limit && *m->frame_limit == 0) return 0;
 #ifdef __EMSCRIPTEN__
     // The browser owns the loop: one frame per frame callback. The stack

@@ -50,6 +50,10 @@ struct run_limits {
     std::optional<long> frames;        // stop after this many frames
     std::vector<script_event> script;  // timed input
     std::string final_screenshot;      // PNG of the last frame
+    // CSV of every frame's main-thread time (a "frame,ms" header, then one
+    // line per frame): from the window's events to the end of the render,
+    // without presenting or pacing.
+    std::string frame_times;
 };
 
 class engine {

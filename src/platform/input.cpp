@@ -41,6 +41,10 @@ int64_t key_entity(key k) {
 int64_t touch_entity(touch_source source, int64_t id) {
     return (static_cast<int64_t>(source) + 1) * (int64_t{1} << 48) + (id & ((int64_t{1} << 48) - 1));
 }
+// Pad buttons after the keys, below every touch.
+int64_t pad_entity(int button) {
+    return static_cast<int64_t>(key::count) + button;
+}
 
 }  // namespace
 
@@ -97,6 +101,7 @@ void input_state::begin_frame() {
         previous[static_cast<size_t>(t.finger)] = t.position;
     }
     for (key_bits& bits : m_keys) bits.pressed = bits.released = false;
+    for (key_bits& bits : m_pad_buttons) bits.pressed = bits.released = false;
     m_wheel = vec2(0.0f);
     m_text.clear();
 
@@ -110,6 +115,7 @@ void input_state::begin_frame() {
     for (event& e : queue) {
         int64_t entity = -1;
         if (e.what == event::kind::key) entity = key_entity(e.k);
+        if (e.what == event::kind::pad_button) entity = pad_entity(e.pad);
         if (e.what == event::kind::touch) entity = touch_entity(e.source, e.id);
         if (e.what == event::kind::mouse_button || e.what == event::kind::mouse_move)
             entity = touch_entity(touch_source::mouse, 0);
@@ -172,6 +178,27 @@ bool input_state::apply(const event& e, std::vector<int64_t>& toggled) {
             return true;
         case event::kind::text:
             m_text += e.text;
+            return true;
+        case event::kind::pad_connect:
+            m_pad_connected = e.down;
+            if (!e.down) {
+                for (key_bits& bits : m_pad_buttons) {
+                    bits.released = bits.held;
+                    bits.held = false;
+                }
+                m_pad_axes.fill(0.0f);
+            }
+            return true;
+        case event::kind::pad_button: {
+            key_bits& bits = m_pad_buttons[static_cast<size_t>(e.pad)];
+            if (bits.held == e.down) return true;
+            if (!toggle(pad_entity(e.pad))) return false;
+            bits.held = e.down;
+            (e.down ? bits.pressed : bits.released) = true;
+            return true;
+        }
+        case event::kind::pad_axis:
+            m_pad_axes[static_cast<size_t>(e.pad)] = e.value;
             return true;
         case event::kind::cancel_all:
             for (touch& t : m_touches) {
@@ -364,6 +391,47 @@ void input_state::inject_text(std::string_view utf8) {
     event e;
     e.what = event::kind::text;
     e.text = std::string(utf8);
+    m_queue.push_back(std::move(e));
+}
+
+float input_state::pad_value(pad_axis a) const {
+    const float v = m_pad_axes[static_cast<size_t>(a)];
+    if (a == pad_axis::left_trigger || a == pad_axis::right_trigger) return std::clamp(v, 0.0f, 1.0f);
+    const float mag = std::abs(v);
+    if (mag <= k_pad_dead_zone) return 0.0f;
+    return std::copysign(std::min((mag - k_pad_dead_zone) / (1.0f - k_pad_dead_zone), 1.0f), v);
+}
+
+bool input_state::pad_held(pad_button b) const {
+    return m_pad_buttons[static_cast<size_t>(b)].held;
+}
+
+bool input_state::pad_pressed(pad_button b) const {
+    return m_pad_buttons[static_cast<size_t>(b)].pressed;
+}
+
+void input_state::inject_pad_connected(bool connected) {
+    event e;
+    e.what = event::kind::pad_connect;
+    e.down = connected;
+    m_queue.push_back(std::move(e));
+}
+
+void input_state::inject_pad_button(pad_button b, bool down) {
+    if (b == pad_button::count) return;
+    event e;
+    e.what = event::kind::pad_button;
+    e.pad = static_cast<int>(b);
+    e.down = down;
+    m_queue.push_back(std::move(e));
+}
+
+void input_state::inject_pad_axis(pad_axis a, float value) {
+    if (a == pad_axis::count || !std::isfinite(value)) return;
+    event e;
+    e.what = event::kind::pad_axis;
+    e.pad = static_cast<int>(a);
+    e.value = std::clamp(value, -1.0f, 1.0f);
     m_queue.push_back(std::move(e));
 }
 

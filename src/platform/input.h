@@ -53,6 +53,28 @@ std::string_view key_name(key k);
 // Case-insensitive ("w" finds W); none for an unknown name.
 std::optional<key> key_from_name(std::string_view name);
 
+// A gamepad's controls by position (SDL's game-controller layout: A at the
+// bottom of the face buttons). Axes run -1..1 with y up; triggers 0..1.
+enum class pad_button {
+    a,
+    b,
+    x,
+    y,
+    back,
+    guide,
+    start,
+    left_stick,
+    right_stick,
+    left_shoulder,
+    right_shoulder,
+    dpad_up,
+    dpad_down,
+    dpad_left,
+    dpad_right,
+    count
+};
+enum class pad_axis { left_x, left_y, right_x, right_y, left_trigger, right_trigger, count };
+
 // Where a touch comes from; with `id` it names one finger of one source.
 enum class touch_source { mouse, device, injected, count };
 
@@ -111,7 +133,19 @@ public:
     bool claim(int finger, const void* owner);
     const void* claimed_by(int finger) const;
 
+    // --- the gamepad (the first one connected) -------------------------
+    // Sticks read zero inside k_pad_dead_zone and are rescaled past it.
+    static constexpr float k_pad_dead_zone = 0.2f;
+    bool pad_connected() const { return m_pad_connected; }
+    float pad_value(pad_axis a) const;
+    bool pad_held(pad_button b) const;
+    bool pad_pressed(pad_button b) const;  // went down this frame
+
     // --- feeding events (applied at the next begin_frame) ---------------
+    // A gamepad plugged in or out; unplugging lets go of everything on it.
+    void inject_pad_connected(bool connected);
+    void inject_pad_button(pad_button b, bool down);
+    void inject_pad_axis(pad_axis a, float value);      // raw, -1..1 (triggers 0..1), y up
     bool inject_key(std::string_view name, bool down);  // false for an unknown name
     void inject_key(key k, bool down);
     // A scripted finger, position in 0..1 of the screen. `moved` on a finger
@@ -132,7 +166,19 @@ public:
 
 private:
     struct event {
-        enum class kind { key, touch, mouse_button, mouse_move, mouse_leave, wheel, text, cancel_all };
+        enum class kind {
+            key,
+            touch,
+            mouse_button,
+            mouse_move,
+            mouse_leave,
+            wheel,
+            text,
+            cancel_all,
+            pad_connect,
+            pad_button,
+            pad_axis
+        };
         kind what = kind::key;
         key k = key::count;
         bool down = false;
@@ -142,6 +188,8 @@ private:
         vec2 pos{0.0f};              // 0..1 for touches, pixels for the mouse
         bool keep_position = false;  // a lift where the finger is
         std::string text;
+        int pad = 0;  // button or axis
+        float value = 0.0f;
     };
     struct key_bits {
         bool held = false, pressed = false, released = false;
@@ -163,6 +211,9 @@ private:
     std::optional<vec2> m_mouse_position;
     vec2 m_wheel{0.0f};
     std::string m_text;
+    bool m_pad_connected = false;
+    std::array<key_bits, static_cast<size_t>(pad_button::count)> m_pad_buttons{};
+    std::array<float, static_cast<size_t>(pad_axis::count)> m_pad_axes{};
     mutable std::vector<std::string> m_unknown_names;  // logged once each
 };
 

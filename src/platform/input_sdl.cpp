@@ -1,5 +1,7 @@
 #include "platform/input_sdl.h"
 
+#include "platform/log.h"
+
 namespace platform {
 
 void input_configure_sdl_hints() {
@@ -85,8 +87,62 @@ std::optional<key> key_from_sdl(SDL_Keycode code) {
     }
 }
 
+namespace {
+
+// The gamepad the game reads: the first one plugged in; when it goes, the
+// next one still plugged in takes over. Main thread only.
+SDL_GameController* g_pad = nullptr;
+
+void open_first_pad(input_state& state) {
+    for (int i = 0; i < SDL_NumJoysticks() && !g_pad; ++i)
+        if (SDL_IsGameController(i)) g_pad = SDL_GameControllerOpen(i);
+    if (g_pad) {
+        log_info(cat("input: gamepad '", SDL_GameControllerName(g_pad), "'"));
+        state.inject_pad_connected(true);
+    }
+}
+
+bool is_our_pad(SDL_JoystickID id) {
+    return g_pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g_pad)) == id;
+}
+
+}  // namespace
+
+void input_close_sdl_pads() {
+    if (g_pad) SDL_GameControllerClose(g_pad);
+    g_pad = nullptr;
+}
+
 bool input_feed_sdl_event(input_state& state, const SDL_Event& event) {
     switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!g_pad) open_first_pad(state);
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (is_our_pad(event.cdevice.which)) {
+                SDL_GameControllerClose(g_pad);
+                g_pad = nullptr;
+                state.inject_pad_connected(false);
+                open_first_pad(state);
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            // SDL's button order is ours.
+            if (!is_our_pad(event.cbutton.which) || event.cbutton.button >= int(pad_button::count))
+                return false;
+            state.inject_pad_button(static_cast<pad_button>(event.cbutton.button),
+                                    event.type == SDL_CONTROLLERBUTTONDOWN);
+            return true;
+        case SDL_CONTROLLERAXISMOTION: {
+            if (!is_our_pad(event.caxis.which) || event.caxis.axis >= int(pad_axis::count)) return false;
+            const auto axis = static_cast<pad_axis>(event.caxis.axis);
+            float v = static_cast<float>(event.caxis.value) / 32767.0f;
+            // SDL's sticks point y down; ours up.
+            if (axis == pad_axis::left_y || axis == pad_axis::right_y) v = -v;
+            state.inject_pad_axis(axis, v);
+            return true;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (event.key.repeat) return true;

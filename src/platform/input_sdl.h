@@ -19,6 +19,9 @@ void input_configure_sdl_hints();
 // Queues what `event` means for input; returns false for events input does
 // not use. Window size changes update the screen size; focus loss cancels
 // every touch and releases every key.
+// Lets go of the gamepad opened for the game (before SDL's controller
+// subsystem is shut down).
+void input_close_sdl_pads();
 bool input_feed_sdl_event(input_state& state, const SDL_Event& event);
 
 // The key for an SDL key code (layout-aware: the key marked Z is "Z"), or

@@ -36,6 +36,23 @@ job_pool::~job_pool() {
     for (std::thread& t : m_threads) t.join();
 }
 
+namespace {
+
+thread_local int t_batch_depth = 0;
+thread_local bool t_batch_queued = false;
+
+}  // namespace
+
+job_pool::batch::batch(job_pool& pool) : m_pool(pool) {
+    ++t_batch_depth;
+}
+
+job_pool::batch::~batch() {
+    if (--t_batch_depth > 0 || !t_batch_queued) return;
+    t_batch_queued = false;
+    m_pool.m_wake.notify_all();
+}
+
 void job_pool::run(std::function<void()> job) {
     if (m_threads.empty()) {
         job();
@@ -46,7 +63,10 @@ void job_pool::run(std::function<void()> job) {
         if (m_stopping) return;
         m_queue.push_back(std::move(job));
     }
-    m_wake.notify_one();
+    if (t_batch_depth > 0)
+        t_batch_queued = true;
+    else
+        m_wake.notify_one();
 }
 
 void job_pool::work_loop() {

@@ -6,7 +6,8 @@
 // shared with the main thread while it runs. Its result waits in a
 // result_queue, which hands results out in the order the jobs were
 // submitted, never in the order they finished, so what the game does with
-// them cannot depend on thread timing. With no workers a job runs at once,
+// them cannot depend on thread timing; callers take a result on a frame
+// fixed in advance, waiting if it is late, never "when it is ready". With no workers a job runs at once,
 // on the submitting thread.
 
 #include <condition_variable>
@@ -54,6 +55,19 @@ public:
         return done;
     }
 
+    // Jobs queued on this thread while a batch lives wake the workers once,
+    // when it ends: each wake can cost the queuing thread its core.
+    class batch {
+    public:
+        explicit batch(job_pool& pool);
+        ~batch();
+        batch(const batch&) = delete;
+        batch& operator=(const batch&) = delete;
+
+    private:
+        job_pool& m_pool;
+    };
+
 private:
     void work_loop();
 
@@ -78,27 +92,11 @@ public:
     size_t size() const { return m_jobs.size(); }
     bool empty() const { return m_jobs.empty(); }
 
-    // The oldest result if its job has finished (a job's exception is
-    // rethrown here); nothing while it still runs, even if later ones are done.
-    std::optional<T> take_ready() {
-        if (m_jobs.empty()) return std::nullopt;
-        if (m_jobs.front().wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return std::nullopt;
-        return take();
-    }
     // The oldest result, waiting for it.
     T take() {
         std::future<T> f = std::move(m_jobs.front());
         m_jobs.pop_front();
         return f.get();
-    }
-    // Whether the oldest `n` jobs have all finished.
-    bool front_ready(size_t n) const {
-        if (n > m_jobs.size()) return false;
-        for (size_t i = 0; i < n; ++i) {
-            if (m_jobs[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-        }
-        return true;
     }
 
 private:

@@ -366,6 +366,14 @@ public:
                                          float max_distance = k_max_ray_distance,
                                          layer_mask mask = k_all_layers,
                                          trigger_policy triggers = trigger_policy::collide);
+    // Nearest hit of a sphere of `radius` swept from `origin` along
+    // `direction` for up to max_distance: `distance` is how far its centre
+    // travelled before touching, `point` where it touched. A sphere that
+    // starts inside a collider hits at distance 0. Layers filter per native
+    // object: a body is swept whole while any of its parts is on the mask.
+    std::optional<raycast_hit> sphere_cast(const vec3& origin, float radius, const vec3& direction,
+                                           float max_distance, layer_mask mask = k_all_layers,
+                                           trigger_policy triggers = trigger_policy::collide);
     // Objects of the colliders touching or inside the sphere, each once, in
     // the order their colliders registered.
     std::vector<object*> overlap_sphere(const vec3& center, float radius, layer_mask mask = k_all_layers,

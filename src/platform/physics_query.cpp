@@ -154,6 +154,60 @@ std::vector<raycast_hit> physics_world::raycast_all(const vec3& origin, const ve
     return cast(*m_impl, origin, direction, max_distance, mask, triggers, false);
 }
 
+namespace {
+
+struct sweep_collector final : btCollisionWorld::ClosestConvexResultCallback {
+    layer_mask mask = k_all_layers;
+    trigger_policy triggers = trigger_policy::collide;
+    sweep_collector(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const entry* e = world_impl::entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!e) return false;
+        if (e->kind == entry_kind::trigger && triggers == trigger_policy::ignore) return false;
+        const auto& list = e->kind == entry_kind::body ? e->children : e->colliders;
+        return std::any_of(list.begin(), list.end(),
+                           [&](const collider_state* cs) { return layer_ok(*cs, mask); });
+    }
+};
+
+}  // namespace
+
+std::optional<raycast_hit> physics_world::sphere_cast(const vec3& origin, float radius, const vec3& direction,
+                                                      float max_distance, layer_mask mask,
+                                                      trigger_policy triggers) {
+    const vec3 dir = normalized(direction);
+    if (!m_impl || !finite(origin) || !finite(direction) || dir == vec3(0.0f) || !(max_distance > 0.0f) ||
+        !(radius > 0.0f) || !std::isfinite(radius))
+        return std::nullopt;
+    world_call call(*m_impl);
+    world_impl& w = *m_impl;
+    w.flush();
+    const float length = std::min(max_distance, k_max_ray_distance);
+    const btVector3 from = to_bt(origin), to = to_bt(origin + dir * length);
+    btSphereShape sphere(radius);
+    sweep_collector sc(from, to);
+    sc.mask = mask;
+    sc.triggers = triggers;
+    w.bt->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                          btTransform(btQuaternion::getIdentity(), to), sc);
+    if (!sc.hasHit()) return std::nullopt;
+    entry* e = world_impl::entry_of(sc.m_hitCollisionObject);
+    if (!e) return std::nullopt;
+    const auto& parts = e->kind == entry_kind::body ? e->children : e->colliders;
+    const auto part = std::find_if(parts.begin(), parts.end(),
+                                   [&](const collider_state* cs) { return layer_ok(*cs, mask); });
+    if (part == parts.end()) return std::nullopt;
+    raycast_hit hit;
+    hit.hit_collider = (*part)->owner;
+    hit.target = &(*part)->target();
+    hit.body = e->body;
+    hit.distance = float(sc.m_closestHitFraction) * length;
+    hit.point = from_bt(sc.m_hitPointWorld);
+    hit.normal = normalized(from_bt(sc.m_hitNormalWorld));
+    return hit;
+}
+
 std::vector<object*> physics_world::overlap_sphere(const vec3& center, float radius, layer_mask mask,
                                                    trigger_policy triggers) {
     std::vector<object*> out;

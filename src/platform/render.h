@@ -454,6 +454,8 @@ struct sky_settings {
     float star_brightness = 1.0f;
     // Scales the gradient (0 leaves only stars: space).
     float gradient_strength = 1.0f;
+    // Where the horizon's up is (world space): on a round planet, away from its centre.
+    vec3 up{0.0f, 1.0f, 0.0f};
 };
 
 // Scene-wide fog and sky. The first enabled one in the scene is used; with

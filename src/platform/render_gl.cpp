@@ -586,6 +586,7 @@ private:
         glUniform3fv(p.loc("u_sky_zenith"), 1, glm::value_ptr(f.sky.zenith_color));
         glUniform3fv(p.loc("u_sky_horizon"), 1, glm::value_ptr(f.sky.horizon_color));
         glUniform3fv(p.loc("u_sky_ground"), 1, glm::value_ptr(f.sky.ground_color));
+        glUniform3fv(p.loc("u_sky_up"), 1, glm::value_ptr(f.sky.up));
         glUniform4f(p.loc("u_sky_params"), f.sky.sun_size, f.sky.star_density, f.sky.star_brightness,
                     f.sky.gradient_strength);
         glUniform3fv(p.loc("u_light_dir"), 1, glm::value_ptr(f.light.direction));

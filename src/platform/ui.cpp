@@ -167,6 +167,26 @@ void feed_io(input_state& in, ImGuiIO& io) {
         io.MouseDown[0] = false;
     }
     for (int b = 1; b < 5; ++b) io.MouseDown[b] = false;
+    // A gamepad moves through the menus with ImGui's own navigation.
+    for (float& v : io.NavInputs) v = 0.0f;
+    if (in.pad_connected()) {
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+        const auto held = [&in](pad_button b) { return in.pad_held(b) ? 1.0f : 0.0f; };
+        io.NavInputs[ImGuiNavInput_Activate] = held(pad_button::a);
+        io.NavInputs[ImGuiNavInput_Cancel] = held(pad_button::b);
+        io.NavInputs[ImGuiNavInput_DpadUp] = held(pad_button::dpad_up);
+        io.NavInputs[ImGuiNavInput_DpadDown] = held(pad_button::dpad_down);
+        io.NavInputs[ImGuiNavInput_DpadLeft] = held(pad_button::dpad_left);
+        io.NavInputs[ImGuiNavInput_DpadRight] = held(pad_button::dpad_right);
+        io.NavInputs[ImGuiNavInput_LStickLeft] = std::max(0.0f, -in.pad_value(pad_axis::left_x));
+        io.NavInputs[ImGuiNavInput_LStickRight] = std::max(0.0f, in.pad_value(pad_axis::left_x));
+        io.NavInputs[ImGuiNavInput_LStickUp] = std::max(0.0f, in.pad_value(pad_axis::left_y));
+        io.NavInputs[ImGuiNavInput_LStickDown] = std::max(0.0f, -in.pad_value(pad_axis::left_y));
+    } else {
+        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+        io.BackendFlags &= ~ImGuiBackendFlags_HasGamepad;
+    }
     io.MouseWheel = in.wheel().y;
     io.MouseWheelH = in.wheel().x;
 

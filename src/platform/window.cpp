@@ -88,6 +88,8 @@ window::window(std::unique_ptr<impl> p) : m(std::move(p)) {}
 window::~window() {
     if (m->gl) SDL_GL_DeleteContext(m->gl);
     if (m->sdl) SDL_DestroyWindow(m->sdl);
+    input_close_sdl_pads();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -120,6 +122,9 @@ std::unique_ptr<window> window::open(const window_config& cfg, std::string* erro
     }
     if (!ok) return fail("cannot open a window with a GL context:" + why);
 
+    // Gamepads: SDL reports the ones plugged in as added, then any plugged later.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log_warning(cat("window: no gamepads: ", SDL_GetError()));
     const char* driver = SDL_GetCurrentVideoDriver();
     w->driver = driver ? driver : "";
     // Adaptive vsync where offered, plain vsync otherwise.

@@ -166,7 +166,7 @@ void build_character(object& root, player_assets& a) {
 
     object& yaw = pivot(root, "camera_yaw", {0.0f, 1.6f, 0.0f});
     object& pitch = pivot(yaw, "camera_pitch", vec3(0.0f));
-    pivot(pitch, "camera_target", {0.45f, 0.0f, -4.5f});
+    pivot(pitch, "camera_target", {0.95f, 0.3f, -4.2f});  // placed each frame by the character
     object& scan = pivot(pitch, "scaner", vec3(0.0f));
     pivot(scan, "ray", vec3(0.0f));
     auto& sc = scan.add<interactable_scaner>();
@@ -221,10 +221,10 @@ void build_tool(object& root, player_assets& a) {
     p.end_color = {1.0f, 0.3f, 0.1f, 0.0f};
     p.max_particles = 60;
     auto& line = root.add<platform::line_renderer>();
-    line.start_width = 0.07f;
-    line.end_width = 0.14f;
-    line.start_color = {0.4f, 0.95f, 1.0f, 0.95f};
-    line.end_color = {0.8f, 1.0f, 1.0f, 0.7f};
+    line.start_width = tool::k_beam_width;
+    line.end_width = tool::k_beam_width;
+    line.start_color = {0.55f, 1.0f, 1.0f, 1.0f};
+    line.end_color = {0.85f, 1.0f, 1.0f, 0.9f};
     if (a.audio) {
         auto& src = root.add<platform::audio_source>(*a.audio);
         src.set_spatial(false);

@@ -140,38 +140,47 @@ bool character::SwimOnWater() const {
     return cur_planet && dist_to_planet > water_level - 1.5f && in_water;
 }
 
-void character::Look(float yaw_degrees, float pitch_degrees) {
+void character::Look(float yaw_degrees, float pitch_degrees, float dt) {
     m_yaw = platform::repeat(m_yaw + yaw_degrees, 360.0f);
     m_pitch = std::clamp(m_pitch + pitch_degrees, min_pitch, max_pitch);
-    place_camera_target();
+    place_camera_target(dt);
 }
 
-void character::place_camera_target() {
+void character::place_camera_target(float dt) {
     platform::object* yaw = m_camera_yaw.get();
     platform::object* pitch = m_camera_pitch.get();
     platform::object* target = m_camera_target.get();
     if (!yaw || !pitch || !target) return;
     yaw->set_local_rotation(platform::angle_axis(m_yaw, platform::k_up));
     pitch->set_local_rotation(platform::angle_axis(m_pitch, platform::k_right));
-    // The boom shortens where the ground or a wall stands behind the player.
-    const vec3 wanted(0.45f, 0.0f, -camera_distance);
-    float dist = glm::length(wanted);
+    // Over the right shoulder and a little above the head, so the crosshair
+    // (and what the beam hits there) is never behind the character.
+    const vec3 wanted(shoulder_offset, camera_height, -camera_distance);
+    const float full = glm::length(wanted);
+    // A sphere the size of the camera's near plane swept from the head: the
+    // boom pulls in at once where the ground, the ship or a rock would come
+    // between, and eases back out when they are gone.
+    float free = full;
     if (auto* world = platform::physics_world::of(owner_scene())) {
         const vec3 from = pitch->position();
-        const vec3 dir = pitch->transform_direction(wanted / dist);
-        if (const auto hit =
-                world->raycast(from, dir, dist + 0.3f, k_not_player, platform::trigger_policy::ignore))
-            dist = std::max(hit->distance - 0.3f, 0.4f);
+        const vec3 dir = pitch->transform_direction(wanted / full);
+        if (const auto hit = world->sphere_cast(from, k_camera_radius, dir, full, k_not_player,
+                                                platform::trigger_policy::ignore))
+            free = std::max(hit->distance, k_min_boom);
     }
-    target->set_local_position(wanted * (dist / glm::length(wanted)));
+    if (m_boom <= 0.0f || free < m_boom)
+        m_boom = free;
+    else
+        m_boom += (free - m_boom) * (1.0f - std::exp(-k_boom_ease * std::max(dt, 0.0f)));
+    target->set_local_position(wanted * (m_boom / full));
     target->set_local_rotation(platform::identity_rotation());
 }
 
-void character::steer(float) {
+void character::steer(float dt) {
     if (camera_mobile_input* ci = m_camera_input.get())
-        Look(ci->GetHorizontal() * look_speed, ci->GetVertical() * look_speed);
+        Look(ci->GetHorizontal() * look_speed, ci->GetVertical() * look_speed, dt);
     else
-        place_camera_target();
+        place_camera_target(dt);
     character_motor* m = m_motor.get();
     mobile_input* in = m_input.get();
     if (!m || !in) return;

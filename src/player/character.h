@@ -74,7 +74,14 @@ public:
     // Orbit limits of the camera, degrees below and above the horizon.
     float min_pitch = -60.0f, max_pitch = 70.0f;
     float look_speed = 0.25f;  // degrees per pixel of look input
-    float camera_distance = 4.5f;
+    float camera_distance = 4.2f;
+    float shoulder_offset = 0.95f;  // to the right of the head, metres
+    float camera_height = 0.3f;     // above the head
+    // The camera boom: the sweep's radius (about the near plane's corners),
+    // its shortest length and how fast it eases back out (per second).
+    static constexpr float k_camera_radius = 0.3f;
+    static constexpr float k_min_boom = 0.35f;
+    static constexpr float k_boom_ease = 4.0f;
 
     // Not owned. Without `saves` no damage is taken; without `inv` the suit
     // has no modules.
@@ -111,8 +118,11 @@ public:
     bool aiming() const { return m_aiming; }
     float yaw() const { return m_yaw; }
     float pitch() const { return m_pitch; }
-    // Turns the view by degrees (look input does this each frame).
-    void Look(float yaw_degrees, float pitch_degrees);
+    // Turns the view by degrees (look input does this each frame); `dt` eases
+    // the camera boom back out after something pulled it in.
+    void Look(float yaw_degrees, float pitch_degrees, float dt = 0.0f);
+    // The boom's length now (at most the full offset's).
+    float boom() const { return m_boom; }
 
     void on_create() override;
     void on_update(float dt) override;
@@ -130,7 +140,7 @@ public:
 private:
     platform::routine fall_back(platform::vec3 dir);
     void steer(float dt);
-    void place_camera_target();
+    void place_camera_target(float dt = 0.0f);
     platform::weak<character_motor> m_motor;
     platform::weak<mobile_input> m_input;
     platform::weak<camera_mobile_input> m_camera_input;
@@ -143,6 +153,7 @@ private:
     platform::routine_handle m_fall_routine;
     bool m_aiming = false;
     float m_yaw = 0.0f, m_pitch = 10.0f;
+    float m_boom = 0.0f;  // 0 until first placed
 };
 
 // Turns the visible model toward its velocity on the character's ground

@@ -93,7 +93,10 @@ void player_controls::on_update(float dt) {
     if (st.key_held(key::s)) keys.y -= 1.0f;
     if (st.key_held(key::d)) keys.x += 1.0f;
     if (st.key_held(key::a)) keys.x -= 1.0f;
-    vec2 move = stick.axis() + keys;
+    using platform::pad_axis;
+    using platform::pad_button;
+    const vec2 pad_move(st.pad_value(pad_axis::left_x), st.pad_value(pad_axis::left_y));
+    vec2 move = stick.axis() + keys + pad_move;
     if (glm::length(move) > 1.0f) move = glm::normalize(move);
 
     vec2 turn = look.delta();
@@ -102,12 +105,15 @@ void player_controls::on_update(float dt) {
     if (st.key_held(key::left)) turn.x -= k;
     if (st.key_held(key::up)) turn.y += k;
     if (st.key_held(key::down)) turn.y -= k;
+    // The right stick turns like the arrow keys, in proportion to how far it is pushed.
+    turn += vec2(st.pad_value(pad_axis::right_x), st.pad_value(pad_axis::right_y)) * k;
 
     if (mobile_input* m = m_mobile.get()) {
         m->has_joystick = true;
         m->stick = move;
-        m->is_jump = jump.held() || st.key_held(key::space);
-        const bool want_run = run.held() || st.key_held(key::left_shift) || st.key_held(key::right_shift);
+        m->is_jump = jump.held() || st.key_held(key::space) || st.pad_held(pad_button::a);
+        const bool want_run = run.held() || st.key_held(key::left_shift) || st.key_held(key::right_shift) ||
+                              st.pad_held(pad_button::left_stick) || st.pad_held(pad_button::left_shoulder);
         if (want_run != m_running) {
             m_running = want_run;
             m->Run(want_run);
@@ -117,13 +123,18 @@ void player_controls::on_update(float dt) {
         c->has_look = true;
         c->delta_axies = turn;
     }
-    const bool want_shoot = shoot.held() || st.key_held(key::f);
+    const bool want_shoot = shoot.held() || st.key_held(key::f) ||
+                            st.pad_value(pad_axis::right_trigger) > 0.5f ||
+                            st.pad_held(pad_button::right_shoulder);
     if (want_shoot != m_shooting) {
         m_shooting = want_shoot;
         if (on_shoot) on_shoot(want_shoot);
     }
-    if (interact_shown && (interact.pressed() || st.key_pressed(key::e)) && on_interact) on_interact();
-    if (scan_ready && (scan.pressed() || st.key_pressed(key::q)) && on_scan) on_scan();
+    if (interact_shown && (interact.pressed() || st.key_pressed(key::e) || st.pad_pressed(pad_button::x)) &&
+        on_interact)
+        on_interact();
+    if (scan_ready && (scan.pressed() || st.key_pressed(key::q) || st.pad_pressed(pad_button::y)) && on_scan)
+        on_scan();
 
     if (platform::ui::initialized()) draw_widgets();
 }

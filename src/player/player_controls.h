@@ -3,7 +3,10 @@
 // on the right and hold buttons for jump, run, shoot, interact and scan, any
 // of them at once with one finger each. On desktop WASD moves, the arrow
 // keys or a mouse drag on the look area turn the view, Shift runs, Space
-// jumps, F shoots, E interacts and Q scans. Everything reads `input`, so
+// jumps, F shoots, E interacts and Q scans. A gamepad walks with the left
+// stick, looks with the right, fires with the right trigger (or shoulder),
+// jumps with A, runs with the left stick's click (or left shoulder),
+// interacts with X and scans with Y. Everything reads `input`, so
 // scripts drive it like a player would (`hold W 2`, `touch 1 down ...`).
 //
 // A component on the HUD (under "player_controls"); it writes into the

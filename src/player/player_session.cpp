@@ -420,7 +420,23 @@ void player_session::Draw(const platform::camera* cam) const {
         vec2 p;
         const character* c = m_character.get();
         const vec3 up = c ? c->owner().up() : t->up();
-        if (project(*t, up * 1.6f * t->lossy_scale().x, p))
+        // Just above the top of what is drawn of it, wherever its origin sits.
+        float top = 1.6f * t->lossy_scale().x;
+        bool measured = false;
+        for (const platform::mesh_renderer* r : t->get_all_in_children<platform::mesh_renderer>()) {
+            if (!r->get_mesh()) continue;
+            const platform::bounds& b = r->get_mesh()->get_bounds();
+            // The corners of its box, the highest along the ground's up.
+            for (int i = 0; i < 8; ++i) {
+                const vec3 corner =
+                    b.center + b.extents * vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+                const float h = glm::dot(r->owner().transform_point(corner) - t->position(), up);
+                top = measured ? std::max(top, h) : h;
+                measured = true;
+            }
+        }
+        if (measured) top += 0.35f;
+        if (project(*t, up * top, p))
             bar(dl, {p.x - 50.0f * s, p.y}, {100.0f * s, 10.0f * s}, hud.follower_fill,
                 IM_COL32(255, 110, 90, 240));
     }
@@ -445,9 +461,10 @@ void player_session::Draw(const platform::camera* cam) const {
         const int a = int(std::clamp(hud.overlay_alpha, 0.0f, 1.0f) * 255.0f);
         const ImU32 rim = IM_COL32(120, 0, 0, a), clear = IM_COL32(120, 0, 0, 0);
         const float band = std::min(screen.x, screen.y) * 0.28f;
-        dl->AddRectFilledMultiColor({0, 0}, {screen.x, band}, rim, rim, clear, clear);
-        dl->AddRectFilledMultiColor({0, screen.y - band}, {screen.x, screen.y}, clear, clear, rim, rim);
-        dl->AddRectFilledMultiColor({0, 0}, {band, screen.y}, rim, clear, clear, rim);
-        dl->AddRectFilledMultiColor({screen.x - band, 0}, {screen.x, screen.y}, clear, rim, rim, clear);
+        // Under the HUD, like the hit flash: the bars stay readable.
+        bg->AddRectFilledMultiColor({0, 0}, {screen.x, band}, rim, rim, clear, clear);
+        bg->AddRectFilledMultiColor({0, screen.y - band}, {screen.x, screen.y}, clear, clear, rim, rim);
+        bg->AddRectFilledMultiColor({0, 0}, {band, screen.y}, rim, clear, clear, rim);
+        bg->AddRectFilledMultiColor({screen.x - band, 0}, {screen.x, screen.y}, clear, rim, rim, clear);
     }
 }

@@ -94,7 +94,11 @@ void tool::on_update(float dt) {
     }
     if (auto* l = line.get()) {
         const platform::object* sp = shoot_point.get();
-        l->points = {sp ? sp->position() : owner().position(), ray_end_pos};
+        const vec3 from = sp ? sp->position() : owner().position();
+        l->points = {from, ray_end_pos};
+        // The far end widens with the distance, so the beam keeps about the
+        // same width on screen wherever it lands: a few pixels on a phone.
+        l->end_width = std::max(k_beam_width, glm::distance(origin, ray_end_pos) * k_beam_spread);
     }
 
     if (tech->tech_type != ToolTechType::crafter || !temp_desructable.get()) return;

@@ -25,6 +25,10 @@
 
 class tool final : public platform::component {
 public:
+    // The beam's width at the hand, metres, and how much it widens per metre
+    // of reach (about 0.7 degrees: readable at phone size, never a bar).
+    static constexpr float k_beam_width = 0.12f;
+    static constexpr float k_beam_spread = 0.012f;
     std::vector<std::shared_ptr<ToolTech>> cur_tech;
     bool is_shoot = false;
     platform::weak<platform::object> camera;

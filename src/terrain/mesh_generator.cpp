@@ -106,11 +106,27 @@ void MeshGenerator::Init(planet_surface s, const PlanetTextures* texs,
     lod_man = owner().get_in_parent<planet_distance_lod>();
 }
 
+piece_build build_piece(planet_surface surface, const TerrainPiece& piece, int resolution, bool add_down) {
+    piece_build out;
+    out.resolution = resolution;
+    out.geometry = build_piece_geometry(surface, piece, resolution, add_down);
+    out.splat = piece_splat(surface, out.geometry, resolution);
+    out.range_log = surface.range_log;
+    return out;
+}
+
 void MeshGenerator::GenerateGrid(TerrainPiece& tp, int resolution, bool add_down) {
-    piece_geometry g = build_piece_geometry(surface, tp, resolution, add_down);
-    auto splat = std::make_unique<platform::texture2d>(std::max(resolution, 2), std::max(resolution, 2));
+    install(tp, build_piece(surface, tp, resolution, add_down));
+}
+
+void MeshGenerator::install(TerrainPiece& tp, piece_build built) {
+    surface.range_log.above_one_logged |= built.range_log.above_one_logged;
+    surface.range_log.below_zero_logged |= built.range_log.below_zero_logged;
+    const int side = std::max(built.resolution, 2);
+    piece_geometry& g = built.geometry;
+    auto splat = std::make_unique<platform::texture2d>(side, side);
     splat->set_wrap(platform::texture_wrap::clamp);
-    splat->set_pixels(piece_splat(surface, g, resolution));
+    splat->set_pixels(built.splat);
     splat->apply();
 
     if (platform::mesh_renderer* rend = tp.obj.get()) {
@@ -137,19 +153,98 @@ void MeshGenerator::GenerateGrid(TerrainPiece& tp, int resolution, bool add_down
     ++m_builds;
 }
 
-platform::routine MeshGenerator::MeshGenQueue(platform::weak<MeshGenerator> self, TerrainPiece* tp, int res) {
-    self->GenerateGrid(*tp, res, tp->low);
-    co_await platform::end_of_frame{};
-    if (self) self->work = false;
+TerrainPiece* MeshGenerator::live_piece(const pending_piece& p) const {
+    planet_distance_lod* lod = lod_man.get();
+    if (!lod) return nullptr;
+    // Ids are never reused, so a new piece at a freed address is not taken
+    // for the old one.
+    for (const auto& piece : lod->lod.terrain_pieces) {
+        if (piece.get() == p.piece && piece->pending_build == p.id) return piece.get();
+    }
+    return nullptr;
+}
+
+void MeshGenerator::take_builds() {
+    const std::uint64_t frame = owner_scene().time().frame_count;
+    size_t new_ones = 0;
+    while (!m_pending.empty() && m_pending.front().due_frame <= frame) {
+        size_t count = 1;
+        if (m_pending.front().group != 0) {
+            while (count < m_pending.size() && m_pending[count].group == m_pending.front().group) ++count;
+        } else if (new_ones++ >= k_new_pieces_per_frame) {
+            return;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const pending_piece asked = m_pending.front();
+            m_pending.pop_front();
+            piece_build built = m_results.take();  // waits when the workers are behind
+            TerrainPiece* tp = live_piece(asked);
+            if (!tp) continue;  // removed meanwhile
+            tp->pending_build = 0;
+            // Re-levelled while on the way: the next round builds it anew.
+            if (tp->corners != asked.corners || tp->low != asked.low) continue;
+            install(*tp, std::move(built));
+        }
+    }
+}
+
+void MeshGenerator::build_ground_underfoot() {
+    planet_distance_lod* lod = lod_man.get();
+    if (!lod) return;
+    // The collision mesh is cut from the built pieces: ground within its
+    // reach is never left to the workers, or a walker could step onto a
+    // piece still on its way (or one still low, below the true surface) and
+    // fall through. Ground underfoot goes before showing re-levelled
+    // neighbours together.
+    const lod_settings& ls = lod->lod.settings;
+    const float reach = ls.collider_dist + 1.5f * ls.terrain_piece_size;
+    for (auto& piece : lod->lod.terrain_pieces) {
+        if ((piece->built && !piece->need_renew) || glm::length(piece->center - lod->pos_on_sphere) > reach)
+            continue;
+        piece->pending_build = 0;  // a build on the way for it is dropped on arrival
+        GenerateGrid(*piece, piece->low ? low_resilution : hi_resolution, piece->low);
+    }
+}
+
+void MeshGenerator::ask_builds() {
+    planet_distance_lod* lod = lod_man.get();
+    if (!lod) return;
+    const platform::job_pool::batch one_wake(platform::jobs());
+    std::uint64_t group = 0;
+    // Re-levelled pieces first, as one group, then new ones one by one.
+    for (const bool renew : {true, false}) {
+        for (auto& piece : lod->lod.terrain_pieces) {
+            if (m_pending.size() >= k_builds_in_flight) return;
+            if (piece->pending_build != 0 || piece->built != renew || (renew && !piece->need_renew)) continue;
+            if (renew && group == 0) group = m_next_group++;
+            pending_piece asked;
+            asked.piece = piece.get();
+            asked.id = m_next_id++;
+            asked.corners = piece->corners;
+            asked.low = piece->low;
+            asked.group = renew ? group : 0;
+            asked.due_frame = owner_scene().time().frame_count + k_piece_frames;
+            piece->pending_build = asked.id;
+            // The job gets copies: the height function and the piece's frame.
+            TerrainPiece frame;
+            frame.center = piece->center;
+            frame.corners = piece->corners;
+            frame.fwd = piece->fwd;
+            frame.cross = piece->cross;
+            frame.size = piece->size;
+            const int res = piece->low ? low_resilution : hi_resolution;
+            const bool down = piece->low;
+            m_results.push(
+                platform::jobs().submit([surface = surface, frame = std::move(frame), res, down]() mutable {
+                    return build_piece(std::move(surface), frame, res, down);
+                }));
+            m_pending.push_back(asked);
+        }
+    }
 }
 
 void MeshGenerator::on_update(float /*dt*/) {
-    planet_distance_lod* lod = lod_man.get();
-    if (!lod || work) return;
-    for (auto& piece : lod->lod.terrain_pieces) {
-        if (piece->built && !piece->need_renew) continue;
-        work = true;
-        start_routine(MeshGenQueue(this, piece.get(), piece->low ? low_resilution : hi_resolution));
-        return;
-    }
+    take_builds();
+    build_ground_underfoot();
+    ask_builds();
 }

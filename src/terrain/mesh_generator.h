@@ -1,12 +1,17 @@
 #pragma once
 // The planet's surface mesh generator: the height function of its planet,
-// the queue that builds one terrain piece per frame, the splat materials and
-// the fade-in of new pieces. Lives on a child of the planet at its centre,
-// unrotated and unscaled; piece objects are its children.
+// the queue that builds terrain pieces on the workers and installs them a
+// few per frame, the splat materials and the fade-in of new pieces. Lives on a child of the planet at its
+// centre, unrotated and unscaled; piece objects are its children.
 
+#include <array>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "platform/jobs.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "terrain/terrain_height.h"
@@ -66,15 +71,29 @@ public:
     void on_update(float dt) override;
 };
 
+// One piece built off the main thread: everything up to the GPU objects.
+struct piece_build {
+    piece_geometry geometry;
+    std::vector<platform::vec4> splat;  // resolution squared
+    int resolution = 0;
+    height_range_log range_log;  // what the build logged
+};
+// Pure: works on its own copy of the height function.
+piece_build build_piece(planet_surface surface, const TerrainPiece& piece, int resolution, bool add_down);
+
 class MeshGenerator final : public platform::component {
 public:
+    MeshGenerator() = default;
+    // Builds on the way belong to this generator's pieces.
+    MeshGenerator(const MeshGenerator&) = delete;
+    MeshGenerator& operator=(const MeshGenerator&) = delete;
+
     int hi_resolution = 20;
     int low_resilution = 5;
     planet_surface surface;  // the planet's height function
     PlanetTextures textures;
     bool has_textures = false;
     platform::weak<planet_distance_lod> lod_man;
-    bool work = false;
 
     // Takes the planet's height function and look; finds the level-of-detail
     // component among the parents. The registry must outlive the generator.
@@ -84,16 +103,47 @@ public:
         return surface.GetPointOnSphere(p, down);
     }
 
-    // Builds and installs the piece's mesh, splat and material.
+    // Builds and installs the piece's mesh, splat and material here and now.
     void GenerateGrid(TerrainPiece& tp, int resolution, bool add_down);
-    // The queue step: starts at most one build per frame.
+    // The queue step: installs the builds that are due, k_piece_frames
+    // after they were asked for, waiting if the workers are behind, so what
+    // is installed when never depends on thread timing (new pieces at most
+    // k_new_pieces_per_frame a frame, in the order asked for; the pieces
+    // re-levelled together all in the same frame),
+    // builds here and now the unbuilt pieces within the collision mesh's
+    // reach of the viewer, then asks the workers for the rest.
     void on_update(float dt) override;
+    static constexpr size_t k_new_pieces_per_frame = 8;
+    static constexpr std::uint64_t k_piece_frames = 2;
+    // Builds asked for and not yet installed, at most: without workers they
+    // run as they are asked, so this bounds a frame's work too.
+    static constexpr size_t k_builds_in_flight = 8;
 
     const platform::shader_registry* shaders() const { return m_shaders; }
     std::uint64_t builds() const { return m_builds; }
+    size_t builds_in_flight() const { return m_pending.size(); }
 
 private:
-    platform::routine MeshGenQueue(platform::weak<MeshGenerator> self, TerrainPiece* tp, int res);
+    // What a build was asked for, to find the piece again and to tell a
+    // build that the level of detail overtook (moved corners, other level).
+    struct pending_piece {
+        TerrainPiece* piece = nullptr;
+        std::uint64_t id = 0;
+        std::array<platform::vec3, 4> corners{};
+        bool low = false;
+        std::uint64_t group = 0;  // re-levelled pieces asked for in one frame; 0 for new ones
+        std::uint64_t due_frame = 0;
+    };
+    void install(TerrainPiece& tp, piece_build built);
+    void take_builds();
+    void build_ground_underfoot();
+    void ask_builds();
+    TerrainPiece* live_piece(const pending_piece& p) const;
+
     const platform::shader_registry* m_shaders = nullptr;
     std::uint64_t m_builds = 0;
+    std::uint64_t m_next_id = 1;
+    std::uint64_t m_next_group = 1;
+    std::deque<pending_piece> m_pending;
+    platform::result_queue<piece_build> m_results;
 };

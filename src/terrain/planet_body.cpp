@@ -9,6 +9,7 @@
 #include "platform/random.h"
 #include "terrain/planet_lod.h"
 #include "terrain/plant_meshes.h"
+#include "universe/scan_objects.h"
 
 using platform::quat;
 using platform::vec3;
@@ -68,10 +69,12 @@ const platform::mesh& shell_sphere_template() {
 }
 
 // Bodies whose build was asked for, in creation order: they are made whole
-// in that order, whatever order the workers finish in.
+// in that order, whatever order the workers finish in, on the frame they are
+// due (see apply_due_planet_bodies).
 struct pending_body {
     platform::weak<planet> body;
     planet_body_build build;
+    std::uint64_t due_frame = 0;  // in the body's own scene
 };
 std::deque<pending_body>& pending_bodies() {
     static std::deque<pending_body> q;
@@ -88,13 +91,17 @@ std::unique_ptr<platform::material> make_material(const platform::shader_registr
     return std::make_unique<platform::material>(*sh);
 }
 
-level_site site_for(const vec3& local, float ground_plane_radius) {
+// The place's own levelling when it is a planet_object; a bare object
+// stands on the shipped default.
+level_site site_for(const platform::object& o, const vec3& local) {
     level_site s;
     s.local_position = local;
-    s.ground_plane_radius = ground_plane_radius;
-    // Flat under the place, easing back to the natural ground at the edge.
-    s.tarrain_feature.presset =
-        platform::curve{{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    if (const planet_object* po = o.get<planet_object>()) {
+        s.ground_plane_radius = po->ground_plane_radius;
+        s.tarrain_feature = po->tarrain_feature;
+    } else {
+        s.tarrain_feature = level_ground_feature();
+    }
     return s;
 }
 
@@ -231,6 +238,15 @@ bool planet::IsUnderwaterPoint(const vec3& pos, float offcet) {
     return r < planet_data.water_level - offcet;
 }
 
+bool planet::OnPlaceGround(const vec3& pos) const {
+    const MeshGenerator* g = mesh_generator.get();
+    if (!g) return false;
+    const vec3 local = pos - center();
+    for (const level_site& site : g->surface.planet_objects)
+        if (glm::length(local - site.local_position) < 1.5f * site.ground_plane_radius) return true;
+    return false;
+}
+
 bool planet::CanDraw(const vec3& pos, bool only_upwater) {
     const vec3 dir = platform::normalized(pos - center());
     const float r = glm::length(GetPosOnSphere(dir));
@@ -339,7 +355,7 @@ platform::object* planet::resolve_viewer() {
 }
 
 void planet::on_update(float dt) {
-    // Two bodies a frame at most: each is a mesh and five textures to hand over.
+    // Two due bodies a frame at most: each is a mesh and five textures to hand over.
     static std::uint64_t s_frame = ~std::uint64_t{0};
     static size_t s_left = 0;
     if (const std::uint64_t frame = owner_scene().time().frame_count; frame != s_frame) {
@@ -382,6 +398,7 @@ void planet::on_update(float dt) {
     }
     const float t = std::clamp(1.0f - night_alfa, 0.0f, 1.0f);
     cur_fog_color = platform::lerp(look.atmosphere_color, vec4(0.0f, 0.0f, 0.0f, 1.0f), t);
+    UpdateSky(up);
     if (platform::render_settings* rs = settings.get()) {
         rs->fog.enabled = true;
         rs->fog.mode = platform::fog_mode::exponential_squared;
@@ -395,6 +412,24 @@ void planet::on_update(float dt) {
     if (platform::object* water = owner().find_child("water"))
         water->set_rotation(platform::look_rotation(up));
     UpdateBaseCut(up);
+}
+
+// The sky agrees with the sun: under an atmosphere by day a gradient of its
+// colour round the local up with the sun's disc, fading to the star field as
+// the sun sets or the viewer climbs out of the air.
+void planet::UpdateSky(const vec3& up) {
+    platform::render_settings* rs = settings.get();
+    if (!rs) return;
+    const bool air = planet_data.atmosphere_type != AtmosphereType::none;
+    const float day = air ? std::clamp(night_alfa * atmosphere_alfa, 0.0f, 1.0f) : 0.0f;
+    const vec3 tint(look.atmosphere_color);
+    rs->sky.up = up;
+    rs->sky.zenith_color = tint * 0.55f;
+    rs->sky.horizon_color = platform::lerp(tint, vec3(1.0f), 0.45f);
+    rs->sky.ground_color = tint * 0.35f;
+    rs->sky.gradient_strength = day;
+    rs->sky.star_brightness = 1.0f - day;
+    rs->sky.sun_size = k_sun_disc;
 }
 
 void planet::UpdateBaseCut(const vec3& up) {
@@ -449,6 +484,10 @@ void planet::PlayerOnPlanet(bool b) {
         if (platform::render_settings* rs = settings.get()) {
             rs->fog.density = 0.0f;
             rs->fog.enabled = false;
+            // Space again: the star field alone.
+            rs->sky.gradient_strength = 0.0f;
+            rs->sky.star_brightness = 1.0f;
+            rs->sky.up = vec3(0.0f, 1.0f, 0.0f);
         }
     }
 }
@@ -588,7 +627,7 @@ void planet::place_plant(PlanetPlantsDraw& slot, const RayHitPos& at) {
     o->set_local_scale(vec3(scale));
     if (hooks.dress_plant)
         hooks.dress_plant(*o, kind, int(platform::round_half_even(scale * float(kind.count))));
-    o->set_active(CanDraw(at.point, false));
+    o->set_active(CanDraw(at.point, false) && !OnPlaceGround(at.point));
     slot.obj = o;
 }
 
@@ -626,7 +665,7 @@ platform::routine planet::plants_routine(bool b) {
             r.set_shared_material(m_grass_material.get());
         }
         o->set_position_and_rotation(at.point, platform::look_rotation(at.normal));
-        o->set_active(CanDraw(at.point, true));
+        o->set_active(CanDraw(at.point, true) && !OnPlaceGround(at.point));
         grass[i].obj = o;
     }
     co_await platform::wait_seconds{0.05f};
@@ -664,7 +703,7 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
         const RayHitPos c = new_place(grass_dist, true);
         if (glm::length(c.normal) == 0.0f) continue;
         o->set_position_and_rotation(c.point, platform::look_rotation(c.normal));
-        o->set_active(CanDraw(c.point, true));
+        o->set_active(CanDraw(c.point, true) && !OnPlaceGround(c.point));
     }
     bool missing = false;
     for (PlanetPlantsDraw& s : plants) {
@@ -687,7 +726,7 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
                          platform::look_rotation(c.normal);
         o->set_position_and_rotation(c.point, rot * platform::euler(90.0f, 0.0f, 0.0f));
         if (auto* pp = o->get<plants_pos>()) pp->Refresh();
-        o->set_active(CanDraw(c.point, false));
+        o->set_active(CanDraw(c.point, false) && !OnPlaceGround(c.point));
     }
     if (missing && !m_plants_routine.running()) m_plants_routine = start_routine(plants_routine(true));
 }
@@ -744,7 +783,8 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     p.base_splat->set_wrap(platform::texture_wrap::clamp);
     TextureGenerator::ApplyMaterial(base_r, &texs, record.texture_size, p.base_splat.get(), true,
                                     record.has_water, false, shaders, &p.base_water);
-    pending_bodies().push_back({&p, planet_body_build_for(gen.surface, record.seed, ground)});
+    pending_bodies().push_back(
+        {&p, planet_body_build_for(gen.surface, record.seed, ground), s.time().frame_count + k_body_frames});
 
     // Ocean.
     platform::object& water = s.create("water", &body);
@@ -800,9 +840,6 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     record.planet_obj = &body;
     p.Init(record, ground, nullptr);
     lod.Init(record.size);
-    // Without workers the body is whole at once, as the build ran here;
-    // else the frames hand bodies over two at a time.
-    if (platform::jobs().worker_count() == 0) apply_planet_bodies(&p);
     return p;
 }
 
@@ -844,16 +881,21 @@ size_t apply_planet_bodies(const planet* until, size_t max) {
     size_t applied = 0;
     while (!q.empty() && (wait || applied < max)) {
         planet* p = q.front().body.get();
-        if (p && !wait && q.front().build.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            break;
+        if (p && !wait && p->owner_scene().time().frame_count < q.front().due_frame) break;
         const pending_body next = std::move(q.front());
         q.pop_front();
-        if (!p) continue;  // left before it was whole: nothing to wait for
-        p->apply_body(*next.build.get());
+        if (!p) continue;                  // left before it was whole: nothing to wait for
+        p->apply_body(*next.build.get());  // waits when the workers are behind
         ++applied;
         if (p == until) wait = false;
     }
     return applied;
+}
+
+bool planet_body_builds_done() {
+    return std::all_of(pending_bodies().begin(), pending_bodies().end(), [](const pending_body& e) {
+        return e.build.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
 }
 
 void finish_planet_bodies() {
@@ -873,6 +915,6 @@ void planet::RefreshPlanetObjects() {
     g->surface.planet_objects.clear();
     for (const PlanetObject& po : planet_data.planet_objects) {
         if (const platform::object* o = po.obj.get())
-            g->surface.planet_objects.push_back(site_for(o->position() - center(), po.ground_plane_radius));
+            g->surface.planet_objects.push_back(site_for(*o, o->position() - center()));
     }
 }

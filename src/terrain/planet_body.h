@@ -163,6 +163,9 @@ public:
     platform::vec3 CalcNormal(const platform::vec3& pos, const platform::vec3& norm);
     bool IsUnderwaterPoint(const platform::vec3& pos, float offcet);
     bool CanDraw(const platform::vec3& pos, bool only_upwater);
+    // Within the levelled ground of a special place, where no plant or
+    // grass is shown (a tree through a wall would spoil the place).
+    bool OnPlaceGround(const platform::vec3& pos) const;
     float GetPlanetDist() const { return planet_dist; }
     float GetPlanetSurfaceRadius() const { return planet_data.surface_heigh; }
 
@@ -175,6 +178,8 @@ public:
     void RecyclePlants(float dt, const platform::vec3& up, const platform::vec3& forward);
     // Hides the base sphere under the built terrain pieces.
     void UpdateBaseCut(const platform::vec3& up);
+    void UpdateSky(const platform::vec3& up);
+    static constexpr float k_sun_disc = 0.035f;  // radians: a disc that reads on a phone
     // Surface points recomputed by the last RecyclePlants (counts the work).
     int recycle_candidates = 0;
 
@@ -217,11 +222,19 @@ private:
                                       platform::object*, planet_hooks);
 };
 
-// Makes whole, in the order the planets were created, the bodies whose
-// builds are done: at most `max`, and first, with `until`, every body up to
-// that one, waiting for their builds. Returns how many were made whole.
-// Planets call it every frame (two a frame at most); main thread.
+// Frames from a body's creation to the one that makes it whole. The frame
+// is fixed, not "when the workers are done", so what the game does never
+// depends on thread timing; if the workers are behind, that frame waits.
+inline constexpr std::uint64_t k_body_frames = 8;
+
+// Makes whole, in the order the planets were created, the bodies that are
+// due (k_body_frames after their creation, in their own scene's frames): at
+// most `max`; with `until`, first every body up to that one, due or not,
+// waiting for their builds. Returns how many were made whole. Planets call
+// it every frame (two bodies a frame at most); main thread.
 size_t apply_planet_bodies(const planet* until, size_t max = SIZE_MAX);
+// Whether every pending body's build has finished (benchmarks).
+bool planet_body_builds_done();
 // Waits for every pending build and makes all those bodies whole.
 void finish_planet_bodies();
 
@@ -229,8 +242,8 @@ void finish_planet_bodies();
 // or before; planets are never rotated): base sphere, ocean, shells, clouds,
 // mesh generator, level of detail and the planet component, then runs Init.
 // The base sphere's lift and splat and the ground textures are built on the
-// game's pool (or found kept from an earlier visit); without workers they
-// are there when this returns, else a few frames later.
+// game's pool (or found kept from an earlier visit) and arrive k_body_frames
+// later, with any number of workers.
 // Writes the shape's terrain_height, texture_size and water_level into the
 // record so both sides agree. Draws `clouds_count` rotations from the shared
 // generator.

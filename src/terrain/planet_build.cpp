@@ -7,6 +7,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/jobs.h"
@@ -85,6 +86,8 @@ std::pair<size_t, size_t> part_range(size_t count, int part, int parts) {
 
 void start_second_stage(const std::shared_ptr<build_state>& st) {
     const unit_base_sphere& unit_sphere = base_sphere_template();
+    std::optional<platform::job_pool::batch> one_wake;
+    if (st->pool) one_wake.emplace(*st->pool);
     st->out.splat.assign(size_t(k_base_splat_size) * k_base_splat_size, platform::vec4(1.0f));
     st->left = 1 + k_splat_parts;
     const auto part_done = [st] {
@@ -116,6 +119,8 @@ void start_second_stage(const std::shared_ptr<build_state>& st) {
 
 void start_build(const std::shared_ptr<build_state>& st) {
     const unit_base_sphere& unit_sphere = base_sphere_template();
+    std::optional<platform::job_pool::batch> one_wake;
+    if (st->pool) one_wake.emplace(*st->pool);
     st->out.positions.resize(unit_sphere.positions.size());
     st->left = k_lift_parts + 4;
     const auto part_done = [st] {
@@ -196,7 +201,8 @@ std::string key_of(const planet_surface& surface, std::int32_t seed, const terra
 }
 
 struct build_cache {
-    static constexpr size_t k_kept = 32;
+    // About 2 MB each: the last two or three systems.
+    static constexpr size_t k_kept = 16;
     std::map<std::string, planet_body_build> builds;
     std::deque<std::string> age;  // oldest first
 };

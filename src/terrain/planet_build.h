@@ -51,7 +51,7 @@ using planet_body_build = std::shared_future<std::shared_ptr<const planet_body_s
 // game's pool. Main thread only.
 planet_body_build planet_body_build_for(const planet_surface& surface, std::int32_t seed,
                                         const terrain_ground_look& ground);
-// Builds kept while the game runs (the oldest are let go beyond a few dozen).
+// Builds kept while the game runs (the oldest are let go beyond sixteen).
 size_t planet_body_builds_kept();
 // Lets every kept build go, so the next body is built afresh (benchmarks,
 // and tests comparing builds).

@@ -31,14 +31,14 @@ std::unique_ptr<platform::mesh> make_plant_mesh(const plant_template& kind) {
         case plant_shape::broadleaf:
             b.frustum(0.28f, 0.18f, 0.0f, 2.2f, stem);
             b.limb({0.0f, 1.6f, 0.0f}, platform::normalized(vec3(0.7f, 1.0f, 0.2f)), 1.0f, 0.1f, stem);
-            b.blob({0.0f, 3.0f, 0.0f}, 1.7f, 2.4f, main);
-            b.blob({0.9f, 2.6f, 0.4f}, 1.1f, 1.6f, main * 1.1f);
-            b.blob({-0.7f, 2.5f, -0.6f}, 1.0f, 1.4f, main * 0.92f);
+            b.blob({0.0f, 3.2f, 0.0f}, 1.6f, 3.0f, main, 8);
+            b.blob({0.9f, 2.7f, 0.5f}, 1.1f, 2.0f, main * 1.1f, 7);
+            b.blob({-0.8f, 2.6f, -0.6f}, 1.0f, 1.8f, main * 0.92f, 7);
             break;
         case plant_shape::bush:
-            b.blob({0.0f, 0.55f, 0.0f}, 0.9f, 1.1f, main);
-            b.blob({0.55f, 0.45f, 0.3f}, 0.6f, 0.8f, main * 1.12f);
-            b.blob({-0.5f, 0.4f, -0.35f}, 0.55f, 0.7f, main * 0.9f);
+            b.blob({0.0f, 0.6f, 0.0f}, 0.9f, 1.3f, main, 7);
+            b.blob({0.55f, 0.45f, 0.3f}, 0.6f, 0.9f, main * 1.12f);
+            b.blob({-0.5f, 0.4f, -0.35f}, 0.55f, 0.8f, main * 0.9f);
             b.frustum(0.08f, 0.05f, 0.0f, 0.3f, stem);
             break;
         case plant_shape::cactus:

@@ -10,16 +10,7 @@
 #include "platform/curve.h"
 #include "platform/math.h"
 #include "terrain/terrain_noise.h"
-
-enum class TerrainFeatureType : std::int32_t { building = 0, krator = 1, volcano = 2 };
-
-// How the ground under a special place is levelled. `presset` maps the
-// distance over twice the ground radius (0 centre .. 1 edge) to the blend
-// weight toward the place's own height.
-struct TerrainFeature {
-    TerrainFeatureType feature_type = TerrainFeatureType::building;
-    platform::curve presset;
-};
+#include "universe/terrain_feature.h"
 
 // One special place as the height function sees it: its position relative
 // to the planet centre (planets are never rotated, so this is also its

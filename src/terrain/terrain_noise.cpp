@@ -49,14 +49,20 @@ int fast_floor(double v) {
 constexpr double k_grad[12][3] = {{1, 1, 0},  {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
                                   {1, 0, -1}, {-1, 0, -1}, {0, 1, 1},  {0, -1, 1},  {0, 1, -1}, {0, -1, -1}};
 
-// A corner's share, +0 outside its radius. The cut is a mask, not a branch:
-// which corners reach a point is a coin toss the predictor keeps losing.
-inline double corner(const double* g, double x, double y, double z) {
-    double t = 0.6 - x * x - y * y - z * z;
-    const std::uint64_t inside = t <= 0.0 ? 0 : ~std::uint64_t{0};
+// Two corners at once. Each lane does exactly the scalar operations of one
+// corner in the same order (no contraction, no reassociation), so the
+// results are the scalar ones to the bit on any target.
+using pair = double __attribute__((vector_size(16)));
+using pair_mask = long long __attribute__((vector_size(16)));
+
+// The corners' shares, +0 outside their radius. The cut is a mask, not a
+// branch: which corners reach a point is a coin toss the predictor loses.
+inline pair corner_pair(const double* ga, const double* gb, pair x, pair y, pair z) {
+    pair t = pair{0.6, 0.6} - x * x - y * y - z * z;
+    const pair_mask inside = ~(t <= pair{0.0, 0.0});
     t *= t;
-    const double share = t * t * (g[0] * x + g[1] * y + g[2] * z);
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(share) & inside);
+    const pair share = t * t * (pair{ga[0], gb[0]} * x + pair{ga[1], gb[1]} * y + pair{ga[2], gb[2]} * z);
+    return reinterpret_cast<pair>(reinterpret_cast<pair_mask>(share) & inside);
 }
 
 }  // namespace
@@ -69,7 +75,8 @@ void Noise::Randomize(std::int32_t seed) {
     for (int i = 0; i < RandomSize; ++i) {
         _random[i] = Source[i] ^ mix;
         _random[i + RandomSize] = _random[i];
-        _gradient[i] = static_cast<std::uint8_t>(_random[i] % 12);
+        const auto& row = k_grad[_random[i] % 12];
+        _gradient[i] = {row[0], row[1], row[2]};
         _gradient[i + RandomSize] = _gradient[i];
     }
 }
@@ -87,32 +94,94 @@ float Noise::Evaluate(const platform::vec3& point) const {
     const int i1 = xy && (yz || xz), j1 = !xy && yz, k1 = 1 - i1 - j1;
     const int i2 = xy || (yz && xz), j2 = !xy || yz, k2 = 2 - i2 - j2;
 
-    const double x1 = x0 - i1 + G3, y1 = y0 - j1 + G3, z1 = z0 - k1 + G3;
-    const double x2 = x0 - i2 + F3, y2 = y0 - j2 + F3, z2 = z0 - k2 + F3;
-    const double x3 = x0 - 0.5, y3 = y0 - 0.5, z3 = z0 - 0.5;
-
     const int ii = i & 255, jj = j & 255, kk = k & 255;
     const auto& P = _random;
     const auto& G = _gradient;
-    const int g0 = G[ii + P[jj + P[kk]]];
-    const int g1 = G[ii + i1 + P[jj + j1 + P[kk + k1]]];
-    const int g2 = G[ii + i2 + P[jj + j2 + P[kk + k2]]];
-    const int g3 = G[ii + 1 + P[jj + 1 + P[kk + 1]]];
+    const double* g0 = G[ii + P[jj + P[kk]]].data();
+    const double* g1 = G[ii + i1 + P[jj + j1 + P[kk + k1]]].data();
+    const double* g2 = G[ii + i2 + P[jj + j2 + P[kk + k2]]].data();
+    const double* g3 = G[ii + 1 + P[jj + 1 + P[kk + 1]]].data();
 
-    const double sum = corner(k_grad[g0], x0, y0, z0) + corner(k_grad[g1], x1, y1, z1) +
-                       corner(k_grad[g2], x2, y2, z2) + corner(k_grad[g3], x3, y3, z3);
+    // Corners 1 and 2 are offset by (i1, j1, k1) - G3 and (i2, j2, k2) - F3;
+    // corners 0 and 3 by nothing (x0 - 0.0 is x0, zero's sign included) and
+    // by one cell diagonal.
+    const pair X = {x0, x0}, Y = {y0, y0}, Z = {z0, z0};
+    const pair mid = corner_pair(g1, g2, (X - pair{double(i1), double(i2)}) + pair{G3, F3},
+                                 (Y - pair{double(j1), double(j2)}) + pair{G3, F3},
+                                 (Z - pair{double(k1), double(k2)}) + pair{G3, F3});
+    const pair ends = corner_pair(g0, g3, X - pair{0.0, 0.5}, Y - pair{0.0, 0.5}, Z - pair{0.0, 0.5});
+    const double sum = ends[0] + mid[0] + mid[1] + ends[1];
     return static_cast<float>(sum) * 32.0f;
+}
+
+namespace {
+
+using ints = int __attribute__((vector_size(8)));
+using floats = float __attribute__((vector_size(8)));
+
+// fast_floor lane by lane: truncation, minus one below zero.
+inline ints floor_pair(pair v) {
+    const ints whole = __builtin_convertvector(v, ints);
+    const ints below = __builtin_convertvector(~(v >= pair{0.0, 0.0}), ints);  // -1 where not >= 0
+    return whole + below;
+}
+
+// 1.0 where the mask is set, +0.0 elsewhere: exactly the converted 0/1.
+inline pair ones_where(pair_mask m) {
+    return reinterpret_cast<pair>(m & pair_mask{0x3ff0000000000000LL, 0x3ff0000000000000LL});
+}
+
+}  // namespace
+
+std::array<float, 2> Noise::Evaluate(const platform::vec3& a, const platform::vec3& b) const {
+    const pair x = {a.x, b.x}, y = {a.y, b.y}, z = {a.z, b.z};
+    const pair s = (x + y + z) * F3;
+    const ints i = floor_pair(x + s), j = floor_pair(y + s), k = floor_pair(z + s);
+    const pair t = __builtin_convertvector(i + j + k, pair) * G3;
+    const pair x0 = x - (__builtin_convertvector(i, pair) - t),
+               y0 = y - (__builtin_convertvector(j, pair) - t),
+               z0 = z - (__builtin_convertvector(k, pair) - t);
+
+    const pair_mask xy = x0 >= y0, yz = y0 >= z0, xz = x0 >= z0;
+    const pair_mask m_i1 = xy & (yz | xz), m_j1 = ~xy & yz, m_k1 = ~(m_i1 | m_j1);
+    const pair_mask m_i2 = xy | (yz & xz), m_j2 = ~xy | yz, m_k2 = ~(m_i2 & m_j2);
+
+    const pair x1 = (x0 - ones_where(m_i1)) + G3, y1 = (y0 - ones_where(m_j1)) + G3,
+               z1 = (z0 - ones_where(m_k1)) + G3;
+    const pair x2 = (x0 - ones_where(m_i2)) + F3, y2 = (y0 - ones_where(m_j2)) + F3,
+               z2 = (z0 - ones_where(m_k2)) + F3;
+    const pair x3 = x0 - 0.5, y3 = y0 - 0.5, z3 = z0 - 0.5;
+
+    // The lattice hashes stay scalar: table lookups do not pair up.
+    const ints one = {1, 1};
+    const ints i1 = __builtin_convertvector(m_i1, ints) & one, j1 = __builtin_convertvector(m_j1, ints) & one,
+               k1 = __builtin_convertvector(m_k1, ints) & one;
+    const ints i2 = __builtin_convertvector(m_i2, ints) & one, j2 = __builtin_convertvector(m_j2, ints) & one,
+               k2 = __builtin_convertvector(m_k2, ints) & one;
+    const ints ii = i & 255, jj = j & 255, kk = k & 255;
+    const auto& P = _random;
+    const auto& G = _gradient;
+    const double* g[4][2];
+    const auto hash = [&](int lane) {
+        g[0][lane] = G[ii[lane] + P[jj[lane] + P[kk[lane]]]].data();
+        g[1][lane] = G[ii[lane] + i1[lane] + P[jj[lane] + j1[lane] + P[kk[lane] + k1[lane]]]].data();
+        g[2][lane] = G[ii[lane] + i2[lane] + P[jj[lane] + j2[lane] + P[kk[lane] + k2[lane]]]].data();
+        g[3][lane] = G[ii[lane] + 1 + P[jj[lane] + 1 + P[kk[lane] + 1]]].data();
+    };
+    hash(0);
+    hash(1);
+    const pair sum = corner_pair(g[0][0], g[0][1], x0, y0, z0) + corner_pair(g[1][0], g[1][1], x1, y1, z1) +
+                     corner_pair(g[2][0], g[2][1], x2, y2, z2) + corner_pair(g[3][0], g[3][1], x3, y3, z3);
+    const floats out = __builtin_convertvector(sum, floats) * 32.0f;
+    return {out[0], out[1]};
 }
 
 float GenerateBaseHeightMap(const platform::vec3& dir, const Noise& n, const NoiseSettings& set,
                             float /*size*/, height_range_log* log) {
-    const float nc = n.Evaluate(dir * set.cont_scale);
     const platform::vec3 base = dir * set.base_scale;
-    const float o2 = n.Evaluate(base * 2.0f);
-    const float o4 = n.Evaluate(base * 4.0f);
-    const float o8 = n.Evaluate(base * 8.0f);
-    const float o16 = n.Evaluate(base * 16.0f);
-    const float o32 = n.Evaluate(base * 32.0f);
+    const auto [nc, o2] = n.Evaluate(dir * set.cont_scale, base * 2.0f);
+    const auto [o4, o8] = n.Evaluate(base * 4.0f, base * 8.0f);
+    const auto [o16, o32] = n.Evaluate(base * 16.0f, base * 32.0f);
 
     const float continent = (1.0f + nc * set.a) * 0.5f;
     // The divisor includes `a` although `a` weighs the continent octave:

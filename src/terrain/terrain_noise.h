@@ -30,12 +30,15 @@ public:
     // Roughly -1..1; exactly 0 at the origin. Computed in double, returned as
     // float times 32.
     float Evaluate(const platform::vec3& point) const;
+    // Two points at once, each giving exactly Evaluate's bits.
+    std::array<float, 2> Evaluate(const platform::vec3& a, const platform::vec3& b) const;
 
     const std::array<int, 2 * RandomSize>& table() const { return _random; }
 
 private:
-    std::array<int, 2 * RandomSize> _random{};             // entries 256..511 repeat 0..255
-    std::array<std::uint8_t, 2 * RandomSize> _gradient{};  // _random[i] % 12, the Grad3 row
+    std::array<int, 2 * RandomSize> _random{};  // entries 256..511 repeat 0..255
+    // Row _random[i] % 12 of Grad3 as doubles, one lookup from the hash.
+    std::array<std::array<double, 3>, 2 * RandomSize> _gradient{};
 };
 
 // Height settings of a planet preset (authored in data/terrain/).

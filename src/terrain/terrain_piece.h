@@ -31,6 +31,8 @@ struct TerrainPiece {
     bool need_renew = false;
     // Set by the first build: stands for "the filter holds a mesh".
     bool built = false;
+    // The mesh generator's build on the way for this piece, 0 for none.
+    std::uint64_t pending_build = 0;
     // The splat of the last build. The renderer owns mesh and material; the
     // texture they point at lives here and is replaced with them, so
     // rebuilding never leaks one.

@@ -232,7 +232,7 @@ void gen_planets::GenPlanetsObjects(PlanetData& record) {
             s.has_template(t->id) ? s.instantiate(t->id, objects) : s.create(t->id, objects);
         place.set_position_and_rotation(point, up_to(point - centre));
         if (!place.get<obj_id>()) place.add<obj_id>();
-        record.planet_objects.push_back(PlanetObject{&place, t->ground_plane_radius});
+        record.planet_objects.push_back(PlanetObject{&place});
     }
     if (body_factory.places_ready) body_factory.places_ready(record);
 }
@@ -256,10 +256,20 @@ void gen_planets::CreateSpaceStation(const SpaceSystemInfo& info) {
     auto& placeholder = station.add<station_placeholder>();
     placeholder.template_index = index;
     placeholder.station_name = name_generator::GenStationName(info.seed);
-    if (!station.find_child("objs")) {
-        platform::object& objs = s.create("objs", &station);
+    // The characters stand at the template's spots ("objs/npc_spots"), in order.
+    platform::object* objs = station.find_child("objs");
+    if (!objs) objs = &s.create("objs", &station);
+    if (objs->get_all_in_children<station_npc>(true).empty()) {
+        const platform::object* spots = objs->find_child("npc_spots");
+        size_t i = 0;
         for (NPCType npc : t.npcs) {
-            platform::object& o = s.create(std::string(save_enum_name(npc)), &objs);
+            platform::object& o = s.create(std::string(save_enum_name(npc)), objs);
+            if (spots && i < spots->children().size()) {
+                const platform::object& spot = *spots->children()[i];
+                o.set_local_position(spot.local_position());
+                o.set_local_rotation(spot.local_rotation());
+            }
+            ++i;
             o.add<station_npc>().npc_type = npc;
             o.add<obj_id>();
         }

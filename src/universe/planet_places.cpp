@@ -29,8 +29,10 @@ void footing(shape_builder& b, float half_x, float half_z) {
     b.box({-half_x, -2.0f, -half_z}, {half_x, 0.15f, half_z}, k_dark);
 }
 
-// Window panes on the four walls of a box, one row per floor.
-void windows(shape_builder& b, const vec3& lo, const vec3& hi, int floors, int per_side, const vec3& color) {
+// Window panes on the four walls of a box, one row per floor, standing
+// `out` proud of the walls (lamps go a little further out than the glass).
+void windows(shape_builder& b, const vec3& lo, const vec3& hi, int floors, int per_side, const vec3& color,
+             float out = 0.08f) {
     const float floor_h = (hi.y - lo.y) / float(floors);
     for (int f = 0; f < floors; ++f) {
         const float y0 = lo.y + floor_h * (float(f) + 0.35f), y1 = lo.y + floor_h * (float(f) + 0.8f);
@@ -38,10 +40,10 @@ void windows(shape_builder& b, const vec3& lo, const vec3& hi, int floors, int p
             const float t0 = (float(i) + 0.2f) / float(per_side), t1 = (float(i) + 0.8f) / float(per_side);
             const float x0 = lo.x + (hi.x - lo.x) * t0, x1 = lo.x + (hi.x - lo.x) * t1;
             const float z0 = lo.z + (hi.z - lo.z) * t0, z1 = lo.z + (hi.z - lo.z) * t1;
-            b.box({x0, y0, hi.z}, {x1, y1, hi.z + 0.08f}, color);
-            b.box({x0, y0, lo.z - 0.08f}, {x1, y1, lo.z}, color);
-            b.box({hi.x, y0, z0}, {hi.x + 0.08f, y1, z1}, color);
-            b.box({lo.x - 0.08f, y0, z0}, {lo.x, y1, z1}, color);
+            b.box({x0, y0, hi.z}, {x1, y1, hi.z + out}, color);
+            b.box({x0, y0, lo.z - out}, {x1, y1, lo.z}, color);
+            b.box({hi.x, y0, z0}, {hi.x + out, y1, z1}, color);
+            b.box({lo.x - out, y0, z0}, {lo.x, y1, z1}, color);
         }
     }
 }
@@ -54,14 +56,15 @@ place_meshes bulding_meshes() {
     m.box({-1.5f, 12.5f, -1.5f}, {1.5f, 14.0f, 1.5f}, k_concrete);  // stair house
     m.box({-1.0f, 0.0f, 5.0f}, {1.0f, 2.4f, 5.15f}, k_dark);        // door
     windows(m, {-5.5f, 2.5f, -5.0f}, {5.5f, 12.0f, 5.0f}, 3, 3, k_glass);
-    windows(l, {-5.5f, 2.5f, -5.0f}, {5.5f, 12.0f, 5.0f}, 1, 3, k_lamp);  // the lit ground-floor row
+    // The lit bottom row: the first floor's panes, a hair in front of the glass.
+    windows(l, {-5.5f, 2.5f, -5.0f}, {5.5f, 2.5f + 9.5f / 3.0f, 5.0f}, 1, 3, k_lamp, 0.12f);
     l.box({-0.6f, 2.5f, 5.15f}, {0.6f, 2.8f, 5.3f}, k_lamp);
     return {m.build(), l.build(), {11.0f, 14.0f, 10.0f}, {0.0f, 7.0f, 0.0f}};
 }
 
 place_meshes lab_meshes() {
     shape_builder m, l;
-    footing(m, 7.0f, 7.0f);
+    m.frustum(6.9f, 6.9f, -2.0f, 0.15f, k_dark, 16);  // round footing
     m.frustum(6.5f, 6.5f, 0.0f, 3.0f, k_white, 16);
     // Dome: a stack of rings narrowing to the top.
     const float rs[] = {6.5f, 6.1f, 5.0f, 3.2f, 0.0f};
@@ -92,7 +95,7 @@ place_meshes house_meshes() {
     m.box({1.6f, 4.5f, -2.5f}, {2.4f, 6.8f, -1.7f}, k_red * 0.8f);  // chimney
     m.box({-0.7f, 0.0f, 4.5f}, {0.7f, 2.2f, 4.62f}, roof * 0.7f);   // door
     windows(m, {-3.5f, 0.4f, -4.5f}, {3.5f, 3.4f, 4.5f}, 1, 2, k_glass);
-    windows(l, {-3.5f, 0.45f, -4.55f}, {3.5f, 3.35f, 4.55f}, 1, 2, k_lamp);
+    windows(l, {-3.5f, 0.4f, -4.5f}, {3.5f, 3.4f, 4.5f}, 1, 2, k_lamp, 0.12f);
     return {m.build(), l.build(), {7.0f, 6.0f, 9.0f}, {0.0f, 3.0f, 0.0f}};
 }
 
@@ -188,18 +191,18 @@ place_meshes connection_station_meshes() {
 place_meshes empty_plane_meshes() {
     shape_builder m, l;
     const vec3 pad{0.36f, 0.37f, 0.4f}, paint{0.95f, 0.78f, 0.15f};
-    m.frustum(11.0f, 11.0f, -2.0f, 0.3f, pad, 8);
+    m.frustum(11.0f, 11.0f, -2.0f, 0.6f, pad, 8);
     // A landing mark: a ring of paint and an "H".
     for (int i = 0; i < 8; ++i) {
         const double a = 6.283185307179586 * double(i) / 8.0;
-        const vec3 at(float(std::cos(a)) * 8.5f, 0.3f, float(std::sin(a)) * 8.5f);
+        const vec3 at(float(std::cos(a)) * 8.5f, 0.6f, float(std::sin(a)) * 8.5f);
         m.box(at - vec3(1.4f, 0.0f, 1.4f), at + vec3(1.4f, 0.05f, 1.4f), paint);
-        l.blob(vec3(float(std::cos(a)) * 10.5f, 0.6f, float(std::sin(a)) * 10.5f), 0.3f, 0.5f,
+        l.blob(vec3(float(std::cos(a)) * 10.5f, 0.9f, float(std::sin(a)) * 10.5f), 0.3f, 0.5f,
                vec3(0.4f, 1.0f, 0.5f));
     }
-    m.box({-3.0f, 0.3f, -3.5f}, {-1.8f, 0.36f, 3.5f}, paint);
-    m.box({1.8f, 0.3f, -3.5f}, {3.0f, 0.36f, 3.5f}, paint);
-    m.box({-1.8f, 0.3f, -0.6f}, {1.8f, 0.36f, 0.6f}, paint);
+    m.box({-3.0f, 0.6f, -3.5f}, {-1.8f, 0.66f, 3.5f}, paint);
+    m.box({1.8f, 0.6f, -3.5f}, {3.0f, 0.66f, 3.5f}, paint);
+    m.box({-1.8f, 0.6f, -0.6f}, {1.8f, 0.66f, 0.6f}, paint);
     return {m.build(), l.build(), {20.0f, 0.6f, 20.0f}, {0.0f, 0.0f, 0.0f}};
 }
 

@@ -18,6 +18,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "save/save_enums.h"
+#include "universe/terrain_feature.h"
 
 class inventory;
 class localizator;
@@ -91,6 +92,8 @@ public:
 class planet_object final : public ScanedObject {
 public:
     PlanetObjectType object_type = PlanetObjectType::bulding;
+    // The ground the planet levels under the place (read when the places stand).
+    TerrainFeature tarrain_feature = level_ground_feature();
     float ground_plane_radius = 15.0f;
     bool player_in_place = false;
     // Where the place's characters stand; dialogs put their partners there.

@@ -37,8 +37,6 @@ struct PlanetAtmosphereEffect {
 // A special place created on a planet's surface during the entry.
 struct PlanetObject {
     platform::weak<platform::object> obj;
-    // Its template's: the terrain is levelled within twice this of it.
-    float ground_plane_radius = 15.0f;
 };
 
 struct PlanetData {

@@ -4,7 +4,8 @@
 
 TEST(Options, ReadsEveryFlag) {
     auto r = app::parse_options({"--headless", "--frames", "300", "--data-dir", "/tmp/v", "--screenshot",
-                                 "a.png", "--script", "s.txt", "--window", "540x960"});
+                                 "a.png", "--script", "s.txt", "--window", "540x960", "--frame-times",
+                                 "t.csv", "--debug-log"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.opts.headless);
     EXPECT_EQ(r.opts.frames, 300);
@@ -13,6 +14,8 @@ TEST(Options, ReadsEveryFlag) {
     EXPECT_EQ(r.opts.script, "s.txt");
     EXPECT_EQ(r.opts.window_width, 540);
     EXPECT_EQ(r.opts.window_height, 960);
+    EXPECT_EQ(r.opts.frame_times, "t.csv");
+    EXPECT_TRUE(r.opts.debug_log);
 }
 
 TEST(Options, RejectsBadInputWithAReason) {
@@ -22,6 +25,7 @@ TEST(Options, RejectsBadInputWithAReason) {
         {{"--frames", "12x"}, "--frames needs a whole number of frames, got '12x'"},
         {{"--window", "540"}, "--window needs WIDTHxHEIGHT between 160 and 8192, got '540'"},
         {{"--window", "10x10"}, "--window needs WIDTHxHEIGHT between 160 and 8192, got '10x10'"},
+        {{"--frame-times"}, "--frame-times needs a value"},
         {{"--fly"}, "unknown option '--fly'"},
     };
     for (const auto& [args, expected] : cases) EXPECT_EQ(app::parse_options(args).error, expected);

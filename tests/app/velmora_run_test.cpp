@@ -63,7 +63,7 @@ TEST(VelmoraRun, HelpListsTheFlags) {
     auto r = run_velmora("--help");
     EXPECT_EQ(r.exit_code, 0);
     for (const char* flag : {"--headless", "--fixed-step", "--frames", "--data-dir", "--screenshot",
-                             "--script", "--dump-save", "--window"})
+                             "--script", "--dump-save", "--window", "--frame-times", "--debug-log"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -71,6 +71,46 @@ TEST(VelmoraRun, HeadlessFramesExitCleanly) {
     auto dir = temp_dir("headless");
     auto r = run_velmora("--headless --frames 300 --data-dir " + dir.string());
     EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// Every frame's time in order after the header, and a file that cannot be
+// written is a failed run, not a silent one.
+TEST(VelmoraRun, FrameTimesListEveryFrame) {
+    auto dir = temp_dir("frame-times");
+    auto r = run_velmora("--headless --frames 40 --data-dir " + dir.string() + " --frame-times " +
+                         (dir / "t.csv").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    std::ifstream in(dir / "t.csv");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frame,ms");
+    int frame = 0;
+    while (std::getline(in, line)) {
+        const size_t comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos) << line;
+        EXPECT_EQ(line.substr(0, comma), std::to_string(frame)) << line;
+        const double ms = std::strtod(line.c_str() + comma + 1, nullptr);
+        EXPECT_TRUE(ms >= 0.0 && ms < 10000.0) << line;
+        ++frame;
+    }
+    EXPECT_EQ(frame, 40);
+
+    r = run_velmora("--headless --frames 5 --data-dir " + dir.string() + " --frame-times " +
+                    (dir / "no" / "such" / "t.csv").string());
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot write the frame times"), std::string::npos) << r.output;
+}
+
+TEST(VelmoraRun, DebugLogCountsTheDrawCallsOfEveryFrame) {
+    auto dir = temp_dir("debug-log");
+    auto r = run_velmora("--headless --frames 3 --debug-log --data-dir " + dir.string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_NE(r.output.find("[debug] frame " + std::to_string(frame) + ": "), std::string::npos)
+            << r.output;
+    EXPECT_NE(r.output.find(" draw calls, "), std::string::npos) << r.output;
+    r = run_velmora("--headless --frames 3 --data-dir " + dir.string());
+    EXPECT_EQ(r.output.find("draw calls"), std::string::npos) << r.output;
 }
 
 TEST(VelmoraRun, ScriptPressesTheStartButtonHeadless) {
@@ -113,11 +153,11 @@ TEST(VelmoraRun, NewGameSavesWithZAndTheNextStartLoadsIt) {
     EXPECT_NE(dump.output.find("\"money\": 1000"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("\"PlayerOutData\""), std::string::npos) << dump.output;
 
-    // Loaded: on foot again, so the board button is there; boarding saves.
+    // Loaded: on foot again (boarding needs the player beside the ship,
+    // which the controller's ship round covers), and saving again works.
     write_text(dir / "load.txt",
                "at 0.3 press start/start_game\n"
-               "at 4 press game/player_controls/interactable_root/interact\n"
-               "at 4.5 press game/ship_controls/panel/out\n"
+               "at 4 key Z\n"
                "at 5 quit\n");
     r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "load.txt").string());
     EXPECT_EQ(r.exit_code, 0) << r.output;
@@ -194,6 +234,59 @@ TEST(VelmoraRun, StarMapAndCraftingFromTheHudEndInTheSave) {
     EXPECT_NE(dump.output.find("\"oxygen_addiional\""), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("\"count\": 17"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("\"count\": 18"), std::string::npos) << dump.output;
+}
+
+// Building by script: found a base, place ten floors at the aim point,
+// delete one, save; the next start builds the nine saved blocks again.
+TEST(VelmoraRun, ScriptedBaseKeepsItsBlocksOverAReload) {
+    auto dir = temp_dir("base");
+    std::string s =
+        "at 0.3 press start/privacy/accept\n"
+        "at 0.6 press start/start_game\n"
+        "at 5 press game/player_controls/control_panel/game/build\n"
+        "at 5.3 press base_building/create_base/window/yes\n"
+        "at 5.6 press base_building/base_name/window/create\n"
+        "at 6 press base_building/chose_block/window/scroll/list/0\n";
+    for (int i = 0; i < 10; ++i)
+        s += "at " + std::to_string(6.5 + 0.2 * i) +
+             " press game/player_controls/control_panel/building/build/place\n";
+    s += "at 8.6 press game/player_controls/control_panel/building/build/deleting\n"
+         "at 9 press game/player_controls/control_panel/building/deleting/delete\n"
+         "at 9.3 press game/player_controls/control_panel/building/deleting/back\n"
+         "at 9.6 press game/player_controls/control_panel/building/build/close\n"
+         "at 10 key Z\n"
+         "at 10.5 quit\n";
+    write_text(dir / "build.txt", s);
+    auto r =
+        run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "build.txt").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    auto count_blocks = [](const std::string& dump) {
+        int n = 0;
+        for (size_t at = dump.find("\"BaseBlock\""); at != std::string::npos;
+             at = dump.find("\"BaseBlock\"", at + 1))
+            ++n;
+        return n;
+    };
+    auto dump = run_velmora("--dump-save " + (dir / "save.sav").string());
+    ASSERT_EQ(dump.exit_code, 0) << dump.output;
+    EXPECT_EQ(count_blocks(dump.output), 9) << dump.output;
+    EXPECT_NE(dump.output.find("\"BaseInfo\""), std::string::npos);
+    // Ten floors of one steel each out of the twenty; the deleted one is not refunded.
+    EXPECT_NE(dump.output.find("\"count\": 10"), std::string::npos) << dump.output;
+
+    write_text(dir / "load.txt",
+               "at 0.3 press start/start_game\n"
+               "at 6 key Z\n"
+               "at 6.5 quit\n");
+    r = run_velmora("--headless --data-dir " + dir.string() + " --script " + (dir / "load.txt").string());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("': 9 blocks built"), std::string::npos) << r.output;
+    auto again = run_velmora("--dump-save " + (dir / "save.sav").string());
+    EXPECT_EQ(count_blocks(again.output), 9) << again.output;
+    EXPECT_EQ(again.output.substr(again.output.find("\"bases\"")).substr(0, 2000),
+              dump.output.substr(dump.output.find("\"bases\"")).substr(0, 2000))
+        << "the blocks stay where they were placed";
 }
 
 TEST(VelmoraRun, MalformedScriptNamesItsLine) {

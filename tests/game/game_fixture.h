@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bases/block_templates.h"
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
@@ -31,6 +32,7 @@ struct shipped_game_data {
     new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
     universe_data universe = load_universe_data(universe_data_folder());
     sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
+    base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
 
     static const shipped_game_data& get() {
         static const shipped_game_data data;
@@ -81,6 +83,7 @@ public:
         s.catalogue = &d.catalogue.catalogue;
         s.new_game = &d.new_game.content;
         s.universe = &d.universe;
+        s.base_blocks = &d.base_blocks.data;
         s.audio = &audio;
         s.input = &input;
         s.prefs = &prefs;

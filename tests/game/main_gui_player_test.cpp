@@ -339,7 +339,7 @@ TEST_F(OnFoot, BoardingRemovesTheCharacterAndLeavingMakesItAgain) {
     headless_game g(dir.path());
     ASSERT_TRUE(g.start());
     main_gui& mg = *g.mg;
-    ship_standin& ship = *mg.GetCurShipStandin();
+    spaceship& ship = *mg.GetCurSpaceship();
     platform::weak<character> first(mg.GetCurPlayer());
     ASSERT_TRUE(first);
     const size_t sources_on_foot = mg.settings_panel()->auds.size();
@@ -391,8 +391,13 @@ TEST_F(OnFoot, ThePlanetInfoPanelNamesThePlanetInView) {
     ASSERT_GE(planets.size(), 2u);
     EXPECT_EQ(info.planets.size(), planets.size() + (mg.planet_generator()->cur_station ? 1u : 0u));
 
+    // In a planet's region the panel is off; out of it, it names what the
+    // rig looks at.
+    platform::object* underfoot = &mg.GetCurPlayer()->cur_planet->owner();
+    EXPECT_FALSE(info.is_on);
+    mg.ShipNearSomeOrbit(false, *underfoot);
+    EXPECT_TRUE(info.is_on);
     // Turn the rig onto a planet other than the one underfoot.
-    const platform::object* underfoot = &mg.GetCurPlayer()->cur_planet->owner();
     const PlanetData* other = nullptr;
     for (const PlanetData& p : planets)
         if (p.planet_obj.get() != underfoot) other = &p;

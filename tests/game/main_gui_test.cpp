@@ -112,8 +112,8 @@ TEST_F(Controller, NewGameGivesTheStartingState) {
     ASSERT_EQ(s.spaceships.size(), 1u);
     EXPECT_EQ(s.spaceship_state->cur_ship, 0);
     EXPECT_EQ(s.inventorys.back(), s.spaceships[0]->GetInventory());
-    ASSERT_NE(mg.GetCurShipStandin(), nullptr);
-    EXPECT_EQ(mg.GetCurShipStandin()->ship_data, s.spaceships[0]);
+    ASSERT_NE(mg.GetCurSpaceship(), nullptr);
+    EXPECT_EQ(mg.GetCurSpaceship()->ship_data, s.spaceships[0]);
 
     // On foot, on the start planet, with the player controls shown.
     ASSERT_NE(mg.GetCurPlayer(), nullptr);
@@ -138,10 +138,10 @@ TEST_F(Controller, NewGameGivesTheStartingState) {
 
     // The ship stands 10 to 100 units from the player, the world re-centred on it.
     const float d =
-        glm::distance(mg.GetCurShipStandin()->owner().position(), mg.GetCurPlayer()->owner().position());
+        glm::distance(mg.GetCurSpaceship()->owner().position(), mg.GetCurPlayer()->owner().position());
     EXPECT_GE(d, 9.0f);
     EXPECT_LE(d, 101.0f);
-    EXPECT_LT(glm::length(mg.GetCurShipStandin()->owner().position()), 1.0f);
+    EXPECT_LT(glm::length(mg.GetCurSpaceship()->owner().position()), 1.0f);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "save.sav"));  // world entry does not save
 }
 
@@ -157,7 +157,7 @@ TEST_F(Controller, LoadedGameRestoresWhatWasSaved) {
         g.mg->SaveGameData();
         ASSERT_TRUE(std::filesystem::exists(dir.path() / "save.sav"));
         player_pos = g.mg->GetCurPlayer()->owner().position();
-        ship_pos = g.mg->GetCurShipStandin()->owner().position();
+        ship_pos = g.mg->GetCurSpaceship()->owner().position();
         system_seed = s.cur_system_seed;
     }
     headless_game g(dir.path());
@@ -173,12 +173,12 @@ TEST_F(Controller, LoadedGameRestoresWhatWasSaved) {
     EXPECT_EQ(s.inventorys.back(), s.spaceships[0]->GetInventory());
     EXPECT_EQ(s.awalable_base_blocks.size(), 3u);
     ASSERT_NE(mg.GetCurPlayer(), nullptr);
-    ASSERT_NE(mg.GetCurShipStandin(), nullptr);
+    ASSERT_NE(mg.GetCurSpaceship(), nullptr);
     // The body settles on the terrain's collider, cut from the level of
     // detail drawn at the time: it may lie some centimetres off the one the
     // first run stood on.
     EXPECT_LT(glm::distance(mg.GetCurPlayer()->owner().position(), player_pos), 0.1f);
-    EXPECT_LT(glm::distance(mg.GetCurShipStandin()->owner().position(), ship_pos), 1e-3f);
+    EXPECT_LT(glm::distance(mg.GetCurSpaceship()->owner().position(), ship_pos), 1e-3f);
     EXPECT_NE(mg.GetCurPlayer()->cur_planet.get(), nullptr);
     EXPECT_TRUE(mg.panel("game/player_controls")->active_self());
     EXPECT_FALSE(mg.save_damaged);
@@ -188,13 +188,13 @@ TEST_F(Controller, BoardingSavesWithoutThePlayerAndLoadsInTheShip) {
     {
         headless_game g(dir.path());
         ASSERT_TRUE(g.start());
-        g.mg->GoToShip(*g.mg->GetCurShipStandin());
+        g.mg->GoToShip(*g.mg->GetCurSpaceship());
         EXPECT_EQ(g.mg->GetCurPlayer(), nullptr);
         EXPECT_EQ(g.mg->game_save->player_data, nullptr);
         EXPECT_TRUE(g.mg->panel("game/ship_controls")->active_self());
         EXPECT_FALSE(g.mg->panel("game/player_controls")->active_self());
         EXPECT_EQ(g.mg->task_manager.places.back(), "ship");
-        EXPECT_EQ(g.mg->GetCurShipStandin()->player_in_sounds, 1);
+        EXPECT_EQ(g.mg->GetCurSpaceship()->state(), ShipState::stay);
     }
     save::save_file f(dir.path());
     save::load_result r = f.LoadGameData();
@@ -291,7 +291,7 @@ TEST_F(Controller, ShipInventoryReach) {
     headless_game g(dir.path());
     ASSERT_TRUE(g.start());
     main_gui& mg = *g.mg;
-    platform::object& ship = mg.GetCurShipStandin()->owner();
+    platform::object& ship = mg.GetCurSpaceship()->owner();
     platform::object& player = mg.GetCurPlayer()->owner();
     auto at = [&](float d) {
         player.set_position(ship.position() + platform::vec3(d, 0.0f, 0.0f));
@@ -309,7 +309,7 @@ TEST_F(Controller, ShipInventoryReach) {
     EXPECT_TRUE(at(48.9f));
     EXPECT_FALSE(at(49.0f));
 
-    mg.GoToShip(*mg.GetCurShipStandin());
+    mg.GoToShip(*mg.GetCurSpaceship());
     EXPECT_TRUE(mg.CheckCurShipAwalable());  // in the ship it is always in reach
 }
 
@@ -367,4 +367,25 @@ TEST(ControllerLanguage, ChosenInSettingsAndKeptForTheNextStart) {
     auto fresh = start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
     headless_game next(dir.path(), false, fresh.texts.get());
     EXPECT_EQ(fresh.texts->cur_lang().lang, "ru");
+}
+
+// The loading screen's bar follows the steps of building the world: it only
+// ever grows, passes through values between, and is full when the game shows.
+TEST_F(Controller, LoadingProgressGrowsWithTheStepsDone) {
+    headless_game g(dir.path());
+    g.seconds(0.2f);
+    EXPECT_EQ(g.mg->LoadingProgress(), 0.0f);
+    g.mg->StartGame();
+    float last = 0.0f;
+    std::vector<float> seen;
+    for (int i = 0; i < 30 * 10 && !g.mg->world_built; ++i) {
+        g.frame();
+        const float p = g.mg->LoadingProgress();
+        EXPECT_GE(p, last) << "frame " << i;
+        if (p != last) seen.push_back(p);
+        last = p;
+    }
+    ASSERT_TRUE(g.mg->world_built);
+    EXPECT_FLOAT_EQ(g.mg->LoadingProgress(), 1.0f);
+    EXPECT_GE(seen.size(), 3u) << "the bar moves in steps, not all at once";
 }

@@ -55,7 +55,7 @@ TEST_F(ControllerWorld, NewGameStandsOnTheRealGroundOfTheStartPlanet) {
     // The player and the ship stand on the terrain (or the sea), not on the
     // plain sphere: with relief of hundreds of units the two differ.
     const platform::vec3 player = mg.GetCurPlayer()->owner().position();
-    const platform::vec3 ship = mg.GetCurShipStandin()->owner().position();
+    const platform::vec3 ship = mg.GetCurSpaceship()->owner().position();
     EXPECT_NEAR(ground.HeightAbove(player), 0.0f, 0.5f);
     EXPECT_NEAR(ground.HeightAbove(ship), 0.0f, 0.5f);
     EXPECT_GT(rec->terrain_height, 1.0f);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include "bases/base_building.h"
+#include "bases/base_object.h"
 #include "game_fixture.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
@@ -167,6 +169,28 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
          [&](headless_game&) { press("natifications/bluprint_natif/window/close"); }},
         {"unreadable save", [](headless_game& h) { h.mg->save_damaged = true; },
          [](headless_game& h) { h.mg->save_damaged = false; }},
+        {"founding a base", [](headless_game& h) { h.mg->OpenBaseBuilding(); },
+         [&](headless_game&) { press("base_building/create_base/window/no"); }},
+        {"building a block",
+         [&](headless_game& h) {
+             h.mg->OpenBaseBuilding();
+             press("base_building/create_base/window/yes");
+             press("base_building/base_name/window/create");
+             press("base_building/chose_block/window/scroll/list/0");
+         },
+         [](headless_game& h) { h.mg->CloseBuilding(); }},
+        {"deleting blocks",
+         [&](headless_game& h) {
+             h.mg->OpenBaseBuilding();
+             press("base_building/chose_block/window/scroll/list/0");
+             h.mg->OpenDeleting();
+         },
+         [](headless_game& h) { h.mg->CloseBuilding(); }},
+        {"base terminal",
+         [](headless_game& h) {
+             if (base_object* b = h.mg->bases()->GetCurBase()) h.mg->bases()->OpenBasePoint(*b);
+         },
+         [](headless_game& h) { h.mg->bases()->CloseBasePoint(); }},
     };
     for (const screen_case& c : screens) {
         c.open(g);
@@ -181,9 +205,47 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
         settle(platform::cat("tech tree category ", category).c_str());
     }
     mg.CloseInventory();
+    mg.OpenBuildingTree();
+    settle("building tree");
+    mg.CloseInventory();
 
     press("game/player_controls/interactable_root/interact");
     settle("in the ship");
+}
+
+// Start opens and closes the settings; B closes whatever screen is up.
+TEST(GamepadMenus, StartTogglesTheSettingsAndBCloses) {
+    using platform::pad_button;
+    ASSERT_TRUE(ui::init_headless());
+    {
+        temp_folder dir;
+        headless_game g(dir.path());
+        g.with_ui = true;
+        ASSERT_TRUE(g.start());
+        main_gui& mg = *g.mg;
+        const auto tap = [&](pad_button b) {
+            g.input.inject_pad_button(b, true);
+            g.frame();
+            g.input.inject_pad_button(b, false);
+            g.frame();
+        };
+        const auto settings_up = [&] { return mg.settings_panel()->owner().active_in_hierarchy(); };
+        g.input.inject_pad_connected(true);
+        tap(pad_button::start);
+        EXPECT_TRUE(settings_up());
+        tap(pad_button::start);
+        EXPECT_FALSE(settings_up());
+        tap(pad_button::start);
+        tap(pad_button::b);
+        EXPECT_FALSE(settings_up());
+        mg.OpenInventory();
+        tap(pad_button::b);
+        EXPECT_FALSE(mg.ItemScreens()->any_open());
+        mg.OpenSpaceMap();
+        tap(pad_button::b);
+        EXPECT_FALSE(mg.SpaceMapIsOpen());
+    }
+    ui::shutdown();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiLayout,

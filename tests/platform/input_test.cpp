@@ -252,3 +252,39 @@ TEST(InputScreen, TouchesDownKeepTheirPlaceWhenTheScreenSizeArrivesLate) {
     in.begin_frame();
     EXPECT_EQ(in.find_touch(0)->delta, vec2(300.0f, 0.0f));
 }
+
+// The gamepad: sticks read zero inside the dead zone and full at the edge,
+// a press is seen for one frame, and unplugging lets go of everything.
+TEST(InputPad, DeadZonePressesAndUnplugging) {
+    using platform::pad_axis;
+    using platform::pad_button;
+    input_state in;
+    EXPECT_FALSE(in.pad_connected());
+    in.inject_pad_connected(true);
+    in.inject_pad_axis(pad_axis::left_x, 0.15f);
+    in.inject_pad_axis(pad_axis::left_y, -1.0f);
+    in.inject_pad_axis(pad_axis::right_x, 0.6f);
+    in.inject_pad_axis(pad_axis::right_trigger, 0.8f);
+    in.inject_pad_button(pad_button::a, true);
+    in.begin_frame();
+    EXPECT_TRUE(in.pad_connected());
+    EXPECT_EQ(in.pad_value(pad_axis::left_x), 0.0f);
+    EXPECT_FLOAT_EQ(in.pad_value(pad_axis::left_y), -1.0f);
+    EXPECT_FLOAT_EQ(in.pad_value(pad_axis::right_x), 0.5f);
+    EXPECT_FLOAT_EQ(in.pad_value(pad_axis::right_trigger), 0.8f);
+    EXPECT_TRUE(in.pad_pressed(pad_button::a));
+    in.begin_frame();
+    EXPECT_TRUE(in.pad_held(pad_button::a));
+    EXPECT_FALSE(in.pad_pressed(pad_button::a));
+    in.inject_pad_connected(false);
+    in.begin_frame();
+    EXPECT_FALSE(in.pad_connected());
+    EXPECT_FALSE(in.pad_held(pad_button::a));
+    EXPECT_EQ(in.pad_value(pad_axis::left_y), 0.0f);
+    EXPECT_EQ(in.pad_value(pad_axis::right_trigger), 0.0f);
+    // Plugged in again, nothing is held until it is pressed.
+    in.inject_pad_connected(true);
+    in.begin_frame();
+    EXPECT_TRUE(in.pad_connected());
+    EXPECT_FALSE(in.pad_held(pad_button::a));
+}

@@ -164,6 +164,28 @@ std::shared_ptr<collision_mesh> side_triangle() {
     return m;
 }
 
+// A sphere swept past the edge of a box that a thin ray misses: what keeps a
+// camera out of walls it only grazes.
+TEST(physics_sphere_cast, a_swept_sphere_touches_what_a_ray_beside_it_misses) {
+    query_scene q;
+    q.box("wall", {0, 0, 5}, 1);
+    q.box("player", {0, 0, 2}, 12);
+    const vec3 beside(0.7f, 0, 0);  // half a metre past the wall's edge
+    EXPECT_EQ(name_of(q.world.raycast(beside, {0, 0, 1}, 10.0f, ~layer_bit(12))), "none");
+    const auto hit = q.world.sphere_cast(beside, 0.3f, {0, 0, 1}, 10.0f, ~layer_bit(12));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->target->name(), "wall");
+    // The centre stops where the sphere touches the near face's edge.
+    EXPECT_GT(hit->distance, 4.0f);
+    EXPECT_LT(hit->distance, 4.5f);
+    // The player's own layer is looked through; nonsense sweeps hit nothing.
+    EXPECT_EQ(name_of(q.world.sphere_cast({0, 0, 0}, 0.3f, {0, 0, 1}, 10.0f, ~layer_bit(12))), "wall");
+    EXPECT_EQ(name_of(q.world.sphere_cast({0, 0, 0}, 0.3f, {0, 0, 1}, 10.0f)), "player");
+    EXPECT_FALSE(q.world.sphere_cast({0, 0, 0}, 0.0f, {0, 0, 1}, 10.0f));
+    EXPECT_FALSE(q.world.sphere_cast({0, 0, 0}, 0.3f, {0, 0, 0}, 10.0f));
+    EXPECT_FALSE(q.world.sphere_cast({0, 0, 0}, 0.3f, {0, 0, -1}, 10.0f));
+}
+
 TEST(physics_mesh, mirrored_mesh_is_hit_where_the_mirror_puts_it) {
     query_scene q;
     object& piece = q.s.create("piece");

@@ -126,6 +126,42 @@ TEST(CharacterCamera, RigFollowsTheCameraTargetLocked) {
     EXPECT_EQ(c.pitch(), c.min_pitch);
 }
 
+// The camera boom never ends inside something solid: a wall put behind the
+// player pulls it in at once, the ground stops it when looking up from
+// below, and it eases back out once the way is clear.
+TEST(CharacterCamera, BoomPullsInAtSolidsAndEasesBackOut) {
+    player_world w;
+    character& c = w.spawn({0, 1, 0});
+    w.seconds(1.0f);
+    const float full = glm::length(vec3(c.shoulder_offset, c.camera_height, c.camera_distance));
+    EXPECT_NEAR(c.boom(), full, 1e-3f) << "nothing in the way";
+
+    // A wall two metres behind the head, wider than the boom swings.
+    platform::object& wall = w.s.create("wall");
+    const platform::object& head = *c.owner().find("camera_yaw");
+    wall.set_position(head.position() - c.owner().forward() * 2.0f);
+    wall.set_rotation(c.owner().rotation());
+    wall.add<platform::box_collider>(vec3(8.0f, 8.0f, 0.5f));
+    w.physics.sync_transforms();
+    w.frames(1);
+    EXPECT_LT(c.boom(), 2.0f) << "pulled in on the frame the wall came";
+    EXPECT_GT(c.boom(), c.k_min_boom - 1e-3f);
+    const vec3 to_cam = c.camera_target()->position() - head.position();
+    EXPECT_LT(glm::dot(to_cam, -c.owner().forward()), 2.0f - 0.25f + 1e-3f) << "in front of the wall";
+
+    w.s.destroy(wall);
+    w.frames(1);
+    const float after_one = c.boom();
+    EXPECT_LT(after_one, full - 0.5f) << "eases out, does not jump";
+    w.seconds(2.0f);
+    EXPECT_NEAR(c.boom(), full, 0.05f);
+
+    // Looking up from below puts the camera low behind the player, never under the ground.
+    c.Look(0.0f, -500.0f);
+    w.seconds(0.5f);
+    EXPECT_GT(glm::length(c.camera_target()->position()), player_world::k_radius + c.k_camera_radius - 0.05f);
+}
+
 TEST(CharacterWater, SwimsSlowerFloatsAndBreathes) {
     player_world w(player_world::k_radius + 6.0f);  // 6 m of water over the ball
     character& c = w.spawn({0, 1, 0});

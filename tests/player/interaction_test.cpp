@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/log.h"
 #include "session_fixture.h"
+#include "terrain/planet_body.h"
+#include "universe/system_data.h"
 
 using platform::vec3;
 
@@ -179,6 +182,31 @@ TEST(MineralGroups, ADepositIsItsKindsRocksUnderOneChecker) {
     EXPECT_NE(rocks[0]->owner().local_position(), rocks[1]->owner().local_position());
 }
 
+TEST(MineralGroups, DepositsFollowTheKindsAndAnUnknownKindIsSkippedOnce) {
+    session_world w;
+    gen_planets_data kinds;
+    mineral_template gold;
+    gold.id = "mineral_gold";
+    gold.raw_material = RawMaterialType::gold;
+    gold.group = 2;
+    kinds.minerals.push_back(gold);
+    w.session->generator = &kinds;
+    planet& body = w.s.create("body").add<planet>();
+    w.session->HookPlanet(body);
+    PlanetResourceObject rec;
+    rec.res_type = ResourseObjectType::raw;
+    rec.count = 10;
+    rec.raw_material = RawMaterialType::gold;
+    platform::object* made = body.hooks.make_resource(rec, body.owner());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->get_all_in_children<mineral>(true).size(), 2u);
+    platform::log_capture logs;
+    rec.raw_material = RawMaterialType::platinum;  // no template
+    EXPECT_EQ(body.hooks.make_resource(rec, body.owner()), nullptr);
+    EXPECT_EQ(body.hooks.make_resource(rec, body.owner()), nullptr);
+    EXPECT_EQ(logs.count(platform::log_level::error, "no mineral template"), 1);
+}
+
 TEST(Interaction, ResourceObjectsAreGatheredWithTheInteractButton) {
     struct row {
         ResourseObjectType kind;
@@ -337,4 +365,53 @@ TEST(Controls, KeysAndFingersDriveTheCharacterTogether) {
     w.input.inject_touch(4, platform::touch_phase::began, jc.x, jc.y);
     w.frames(3);
     EXPECT_EQ(c.motor()->jumps(), 1);
+}
+
+// A gamepad drives what the keys and fingers do; a modal screen stops it.
+TEST(Controls, AGamepadWalksLooksFiresAndJumps) {
+    using platform::pad_axis;
+    using platform::pad_button;
+    session_world w;
+    character& c = w.spawn();
+    w.seconds(0.5f);
+    w.input.inject_pad_connected(true);
+    const vec3 start = c.owner().position();
+    const float yaw = c.yaw();
+    w.input.inject_pad_axis(pad_axis::left_y, 1.0f);
+    w.input.inject_pad_axis(pad_axis::right_x, 1.0f);
+    w.seconds(1.0f);
+    EXPECT_GT(glm::length(c.owner().position() - start), 2.0f);
+    EXPECT_NE(c.yaw(), yaw);
+    w.input.inject_pad_axis(pad_axis::left_y, 0.0f);
+    w.input.inject_pad_axis(pad_axis::right_x, 0.0f);
+    w.input.inject_pad_axis(pad_axis::right_trigger, 1.0f);
+    w.input.inject_pad_button(pad_button::left_shoulder, true);
+    w.frames(1);
+    EXPECT_TRUE(c.cur_tool->is_shoot);
+    EXPECT_TRUE(c.is_runing);
+    w.input.inject_pad_axis(pad_axis::right_trigger, 0.0f);
+    w.input.inject_pad_button(pad_button::left_shoulder, false);
+    w.frames(1);
+    EXPECT_FALSE(c.cur_tool->is_shoot);
+    w.input.inject_pad_button(pad_button::a, true);
+    w.frames(3);
+    EXPECT_EQ(c.motor()->jumps(), 1);
+    w.input.inject_pad_button(pad_button::a, false);
+    w.seconds(1.5f);  // landed
+
+    // Behind a modal screen nothing moves; unplugged mid-walk, the walk stops.
+    player_controls& pc = *w.session->controls();
+    pc.suspended = true;
+    w.input.inject_pad_axis(pad_axis::left_y, 1.0f);
+    w.seconds(0.5f);
+    const vec3 held = c.owner().position();
+    w.seconds(0.5f);
+    EXPECT_LT(glm::length(c.owner().position() - held), 0.05f);
+    pc.suspended = false;
+    w.seconds(0.3f);
+    w.input.inject_pad_connected(false);
+    w.seconds(0.5f);
+    const vec3 unplugged = c.owner().position();
+    w.seconds(0.5f);
+    EXPECT_LT(glm::length(c.owner().position() - unplugged), 0.05f);
 }

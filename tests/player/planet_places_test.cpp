@@ -63,3 +63,20 @@ TEST(PlanetPlaces, EveryKindHasATemplateThatGreetsThePlayerOnEachArrival) {
         s.destroy(o);
     }
 }
+
+TEST(PlanetPlaces, TheScanMarksAPlaceWithItsKindsName) {
+    const universe_data data = load_universe_data(universe_data_folder());
+    ASSERT_TRUE(data.ok());
+    platform::scene s;
+    platform::physics_world world(s);
+    register_place_templates(s, data.generator, nullptr);
+    platform::object& o = s.instantiate(data.generator.planet_objects.front().id);
+    o.set_position({0.0f, 0.0f, 300.0f});
+    world.sync_transforms();
+    std::vector<std::string> found;
+    make_scan_sphere(
+        s, platform::vec3(0.0f), [&](ScanedObject& so) { found.push_back(scan_text_for(so, nullptr)); },
+        nullptr);
+    for (int i = 0; i < 70; ++i) s.step(1.0f / 30.0f);
+    EXPECT_EQ(found, std::vector<std::string>{"PlanetObject"});  // the tracker text without a text table
+}

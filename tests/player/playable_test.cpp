@@ -49,6 +49,9 @@ TEST(PlayableRoad, NewGameMineGatherCraftSaveLoad) {
     const BlueprintRawMaterial& bp = *save.blueprints_raw_materials[0];
 
     // The on-foot part on a ball of our own, far from the generated system.
+    // The game's own character stands still: the keys below are for ours
+    // (its beam would mine whatever of the real planet its view rests on).
+    mg.session()->controls()->suspended = true;
     platform::scene& s = *g.scene;
     platform::physics_world* world = platform::physics_world::of(s);
     std::unique_ptr<platform::physics_world> own_world;
@@ -130,7 +133,7 @@ TEST(PlayableRoad, NewGameMineGatherCraftSaveLoad) {
     EXPECT_FALSE(c.cur_tool->temp_desructable.get());
 
     // Gather the flower: walk up to it and press E.
-    place(flower.owner(), c.owner().position() - centre + c.owner().find("camera_yaw")->forward() * 3.0f);
+    place(flower.owner(), c.owner().position() - centre + c.owner().find("camera_yaw")->forward() * 2.5f);
     c.Look(0.0f, 25.0f - c.pitch());
     g.frame();
     g.frame();

@@ -1,7 +1,8 @@
 // A screenshot on the ground of a generated planet, for a person to look
 // at ($VELMORA_SHOT_DIR/player_ground.png): the astronaut with the HUD, a
 // mineral in the beam with its health follower, and the item banner of the
-// mineral mined just before.
+// mineral mined just before; then a plant harvested the same way
+// (plant_harvest.png) and the low-health overlay (low_health.png).
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,13 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
     planet& body = create_planet_body(s, record, *presets.shape_for("shape_hills", AtmosphereType::normal, 1),
                                       shipped_look_for(AtmosphereType::normal), r->shaders());
     apply_planet_bodies(&body);
+    // Plants harvested as the controller has them.
+    body.hooks.dress_plant = [&inv](platform::object& plant, const plant_template& kind, int count) {
+        auto& m = plant.add<mineral>();
+        m.raw_material = kind.raw_material;
+        m.can_scan = false;
+        m.Init(&inv, count);
+    };
     body.target = &rig;
     body.max_minerals_around = 0;
     auto& ground = body.owner().add<terrain_ground>();
@@ -155,8 +163,7 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
         m.owner().set_local_scale(vec3(1.6f));
         return m;
     };
-    auto aim = [&](const mineral& m) {
-        const vec3 at = m.owner().position() + m.owner().forward() * 0.8f;
+    auto aim_at = [&](const vec3& at) {
         for (int i = 0; i < 4; ++i) {
             const vec3 local = c.owner().find("camera_yaw")->inverse_transform_direction(at - rig.position());
             c.Look(std::atan2(local.x, local.z) * platform::k_rad_to_deg,
@@ -164,6 +171,8 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
             frame(false);
         }
     };
+    // A mineral's +Z points out of the ground.
+    auto aim = [&](const mineral& m) { aim_at(m.owner().position() + m.owner().forward() * 0.8f); };
     mineral& first = place_ahead(5.0f, 0.0f, RawMaterialType::copper);
     platform::weak<platform::object> first_obj(&first.owner());
     aim(first);
@@ -186,6 +195,48 @@ TEST(PlayerScreenshot, OnTheGroundWithHudBeamAndBanner) {
     const auto path = (d ? std::filesystem::path(d) : std::filesystem::current_path()) / "player_ground.png";
     ASSERT_TRUE(platform::write_png(shot, path, &error)) << error;
     std::printf("screenshot %s\n", path.c_str());
+
+    // A plant in the beam: the nearest one, worn down with its name shown.
+    session.PlayerShootEnd();
+    for (int i = 0; i < 30; ++i) frame(false);
+    const platform::object* tree = nullptr;
+    for (const PlanetPlantsDraw& slot : body.plants) {
+        const platform::object* o = slot.obj.get();
+        if (!o || !o->active_self() || !o->get<mineral>()) continue;
+        if (!tree || glm::distance(o->position(), c.owner().position()) <
+                         glm::distance(tree->position(), c.owner().position()))
+            tree = o;
+    }
+    ASSERT_NE(tree, nullptr);
+    const vec3 tree_up = platform::normalized(tree->position() - body.center());
+    const vec3 away = platform::normalized(glm::cross(tree_up, platform::k_forward));
+    const vec3 stand = platform::normalized(tree->position() + away * 11.0f - body.center());
+    c.owner().set_position(body.center() + body.GetPosOnSphere(stand) + stand * 0.5f);
+    physics.sync_transforms();
+    for (int i = 0; i < 30; ++i) frame(false);
+    platform::weak<mineral> crop(tree->get<mineral>());
+    aim_at(tree->position() + tree_up * 1.0f);  // the stem
+    c.Look(-35.0f, 0.0f);                       // the camera off the shoulder, the plant beside the astronaut
+    aim_at(tree->position() + tree_up * 1.0f);
+    session.PlayerShoot();
+    for (int i = 0; i < 40; ++i) frame(true);
+    EXPECT_TRUE(!crop || crop->health.cur_heath < 100);  // worn down, or already harvested
+    platform::image plant_shot;
+    ASSERT_TRUE(r->capture(plant_shot));
+    const auto plant_path =
+        (d ? std::filesystem::path(d) : std::filesystem::current_path()) / "plant_harvest.png";
+    ASSERT_TRUE(platform::write_png(plant_shot, plant_path, &error)) << error;
+    std::printf("screenshot %s\n", plant_path.c_str());
+
+    // Health critical: the damage screen's overlay at full strength.
+    session.PlayerShootEnd();
+    session.PlayerLowHealth(true);
+    for (int i = 0; i < 4; ++i) frame(true);
+    platform::image low_shot;
+    ASSERT_TRUE(r->capture(low_shot));
+    const auto low_path = (d ? std::filesystem::path(d) : std::filesystem::current_path()) / "low_health.png";
+    ASSERT_TRUE(platform::write_png(low_shot, low_path, &error)) << error;
+    std::printf("screenshot %s\n", low_path.c_str());
 }
 
 }  // namespace

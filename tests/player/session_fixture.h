@@ -83,16 +83,20 @@ struct session_world {
         m.owner().set_local_scale(platform::vec3(2.0f));
         return m;
     }
-    // Aims the view at a world point from the camera.
+    // Aims the view at a world point from the camera: turn and pitch, a few
+    // times over, since the camera sits beside the head and moves as it turns.
     void aim_at(character& c, const platform::vec3& p) {
         frames(1);
-        const platform::vec3 d = p - rig->position();
-        const platform::object& yaw = *c.owner().find("camera_yaw");
-        const platform::vec3 local = yaw.inverse_transform_direction(d);
-        const float pitch =
-            -std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * platform::k_rad_to_deg;
-        c.Look(0.0f, pitch - c.pitch());
-        frames(1);
+        for (int i = 0; i < 4; ++i) {
+            const platform::vec3 d = p - rig->position();
+            const platform::object& yaw = *c.owner().find("camera_yaw");
+            const platform::vec3 local = yaw.inverse_transform_direction(d);
+            const float turn = std::atan2(local.x, local.z) * platform::k_rad_to_deg;
+            const float pitch = -std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) *
+                                platform::k_rad_to_deg;
+            c.Look(turn, pitch - c.pitch());
+            frames(1);
+        }
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "terrain/planet_lod.h"
+#include "universe/scan_objects.h"
 
 using platform::vec3;
 
@@ -206,6 +207,57 @@ TEST(PlanetBody, PlantsStandRightAndRecycleOnlyWhatFellBehind) {
     EXPECT_GT(b.p->recycle_candidates, 50);
     b.frames(1);
     EXPECT_LT(b.p->recycle_candidates, 10);
+}
+
+TEST(PlanetBody, PlantsAreTheLooksKindsSolidAndUnderwaterKindsGrowInTheDeep) {
+    // Dry: the look's land kinds; flooded: its underwater kinds, every one.
+    for (const bool flooded : {false, true}) {
+        body_scene b(flooded, AtmosphereType::normal, vec3(0.0f), flooded);
+        ASSERT_FALSE(b.p->look.underwater_plants.empty());
+        int dressed = 0;
+        b.p->hooks.dress_plant = [&](platform::object&, const plant_template& kind, int count) {
+            ++dressed;
+            EXPECT_GE(count, int(platform::round_half_even(0.9f * float(kind.count))));
+            EXPECT_LE(count, int(platform::round_half_even(1.5f * float(kind.count))));
+        };
+        b.put_viewer({0.3f, 1.0f, 0.2f}, 1.8f);
+        b.frames(240);
+        const auto& kinds = flooded ? b.p->look.underwater_plants : b.p->look.plants;
+        int placed = 0;
+        for (const auto& slot : b.p->plants) {
+            const platform::object* o = slot.obj.get();
+            if (!o) continue;
+            ++placed;
+            EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(),
+                                    [&](const plant_template& k) { return k.id == o->name(); }))
+                << o->name() << (flooded ? " on the sea floor" : " on land");
+            EXPECT_NE(o->get<platform::capsule_collider>(), nullptr);
+            EXPECT_NEAR(glm::dot(o->up(), platform::normalized(o->position() - b.p->center())), 1.0f, 0.05f);
+        }
+        EXPECT_EQ(placed, b.p->plants_count);
+        EXPECT_EQ(dressed, placed);
+    }
+}
+
+TEST(PlanetBody, NoPlantStandsOnASpecialPlacesGround) {
+    body_scene b(false);
+    const vec3 dir = platform::normalized(vec3(0.3f, 1.0f, 0.2f));
+    platform::object& place = b.s.create("place", b.p->owner().find_child("objects"));
+    place.add<planet_object>().ground_plane_radius = 40.0f;
+    place.set_position(b.p->center() + b.p->GetPosOnSphere(dir));
+    b.p->planet_data.planet_objects.push_back({&place});
+    b.p->RefreshPlanetObjects();
+    b.put_viewer(dir, 1.8f);
+    b.frames(240);
+    int near = 0;
+    for (const auto& slot : b.p->plants) {
+        const platform::object* o = slot.obj.get();
+        if (o && glm::distance(o->position(), place.position()) < 55.0f) {
+            ++near;
+            EXPECT_FALSE(o->active_self());
+        }
+    }
+    EXPECT_GT(near, 0);
 }
 
 TEST(PlanetBody, ResourcesAppearWithinTheKeptRadiusAndStay) {

@@ -208,8 +208,13 @@ std::string start_system_bytes(const SpaceSystemInfo& start, std::int32_t start_
             return piece->built && !piece->need_renew;
         });
     };
-    for (int frame = 0; frame < 3000 && !all_built(); ++frame) real.frames(1);
-    EXPECT_TRUE(all_built());
+    // Built and settled: nothing asked for or on the way for a while.
+    int settled = 0;
+    for (int frame = 0; frame < 3000 && settled < 30; ++frame) {
+        real.frames(1);
+        settled = all_built() && home->mesh_generator->builds_in_flight() == 0 ? settled + 1 : 0;
+    }
+    EXPECT_EQ(settled, 30);
     for (const auto& piece : home->lod->lod.terrain_pieces) {
         put_bytes(bytes, std::span<const vec3>(piece->originalVertices));
         put_bytes(bytes, std::span<const std::uint32_t>(piece->originalTriangles));

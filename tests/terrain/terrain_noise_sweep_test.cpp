@@ -142,6 +142,12 @@ TEST(NoiseSweep, EveryPointGivesTheSameBitsAsThePlainForm) {
                              bits.uniform(-r.extent, r.extent));
                 ASSERT_EQ(bits_of(n.Evaluate(p)), bits_of(plain_noise(n, p)))
                     << "seed " << seed << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
+                // Two at once: the lanes may not leak into each other.
+                const vec3 q = p * -0.37f + vec3(1.0f, 0.0f, 0.0f);
+                const auto both = n.Evaluate(p, q);
+                ASSERT_EQ(bits_of(both[0]), bits_of(plain_noise(n, p)));
+                ASSERT_EQ(bits_of(both[1]), bits_of(plain_noise(n, q)))
+                    << "seed " << seed << " at (" << q.x << ", " << q.y << ", " << q.z << ")";
             }
         }
         for (int x = -6; x <= 6; ++x) {
@@ -150,10 +156,25 @@ TEST(NoiseSweep, EveryPointGivesTheSameBitsAsThePlainForm) {
                     const vec3 p(x * 0.5f, y * 0.5f, z * 0.25f);
                     ASSERT_EQ(bits_of(n.Evaluate(p)), bits_of(plain_noise(n, p)))
                         << "seed " << seed << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
+                    ASSERT_EQ(bits_of(n.Evaluate(p, -p)[0]), bits_of(plain_noise(n, p)));
+                    ASSERT_EQ(bits_of(n.Evaluate(-p, p)[1]), bits_of(plain_noise(n, p)));
                 }
             }
         }
     }
+}
+
+TEST(NoiseSweep, SignedZerosAndNonFinitePointsGiveThePlainBits) {
+    const Noise n(20240611);
+    const float odd[] = {0.0f, -0.0f, 1.0f, -2.0f, INFINITY, -INFINITY, NAN, 3.0e9f, -3.0e9f};
+    for (float x : odd)
+        for (float y : odd)
+            for (float z : {0.0f, -0.0f, 0.5f, NAN}) {
+                const vec3 p(x, y, z);
+                const std::uint32_t want = bits_of(plain_noise(n, p));
+                ASSERT_EQ(bits_of(n.Evaluate(p)), want) << x << ", " << y << ", " << z;
+                ASSERT_EQ(bits_of(n.Evaluate(p, vec3(0.25f))[0]), want) << x << ", " << y << ", " << z;
+            }
 }
 
 TEST(PowSweep, EveryInputGivesTheSameBitsAsThePlainForm) {

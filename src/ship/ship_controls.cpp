@@ -1,0 +1,174 @@
+#include "ship/ship_controls.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "hud/hud_skin.h"
+#include "platform/ui.h"
+
+using platform::vec2;
+
+platform::input_state& ship_controls::in() const {
+    return input ? *input : platform::input();
+}
+
+void ship_controls::SetThrottle(float t) {
+    m_throttle = std::clamp(t, 0.0f, 1.0f);
+    if (on_gas_change) on_gas_change(m_throttle);
+}
+
+void ship_controls::Layout(vec2 screen) {
+    m_laid_out = screen;
+    const float u = std::min(screen.x, screen.y) / 720.0f;
+    const float b = 110.0f * u;
+    const float gap = 18.0f * u;
+    const bool portrait = screen.x < screen.y;
+    const vec2 br = screen - vec2(gap, gap + b * 0.9f);
+    throttle_region = {{br.x - b * 0.7f, br.y - b * 3.2f}, {br.x, br.y}};
+    if (portrait) {
+        // Upright, the bottom belongs to the panel: the roll buttons sit
+        // above the throttle, the stick over the middle left.
+        rot_stick.region = {{0.0f, screen.y * 0.3f}, {screen.x * 0.62f, screen.y * 0.8f}};
+        const float top = throttle_region.min.y - gap;
+        roll_right.region = {{br.x - b, top - b}, {br.x, top}};
+        roll_left.region = {{roll_right.region.min.x - gap - b, top - b},
+                            {roll_right.region.min.x - gap, top}};
+    } else {
+        rot_stick.region = {{0.0f, screen.y * 0.35f}, {screen.x * 0.36f, screen.y * 0.86f}};
+        roll_right.region = {{throttle_region.min.x - gap - b, br.y - b},
+                             {throttle_region.min.x - gap, br.y}};
+        roll_left.region = {{roll_right.region.min.x - gap - b, br.y - b},
+                            {roll_right.region.min.x - gap, br.y}};
+    }
+    rot_stick.normalize = false;
+    rot_stick.floating = true;
+    rot_stick.max_range = 80.0f * u;
+    roll_left.label = "<";
+    roll_right.label = ">";
+}
+
+void ship_controls::on_disable() {
+    rot_stick.release();
+    roll_left.release();
+    roll_right.release();
+    m_throttle_finger.release();
+    if (m_roll != 0 && on_roll_up) on_roll_up();
+    if (m_scan_held && on_scan_up) on_scan_up();
+    m_roll = 0;
+    m_scan_held = false;
+    m_steer = vec2(0.0f);
+}
+
+void ship_controls::on_update(float dt) {
+    platform::input_state& st = in();
+    const vec2 screen = st.screen_size();
+    if (screen != m_laid_out) Layout(screen);
+
+    roll_left.update(st);
+    roll_right.update(st);
+    if (const platform::touch* t = m_throttle_finger.update(st, throttle_region, this)) {
+        const float h = std::max(throttle_region.size().y, 1.0f);
+        SetThrottle(1.0f - (t->position.y - throttle_region.min.y) / h);
+    }
+    rot_stick.update(st);
+
+    using platform::key;
+    vec2 keys(0.0f);
+    if (st.key_held(key::right)) keys.x += 1.0f;
+    if (st.key_held(key::left)) keys.x -= 1.0f;
+    if (st.key_held(key::up)) keys.y += 1.0f;
+    if (st.key_held(key::down)) keys.y -= 1.0f;
+    m_steer = rot_stick.axis() + keys;
+    if (glm::length(m_steer) > 1.0f) m_steer = glm::normalize(m_steer);
+
+    float gas = 0.0f;
+    if (st.key_held(key::w)) gas += 1.0f;
+    if (st.key_held(key::s)) gas -= 1.0f;
+    if (gas != 0.0f) SetThrottle(m_throttle + gas * key_throttle_speed * dt);
+
+    // Left rolls the left wing down: a positive turn about the nose.
+    const int roll = (roll_left.held() || st.key_held(key::q) ? 1 : 0) -
+                     (roll_right.held() || st.key_held(key::e) ? 1 : 0);
+    if (roll != m_roll) {
+        m_roll = roll;
+        if (roll != 0 && on_roll_down) on_roll_down(roll);
+        if (roll == 0 && on_roll_up) on_roll_up();
+    }
+
+    if (platform::ui::initialized()) draw_widgets();
+}
+
+void ship_controls::draw_widgets() const {
+    platform::draw(rot_stick);
+    platform::draw(roll_left);
+    platform::draw(roll_right);
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    const platform::rect& r = throttle_region;
+    dl->AddRectFilled({r.min.x, r.min.y}, {r.max.x, r.max.y}, IM_COL32(20, 28, 40, 120), 10.0f);
+    const float y = r.max.y - r.size().y * m_throttle;
+    dl->AddRectFilled({r.min.x, y}, {r.max.x, r.max.y}, IM_COL32(255, 150, 60, 170), 10.0f);
+    dl->AddRect({r.min.x, r.min.y}, {r.max.x, r.max.y}, IM_COL32(255, 255, 255, 90), 10.0f, 0, 2.0f);
+    dl->AddRectFilled({r.min.x - 6.0f, y - 4.0f}, {r.max.x + 6.0f, y + 4.0f}, IM_COL32(255, 255, 255, 230),
+                      3.0f);
+}
+
+void ship_controls::DrawPanel(const ship_panel_labels& t) {
+    // One row along the bottom, under the ship rather than over it; a phone
+    // held upright stacks it in two columns.
+    const vec2 screen = platform::ui::screen_size();
+    const bool portrait = screen.x < screen.y;
+    float bw = 0.0f;
+    for (std::string_view l : {t.take_off, t.landing, t.leave, t.scan, t.space_map})
+        bw = std::max(bw, ImGui::CalcTextSize(l.data(), l.data() + l.size()).x);
+    bw += ImGui::GetStyle().FramePadding.x * 2.5f;
+    const int per_row = portrait ? 2 : 4;
+    int in_row = 0;
+    auto next = [&] {
+        if (++in_row < per_row)
+            ImGui::SameLine();
+        else
+            in_row = 0;
+    };
+    if (hud::begin_panel("game/ship_controls/panel", portrait ? vec2(0.02f, 0.985f) : vec2(0.45f, 0.975f),
+                         portrait ? vec2(0.0f, 1.0f) : vec2(0.5f, 1.0f), 0.0f, hud::panel_style::clear)) {
+        if (start_shown) {
+            if (hud::button("game/ship_controls/panel/start", t.take_off, bw, hud::tone::accent) && on_start)
+                on_start();
+            next();
+        }
+        if (landing_shown) {
+            if (hud::button("game/ship_controls/panel/landing", t.landing, bw, hud::tone::accent) &&
+                on_landing)
+                on_landing();
+            next();
+        }
+        if (!out_interactable) ImGui::BeginDisabled();
+        if (hud::button("game/ship_controls/panel/out", t.leave, bw) && on_out) on_out();
+        if (!out_interactable) ImGui::EndDisabled();
+        next();
+        if (scan_shown) {
+            // Held by a finger the scan runs while it is down; a scripted
+            // press starts it and lets it run to the end.
+            const bool clicked = hud::button("game/ship_controls/panel/scan_planet", t.scan, bw);
+            const bool down = ImGui::IsItemActivated();
+            const bool up = ImGui::IsItemDeactivated();
+            if ((down || (clicked && !m_scan_held)) && on_scan_down) on_scan_down();
+            if (down) m_scan_held = true;
+            if (up && m_scan_held) {
+                m_scan_held = false;
+                if (on_scan_up) on_scan_up();
+            }
+            next();
+        }
+        if (!space_map_interactable) ImGui::BeginDisabled();
+        if (hud::button("game/ship_controls/panel/space_map", t.space_map, bw) && on_space_map)
+            on_space_map();
+        if (!space_map_interactable) ImGui::EndDisabled();
+        if (scan_fill > 0.0f) {
+            if (in_row != 0) ImGui::NewLine();
+            ImGui::ProgressBar(std::clamp(scan_fill, 0.0f, 1.0f), ImVec2(-1.0f, 6.0f), "");
+        }
+    }
+    hud::end_panel();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The flight controls: a rotation stick on the left, two roll buttons and a
+// throttle slider on the right, and the panel of take-off, land, step out,
+// scan and star-map buttons. On desktop W/S move the throttle, the arrow
+// keys steer (a mouse drag on the stick too, as a finger), Q/E roll. Any of
+// them at once, one finger each; scripts drive it like a player would.
+//
+// A component on the HUD's "ship_controls": active only while the player
+// sits in the ship. The controller gives it its handlers and reads the
+// steering for the ship; the panel is drawn by DrawPanel inside a UI frame.
+// Main thread only.
+
+#include <functional>
+#include <string_view>
+
+#include "platform/input.h"
+#include "platform/scene.h"
+#include "platform/touch_widgets.h"
+
+struct ship_panel_labels {
+    std::string_view take_off, landing, leave, scan, space_map;
+};
+
+class ship_controls final : public platform::component {
+public:
+    platform::input_state* input = nullptr;  // none: the engine's
+    float key_throttle_speed = 0.5f;         // slider travel per second on W/S
+
+    // What the panel shows (the controller's ShipStartFly / ShipIsLanding / regions).
+    bool start_shown = true;
+    bool landing_shown = false;
+    bool out_interactable = true;
+    bool scan_shown = true;
+    bool space_map_interactable = true;
+    float scan_fill = 0.0f;  // 0..1 while a scan runs
+
+    platform::joystick rot_stick;
+    platform::hold_button roll_left, roll_right;
+    platform::rect throttle_region;
+
+    // Handlers: OnGasChange, RotateShipFingerDown/Up, StartFly,
+    // ShipStartLanding, OutFromShipButton, the scanner's press and release,
+    // OpenSpaceMap.
+    std::function<void(float)> on_gas_change;
+    std::function<void(int)> on_roll_down;
+    std::function<void()> on_roll_up;
+    std::function<void()> on_start, on_landing, on_out, on_scan_down, on_scan_up, on_space_map;
+
+    float throttle() const { return m_throttle; }
+    // Moves the slider (ShipSpeedReset puts it at 0) and tells the ship.
+    void SetThrottle(float t);
+    // The steering for this frame: the stick and the arrow keys, x yaw, y pitch.
+    platform::vec2 Steering() const { return m_steer; }
+
+    void Layout(platform::vec2 screen);
+    void on_update(float dt) override;
+    void on_disable() override;
+    void DrawPanel(const ship_panel_labels& labels);
+
+private:
+    platform::input_state& in() const;
+    void draw_widgets() const;
+    platform::finger_capture m_throttle_finger;
+    float m_throttle = 0.0f;
+    int m_roll = 0;
+    bool m_scan_held = false;
+    platform::vec2 m_steer{0.0f};
+    platform::vec2 m_laid_out{0.0f};
+};

@@ -1,0 +1,121 @@
+#pragma once
+// The flying ship's component: the flight model (ship_flight.h) driven once
+// per physics step against the ship's rigid body, the region it is in (a
+// planet or a station, held weakly so a system change never leaves it
+// dangling), contacts, the landing ray, the engine flames, the dust, the
+// landing gear and the engine sound. Using it (Iinteractable) boards it.
+//
+// The controller subscribes to its events and hooks; the ship knows nothing
+// of the controller. Built by LoadSpaceship (ship_builder.h). Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "save/interaction.h"
+#include "save/save_records.h"
+#include "ship/ship_flight.h"
+
+class space_station;
+
+// The layer of the ship's own colliders (rays that must not hit the ship
+// leave it out).
+inline constexpr int k_layer_ship = 14;
+
+// An engine flame: its child "fire" shows while the engine is on.
+class ship_tracer final : public platform::component {
+public:
+    bool on = false;
+    void OnOffTracer(bool b);
+};
+
+// The landing gear: out while standing and on paths, in during flight.
+class ship_chassis final : public platform::component {
+public:
+    bool open = true;
+    void Open();
+    void Close();
+    void on_update(float dt) override;  // eases the legs toward open or closed
+
+private:
+    float m_extend = 1.0f;
+};
+
+// The ship's synthesised clips (made once per audio device).
+struct ship_sounds {
+    platform::clip_handle start_fly_sound, fly_loop_sound, stop_fly_loop_sound, stop_fly_sound,
+        player_in_sound, player_out_sound, enter_to_atmosphere_sound;
+    static ship_sounds make(platform::audio_device& device);
+};
+
+// Where the player gets out, and on what.
+struct ship_exit {
+    platform::vec3 position{0.0f};
+    platform::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    platform::object* planet = nullptr;
+    platform::object* station = nullptr;
+};
+
+class spaceship final : public platform::component, public Iinteractable {
+public:
+    ship_flight flight;
+    std::shared_ptr<SpaceshipData> ship_data;
+    platform::weak<platform::object> cur_planet;
+    platform::weak<space_station> temp_station;
+    platform::layer_mask planet_layer = ~platform::layer_bit(k_layer_ship);
+    platform::weak<platform::object> out_pos, weapon_pos, camera_target, landing_effect, amoshere_effect;
+    std::vector<platform::weak<ship_tracer>> tracers;
+    platform::weak<ship_chassis> chassis;
+    platform::weak<platform::audio_source> engine;
+    ship_sounds sounds;
+
+    // Events and hooks (the controller's).
+    std::vector<std::function<void()>> IsLanding, IsStartFly;
+    std::function<void()> on_interact;                 // GoToShip with this ship
+    std::function<void()> on_speed_reset;              // ShipSpeedReset after a knock
+    std::function<void(const ship_exit&)> on_get_out;  // the controller's OutFromShip
+    // The joystick the frame's steering comes from (the ship controls').
+    std::function<platform::vec2()> rot_joystic;
+
+    // --- operations ---------------------------------------------------------
+    void Init(ShipState cur_state);
+    void SetRotation(const platform::quat& q);
+    void GasInput(float f) { flight.GasInput(f); }
+    void RotationInput(float s) { flight.RotationInput(s); }
+    void SetInOrbit(bool b, platform::object& owner);
+    // False when the ship cannot take off now (not standing, or a station
+    // with no lane to leave by).
+    bool StartToFly();
+    bool StartLanding(bool force);
+    void GoToLanding(std::vector<platform::weak<platform::object>> poses, space_station* station);
+    // The player leaves; false when there is nowhere to stand.
+    bool OutFromShip();
+    void Interact() override;
+    void ResetPosiion();
+    void PlayerInSound();
+    void PlayerOutSound();
+    platform::object* GetCurPlanet() const { return cur_planet.get(); }
+    space_station* GetCurStation() const { return temp_station.get(); }
+    bool IsNearOrbit() const { return flight.near_orbit; }
+    ShipState state() const { return flight.state; }
+
+    // Copies the region state (planet, station, lane, orbit) of the ship this
+    // one replaces, so a rebuild keeps where it is.
+    void TakeRegionFrom(spaceship& old);
+
+    void on_fixed(float dt) override;
+    void on_update(float dt) override;
+    void on_contact(const platform::contact& c) override;
+
+private:
+    void apply_kind();
+    void handle(std::uint32_t events);
+    void set_flames(bool on);
+    void dust(bool on);
+    std::unique_ptr<flight_planet> probe() const;
+};
