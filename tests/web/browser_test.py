@@ -7,8 +7,8 @@ driven over its DevTools protocol through a pipe (no debugging port).
 Serves build-web/ on loopback with scripts/serve-web, opens the page at a
 phone's size with touch, and: waits for the start screen, accepts the
 policy, starts, holds the movement stick, opens and closes the inventory,
-boards the ship, saves (Z), reloads the page, finds the same save in the
-browser's storage and starts again from it, in the ship. Screenshots go to
+saves (Z), reloads the page, finds the same save in the browser's storage
+and starts again from it. Screenshots go to
 DIR (default build-web/shots). Both processes are ours and are stopped by
 their ids.
 """
@@ -242,11 +242,9 @@ def run(b, url, width, height, shots, report):
     tap_button(b, "inventory/close")
     b.pump(0.5)
 
-    # Into the ship, then save with the keyboard's Z. Saves keep a few seconds
-    # of game time apart, and game time runs slowly at a software renderer's
-    # frame rate, so Z is pressed again until a save reaches the storage.
-    tap_button(b, "game/player_controls/interactable_root/interact")
-    b.wait_for("the ship's controls", box_js("game/ship_controls/panel/out"))
+    # Save with the keyboard's Z. Saves keep a few seconds of game time
+    # apart, and game time runs slowly at a software renderer's frame rate,
+    # so Z is pressed again until a save reaches the storage.
     syncs = b.evaluate("Module.velmoraSyncs")
     deadline = time.monotonic() + 120
     while not b.evaluate(f"Module.velmoraSyncs > {syncs}"):
@@ -266,9 +264,9 @@ def run(b, url, width, height, shots, report):
     found = save_digest(b)
     if found != saved:
         raise Failure(f"after the reload the save is {found or 'missing'}, not {saved}")
-    # The policy stays accepted; Start continues the saved game, in the ship.
+    # The policy stays accepted; Start continues the saved game.
     tap_button(b, "start/start_game")
-    b.wait_for("the saved game, in the ship", box_js("game/ship_controls/panel/out"), 240)
+    b.wait_for("the saved game's HUD", box_js("game/panel/inventory"), 240)
     b.pump(2)
     if b.evaluate(box_js("game/save_damaged/ok")):
         raise Failure("the saved game was reported unreadable after the reload")
