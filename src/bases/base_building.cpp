@@ -138,9 +138,15 @@ void base_building::CreateNewBaseButton() {
     click();
     screens.create_base = false;
     screens.base_name = true;
+    // The name generator draws from the shared generator: seed it with the
+    // clock for the name, then put it back where it was, or the clock would
+    // decide what the world draws next.
+    platform::xorshift_random& shared = platform::global_random();
+    const platform::xorshift_state before = shared.state();
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    platform::global_random().set_seed(static_cast<std::int32_t>(static_cast<std::uint32_t>(ticks)));
+    shared.set_seed(static_cast<std::int32_t>(static_cast<std::uint32_t>(ticks)));
     temp_base_name = name_generator::GenSystemName(0);
+    shared.set_state(before);
 }
 
 void base_building::SetNewBaseName(std::string n) {

@@ -14,6 +14,7 @@
 #include "items/catalogue_load.h"
 #include "items/inventory.h"
 #include "platform/physics.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -160,6 +161,15 @@ TEST_F(BaseEditor, NoGroundUnderTheFoundingPointFoundsNothing) {
     EXPECT_EQ(closed, 1) << "the editor closes";
     EXPECT_FALSE(editor->screens.chose_block);
     EXPECT_EQ(editor->state, BaseBuiderState::wait);
+}
+
+// The default name comes from the clock, the world's draws do not.
+TEST_F(BaseEditor, NamingLeavesTheSharedGeneratorAlone) {
+    platform::global_random().set_seed(1234);
+    const platform::xorshift_state before = platform::global_random().state();
+    editor->CreateNewBaseButton();
+    EXPECT_FALSE(editor->temp_base_name.empty());
+    EXPECT_TRUE(platform::global_random().state() == before);
 }
 
 TEST_F(BaseEditor, PlacingSnapsPaysAndNeedsARelease) {
@@ -325,6 +335,27 @@ TEST_F(BaseEditor, AnOwnBaseIsDecidedByTheSaveAlone) {
     EXPECT_EQ(editor->bases_in_system.size(), 1u);
     // And it never blocks its owner's place.
     EXPECT_TRUE(editor->CheckNewBasePos({1.0f, 0.0f, 0.0f}, 77));
+}
+
+// The terminal: the owner may dismantle (record and object go) and is told
+// when a base is too small to share; a visitor only sees the base.
+TEST_F(BaseEditor, TerminalViewsAndDismantling) {
+    base_object* mine = found();
+    ASSERT_NE(mine, nullptr);
+    mine->owner().find_child(k_base_terminal)->get<base_point>()->Interact();
+    ASSERT_TRUE(editor->screens.base_terminal);
+    EXPECT_EQ(editor->temp_base_point.get(), mine);
+    editor->share_base = [](const BaseData&) { return true; };
+    editor->ShareBase();
+    EXPECT_TRUE(editor->screens.base_is_small) << "no blocks yet";
+    EXPECT_FALSE(editor->screens.share_base_complete);
+    editor->CloseBaseIsSmall();
+    editor->RemoveBaseButton();
+    editor->RemoveBaseYes();
+    EXPECT_TRUE(save.bases.empty());
+    EXPECT_FALSE(editor->GetCurBase());
+    EXPECT_TRUE(editor->bases_in_system.empty());
+    EXPECT_FALSE(editor->screens.base_terminal);
 }
 
 TEST_F(BaseEditor, UnlockingTwiceKeepsTheList) {
