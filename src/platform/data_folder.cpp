@@ -210,7 +210,6 @@ bool write_file_atomic(const fs::path& path, std::string_view contents) {
     return true;
 }
 
-<<<<<<< HEAD
 void persist_data_folder() {
 #ifdef __EMSCRIPTEN__
     // At once: the page may be closed any time.
@@ -218,7 +217,8 @@ void persist_data_folder() {
         if (Module.velmoraSyncData) Module.velmoraSyncData();
     });
 #endif
-=======
+}
+
 namespace {
 
 // "<anything>.tmp<digits>": what write_file_atomic and the save leave behind
@@ -257,7 +257,6 @@ std::unique_ptr<data_folder_lock> data_folder_lock::acquire(const fs::path& fold
 
 data_folder_lock::~data_folder_lock() {
     ::close(m_fd);  // releases the lock
->>>>>>> main
 }
 
 }  // namespace platform
