@@ -137,6 +137,9 @@ TEST_F(save_file_test, a_bad_file_that_cannot_be_moved_is_never_written_over) {
 }
 
 TEST_F(save_file_test, a_fifo_in_place_of_the_save_is_refused_without_waiting) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's file systems have no FIFOs";
+#endif
     ASSERT_EQ(::mkfifo((dir / "save.sav").c_str(), 0600), 0);
     save::save_file file(dir);
     auto r = file.LoadGameData();  // would hang on a blocking open
