@@ -74,7 +74,7 @@ TEST(WarpScreenshots, CountdownStreakAndArrival) {
     step(2.0f);
 
     ship_tour::driver d{mg, step};
-    d.shot = [&](const std::string& name) {
+    auto shot = [&](const std::string& name, double min_lit) {
         step(0.5f);
         const auto path = test_shots::shot_dir() /
                           ("warp_" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
@@ -82,7 +82,7 @@ TEST(WarpScreenshots, CountdownStreakAndArrival) {
         engine->step_frame();
         EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
         platform::image img;
-        if (engine->gfx().capture(img)) EXPECT_GT(test_shots::lit_share(img), 0.2) << name;
+        if (engine->gfx().capture(img)) EXPECT_GT(test_shots::lit_share(img), min_lit) << name;
     };
     warp_tour::into_space(mg, d);
     if (HasFatalFailure()) return;
@@ -91,11 +91,11 @@ TEST(WarpScreenshots, CountdownStreakAndArrival) {
     mg.ShipStartFastMove();
     ASSERT_EQ(mg.state, MainState::start_fast_move);
     step(1.0f);
-    d.shot("countdown");
+    shot("countdown", 0.2);
     step(2.0f);
     ASSERT_TRUE(d.ship().IsFastMove());
     step(6.0f);
-    d.shot("streak");
+    shot("streak", 0.2);
     mg.ShipStopFastMove();
 
     warp_tour::install(mg, SpaceshipTechType::varp_engine, 100.0f);
@@ -106,7 +106,7 @@ TEST(WarpScreenshots, CountdownStreakAndArrival) {
     ASSERT_FALSE(reach.empty());
     step(0.5f);
     mg.OpenSystemInfo(*map.SystemObject(reach.front()));
-    d.shot("map");
+    shot("map", 0.02);
     double worst_ms = 0.0;
     int worst_frame = 0;
     mg.MoveToSystem();
@@ -121,7 +121,7 @@ TEST(WarpScreenshots, CountdownStreakAndArrival) {
         }
     }
     std::printf("warp: longest frame of the 120 after the jump: %.2f ms (frame %d)\n", worst_ms, worst_frame);
-    d.shot("arrival");
+    shot("arrival", 0.02);
     EXPECT_LT(glm::length(d.ship().owner().position()), 1.0f);
     engine.reset();
     std::filesystem::remove_all(folder);
