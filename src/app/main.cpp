@@ -21,6 +21,7 @@
 #include "save/save_dump.h"
 #include "ship/ship_parts.h"
 #include "ship/space_station.h"
+#include "terrain/terrain_presets.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -85,7 +86,7 @@ game_settings load_game_settings(const std::filesystem::path& path) {
 
 // Shipped data that does not load stops start-up with every problem listed.
 bool report(const std::vector<std::string>& errors) {
-    for (const std::string& e : errors) std::cerr << "velmora: " << e << "\n";
+    for (const std::string& e : errors) std::cerr << "velmora: " << platform::printable(e) << "\n";
     return errors.empty();
 }
 
@@ -118,6 +119,17 @@ int main(int argc, char** argv) {
         std::cerr << "velmora: cannot use the data folder '" << opts.data_dir << "'\n";
         return 2;
     }
+    // One game per data folder: a second one would interleave with the
+    // first one's saves and preferences.
+    std::unique_ptr<platform::data_folder_lock> folder_lock;
+    if (const std::filesystem::path& folder = platform::data_folder(); !folder.empty()) {
+        std::string lock_error;
+        folder_lock = platform::data_folder_lock::acquire(folder, lock_error);
+        if (!folder_lock) {
+            std::cerr << "velmora: " << platform::printable(lock_error) << "; exiting\n";
+            return 3;
+        }
+    }
 
     platform::set_target_frame_rate(k_game_frame_rate);
     platform::engine_config cfg;
@@ -141,9 +153,15 @@ int main(int argc, char** argv) {
     const ship_data_set ships = load_ship_data(ship_data_folder());
     const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
     const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
+    // Planets and every drawn thing need these; headless runs never compile
+    // the shaders, so their files are at least parsed here.
+    const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
+    platform::shader_registry shader_check;
+    const std::vector<std::string> shader_errors =
+        shader_check.load_directory(platform::default_shader_dir());
     if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
         !report(sounds.errors) | !report(ships.errors) | !report(stations.errors) |
-        !report(base_blocks.errors))
+        !report(base_blocks.errors) | !report(terrain.errors) | !report(shader_errors))
         return 1;
     // Checked against the catalogue, so only once that is sound.
     const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);

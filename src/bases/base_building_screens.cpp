@@ -8,6 +8,7 @@
 
 #include "bases/base_building.h"
 #include "bases/base_object.h"
+#include "bases/base_rules.h"
 #include "hud/hud_skin.h"
 #include "items/inventory.h"
 #include "platform/log.h"
@@ -132,7 +133,7 @@ void base_building::Draw() {
     if (screens.base_terminal && tb) {
         const BaseInfo* info = tb->info();
         const GameSave* s = save();
-        const bool own = info && s && info->user_id && s->user_id && *info->user_id == *s->user_id;
+        const bool own = info && s && IsOwnBase(*info, s->user_id.value_or(""));
         const std::string name = info ? info->name.value_or("") : "";
         if (screens.remove_base) {
             if (begin_window("game/base_point/remove_base")) {

@@ -50,6 +50,10 @@ bool ShowSharedBase(const BaseInfo& shared, std::span<const std::shared_ptr<Base
     return true;
 }
 
+bool MaxBasesReached(const GameSave& save, bool in_base_range, int max_bases) {
+    return !in_base_range && CountOwnBases(save) >= max_bases;
+}
+
 int CountOwnBases(const GameSave& save) {
     int n = 0;
     for (const auto& b : save.bases)

@@ -42,3 +42,8 @@ bool ShowSharedBase(const BaseInfo& shared, std::span<const std::shared_ptr<Base
 
 // Own bases in the save, over all systems.
 int CountOwnBases(const GameSave& save);
+
+// Starting to build away from every base shows the most-bases window once
+// the player owns `max_bases` bases anywhere; within a base's range the
+// limit does not apply (that base is edited, none is founded).
+bool MaxBasesReached(const GameSave& save, bool in_base_range, int max_bases);

@@ -24,6 +24,7 @@
 #include "platform/time.h"
 #include "player/camera_mover.h"
 #include "player/character.h"
+#include "save/save_checks.h"
 #include "ship/space_station.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
@@ -176,10 +177,9 @@ void main_gui::LoadGameData() {
             game_save = std::move(r.game);
             ApplyGameData();
             return;
-        case save::load_status::unreadable:
-            platform::log_warning(platform::cat("save: ", r.error, "; kept as '", r.kept_as.string(),
-                                                "'; starting a new game"));
+        case save::load_status::unreadable:  // the save file has logged why
             save_damaged = true;
+            save_left_in_place = !r.left_in_place.empty();
             GetStartData();
             return;
         case save::load_status::no_file:
@@ -301,6 +301,7 @@ void main_gui::PlaceShip(const surface_point& hit, platform::object& planet) {
 
 void main_gui::ApplyGameData() {
     GameSave& g = *game_save;
+    save::check_loaded_save(g);
     // Fields a file may leave empty that the running game needs.
     if (!g.spaceship_state) g.spaceship_state = std::make_shared<CurSpaceshipState>();
     for (InventoryType t : {InventoryType::tool, InventoryType::player}) {
@@ -511,8 +512,7 @@ void main_gui::SaveGameData() {
             break;
         case save::save_outcome::dropped:
             break;
-        case save::save_outcome::failed:
-            platform::log_error(platform::cat("save failed: ", last_save->error));
+        case save::save_outcome::failed:  // the save file has logged why
             break;
     }
 }

@@ -152,8 +152,9 @@ public:
     std::optional<FindPlanetResylt> find_planet_resylt;
     platform::weak<platform::object> planet_for_spawn;
     std::optional<SpaceSystemInfo> temp_space_system;
-    bool world_built = false;   // ActivateGameControls ran
-    bool save_damaged = false;  // the last load found an unreadable file
+    bool world_built = false;         // ActivateGameControls ran
+    bool save_damaged = false;        // the last load found an unreadable file
+    bool save_left_in_place = false;  // ... that could not be moved: this game saves under another name
     std::optional<save::save_result> last_save;
 
     // The ship editor's designs (a copy of the shipped ones per game run);

@@ -77,7 +77,7 @@ void main_gui::OpenBaseBuilding() {
     base_building* b = bases();
     if (!b || !game_save) return;
     PlaySound(SoundType::button_click);
-    if (!b->GetCurBase() && static_cast<int>(game_save->bases.size()) >= services.base_blocks->max_bases) {
+    if (MaxBasesReached(*game_save, b->GetCurBase() != nullptr, services.base_blocks->max_bases)) {
         b->MaxBuildingCountIncease(services.base_blocks->max_bases);
         set_active("game/player_controls", false);
         return;

@@ -221,7 +221,9 @@ void main_gui::draw_dialogs() {
         hud::modal_backdrop("game/save_damaged/backdrop", 0.45f);
         if (hud::begin_panel("game/save_damaged", {0.5f, 0.5f}, {0.5f, 0.5f}, hud::panel_width(0.85f, 520.0f),
                              hud::panel_style::modal)) {
-            hud::wrapped(t.GetWorld(WorldLabel::save_damaged), hud::tone::warning);
+            hud::wrapped(
+                t.GetWorld(save_left_in_place ? WorldLabel::save_left_in_place : WorldLabel::save_damaged),
+                hud::tone::warning);
             ImGui::Spacing();
             if (hud::button("game/save_damaged/ok", t.GetWorld(WorldLabel::ok), 0.0f, hud::tone::accent)) {
                 PlaySound(SoundType::button_click);

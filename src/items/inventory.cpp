@@ -1,6 +1,7 @@
 #include "items/inventory.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/log.h"
 #include "texts/localizator.h"
@@ -68,7 +69,9 @@ bool inventory::AddItemToInvenory(InventoryData& data, const Item& item, std::in
         return false;
     }
     if (const auto stack = FindSimularItem(data.inventory, item)) {
-        stack->count += count;
+        // Saturates: a stack near the top of the range stays there.
+        stack->count =
+            static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(stack->count) + count, INT32_MAX));
         return true;
     }
     if (is_full(&data)) {

@@ -46,6 +46,7 @@ struct item_screens::impl {
 
     // Inventory screen working state.
     InventoryData* temp_inventory = nullptr;
+    const InventoryData* misplaced_reported = nullptr;  // records off the grid are logged once
     std::shared_ptr<Item> temp_item;
     std::shared_ptr<Blueprint> temp_blueprint;
     CellType temp_cell_type = CellType::item;
@@ -254,9 +255,14 @@ struct item_screens::impl {
                     item ? OpenItemInfo(item) : OpenEmptyInventoryCell(i, CellType::item);
                 }
             }
-            for (const auto& r : d.inventory) {
-                if (r && (r->addres < 0 || r->addres >= d.max_inventory_cells))
-                    platform::log_warning("Cell NOT FIND");
+            if (misplaced_reported != &d) {
+                const auto off_grid =
+                    std::count_if(d.inventory.begin(), d.inventory.end(), [&](const auto& r) {
+                        return r && (r->addres < 0 || r->addres >= d.max_inventory_cells);
+                    });
+                if (off_grid > 0)
+                    platform::log_warning(platform::cat("Cell NOT FIND: ", off_grid, " records"));
+                misplaced_reported = &d;
             }
         }
         ImGui::EndGroup();

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,15 +136,30 @@ std::optional<fs::path> data_dir_argument(std::span<const char* const> args) {
     return found;
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+std::optional<std::string> read_file(const fs::path& path, std::size_t max_bytes) {
+    // Non-blocking, so a FIFO in a file's place is refused rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= max_bytes) {
+        std::string text(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t got = 0;
+        bool failed = false;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed = n < 0;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+        if (!failed) out = std::move(text);
+    }
+    ::close(fd);
+    return out;
 }
 
 void fail_atomic_writes_at(atomic_write_step step) {
@@ -180,6 +198,46 @@ bool write_file_atomic(const fs::path& path, std::string_view contents) {
     if (std::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno_text(), -1);
     sync_folder(dir);
     return true;
+}
+
+namespace {
+
+// "<anything>.tmp<digits>": what write_file_atomic and the save leave behind
+// when killed mid-write.
+bool is_stale_temporary(const std::string& name) {
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0 || at + 4 == name.size()) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at + 4), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::unique_ptr<data_folder_lock> data_folder_lock::acquire(const fs::path& folder, std::string& error) {
+    const fs::path file = folder / "velmora.lock";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = cat("cannot open '", file.string(), "': ", errno_text());
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK
+                    ? cat("the data folder '", folder.string(), "' is in use by another running game")
+                    : cat("cannot lock '", file.string(), "': ", errno_text());
+        ::close(fd);
+        return nullptr;
+    }
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!is_stale_temporary(name) || !e.is_regular_file(ec)) continue;
+        if (fs::remove(e.path(), ec)) log_info(cat("removed '", name, "', left by an unfinished write"));
+    }
+    return std::unique_ptr<data_folder_lock>(new data_folder_lock(fd));
+}
+
+data_folder_lock::~data_folder_lock() {
+    ::close(m_fd);  // releases the lock
 }
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 // unless the app overrides it (command line `--data-dir DIR`). It is created
 // when first needed. Main thread only.
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,8 +40,10 @@ std::optional<std::filesystem::path> data_dir_argument(std::span<const char* con
 // the build was made from. Read-only to the game.
 std::filesystem::path shipped_data_folder();
 
-// Whole-file read; none when the file is missing or unreadable.
-std::optional<std::string> read_file(const std::filesystem::path& path);
+// Whole-file read; none when the file is missing, unreadable, not a regular
+// file (the open never blocks on a FIFO) or larger than `max_bytes`.
+std::optional<std::string> read_file(const std::filesystem::path& path,
+                                     std::size_t max_bytes = std::size_t(64) << 20);
 
 // Replaces `path` with `contents` so that a crash or failure at any moment
 // leaves either the old file or the new one, never a mix: the bytes go to a
@@ -52,5 +56,23 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view conte
 // open (the temporary file), write, sync, rename.
 enum class atomic_write_step { none, open, write, sync, rename, count };
 void fail_atomic_writes_at(atomic_write_step step);
+
+// One game per data folder: an exclusive lock on "<folder>/velmora.lock"
+// held while this object lives. The lock goes with the process, so a crash
+// leaves nothing to clear. Once it is held, temporary files of writes that
+// never finished ("<name>.tmp<digits>") are removed: no one else writes here.
+class data_folder_lock {
+public:
+    // Null when another process holds the folder or the lock file cannot be
+    // made; `error` says which.
+    static std::unique_ptr<data_folder_lock> acquire(const std::filesystem::path& folder, std::string& error);
+    ~data_folder_lock();
+    data_folder_lock(const data_folder_lock&) = delete;
+    data_folder_lock& operator=(const data_folder_lock&) = delete;
+
+private:
+    explicit data_folder_lock(int fd) : m_fd(fd) {}
+    int m_fd;
+};
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -67,14 +68,37 @@ bool set_log_file(const std::filesystem::path& path) {
     return s.file.is_open();
 }
 
+std::string printable(std::string_view text) {
+    static constexpr char k_hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += k_hex[c >> 4];
+            out += k_hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 void log(log_level level, std::string_view line) {
     auto& s = state();
     const std::lock_guard lock(s.mutex);
     if (level < s.min_level || level >= log_level::count) return;
+    const bool clean = std::none_of(line.begin(), line.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7f;
+    });
+    const std::string escaped = clean ? std::string() : printable(line);
+    const std::string_view out = clean ? line : std::string_view(escaped);
     if (s.sink) {
-        s.sink(level, line);
+        s.sink(level, out);
     } else {
-        default_sink(s, level, line);
+        default_sink(s, level, out);
     }
 }
 

@@ -33,7 +33,11 @@ void set_log_min_level(log_level level);
 // only, when the file cannot be opened. An empty path closes the file.
 bool set_log_file(const std::filesystem::path& path);
 
+// Control bytes of `line` (below 0x20, and 0x7f) reach the sink as \xHH:
+// lines quote file contents, which must not drive a terminal.
 void log(log_level level, std::string_view line);
+// The same escaping, for messages printed without the log.
+std::string printable(std::string_view text);
 inline void log_debug(std::string_view line) {
     log(log_level::debug, line);
 }

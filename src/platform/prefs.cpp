@@ -26,9 +26,12 @@ void prefs::load() {
     m_values.clear();
     std::error_code ec;
     if (!std::filesystem::exists(m_file, ec)) return;  // first run: nothing stored yet
-    const auto text = read_file(m_file);
+    // A handful of keys: anything near this size is not a preferences file.
+    constexpr std::size_t k_max_bytes = 64 * 1024;
+    const auto text = read_file(m_file, k_max_bytes);
     if (!text) {
-        log_warning(cat("preferences '", m_file.string(), "' unreadable; using defaults"));
+        log_warning(cat("preferences '", m_file.string(), "' unreadable, not a regular file or over ",
+                        k_max_bytes, " bytes; using defaults"));
         return;
     }
     const json root = json::parse(*text, nullptr, /*allow_exceptions=*/false);

@@ -3,7 +3,8 @@
 // data folder.
 //
 // The file is read once at open and written whole, atomically, by save().
-// Its content comes from outside, so a missing, unreadable or corrupt file
+// Its content comes from outside, so a missing, unreadable, oversized (over
+// 64 KiB) or corrupt file
 // gives an empty store (every getter returns its fallback) and one log line,
 // never a failure; entries with an unknown type or a bad value are skipped.
 // A getter asked for a key stored under another type returns its fallback.

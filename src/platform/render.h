@@ -275,6 +275,12 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
                                         std::vector<std::string>& errors,
                                         const std::filesystem::path& include_dir = {});
 
+// The text given to the GLSL compiler for one stage: the #version line (300
+// es, or 330 core on desktop GL), the stage's define, the precisions, then
+// the source with its file line numbers. Shared with the offline check.
+enum class shader_stage { vertex, fragment };
+std::string shader_stage_source(const shader_desc& d, shader_stage stage, bool es);
+
 // The shipped shader folder: $VELMORA_DATA_DIR/shaders when set, else the
 // source tree's data/shaders.
 std::filesystem::path default_shader_dir();

@@ -254,15 +254,11 @@ private:
         if (p.id) glDeleteProgram(p.id);
         p = gl_program{};
         p.version = s.version();
-        const std::string prelude = std::string(m_es ? "#version 300 es\n" : "#version 330 core\n");
-        const std::string precision = "precision highp float;\nprecision highp int;\n";
         std::string log_text;
-        const GLuint vs = compile_stage(
-            GL_VERTEX_SHADER, prelude + "#define VERTEX 1\n" + precision + "#line 1\n" + s.desc().source,
-            log_text);
+        const GLuint vs = compile_stage(GL_VERTEX_SHADER,
+                                        shader_stage_source(s.desc(), shader_stage::vertex, m_es), log_text);
         const GLuint fs = compile_stage(
-            GL_FRAGMENT_SHADER, prelude + "#define FRAGMENT 1\n" + precision + "#line 1\n" + s.desc().source,
-            log_text);
+            GL_FRAGMENT_SHADER, shader_stage_source(s.desc(), shader_stage::fragment, m_es), log_text);
         if (vs && fs) {
             p.id = glCreateProgram();
             glAttachShader(p.id, vs);

@@ -209,6 +209,12 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
     return d;
 }
 
+std::string shader_stage_source(const shader_desc& d, shader_stage stage, bool es) {
+    return cat(es ? "#version 300 es\n" : "#version 330 core\n",
+               stage == shader_stage::vertex ? "#define VERTEX 1\n" : "#define FRAGMENT 1\n",
+               "precision highp float;\nprecision highp int;\n#line 1\n", d.source);
+}
+
 std::filesystem::path default_shader_dir() {
     return shipped_data_folder() / "shaders";
 }

@@ -15,8 +15,10 @@ namespace save {
 
 std::string dump_save_json(const GameSave& game);
 
-// `velmora --dump-save FILE`: prints FILE's graph to `out` and returns 0, or
-// writes the reader's error to `err` and returns 2.
+// `velmora --dump-save FILE`: prints FILE's graph to `out` and returns 0;
+// writes the reader's error to `err` and returns 2 when FILE cannot be read
+// (a FIFO or other non-regular file included); returns 3 when `out` does not
+// take the dump (a full disk, a closed pipe).
 int dump_save_command(const std::string& path, std::ostream& out, std::ostream& err);
 
 }  // namespace save

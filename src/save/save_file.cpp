@@ -9,9 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/log.h"
 #include "save/nrbf_reader.h"
 #include "save/save_codec.h"
-#include "platform/log.h"
 
 namespace save {
 namespace {
@@ -64,7 +64,8 @@ bool rename_no_replace(const std::filesystem::path& from, const std::filesystem:
 
 file_bytes read_file_bytes(const std::filesystem::path& path) {
     file_bytes r;
-    fd_guard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: a FIFO in the save's place must not hang the open.
+    fd_guard fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         r.exists = errno != ENOENT;
         if (r.exists) r.error = errno_text("cannot open", path);
@@ -106,6 +107,7 @@ save_file::save_file(std::filesystem::path data_folder)
 
 save_result save_file::SaveGameData(const GameSave& game, double now) {
     if (!can_save(now)) return {save_outcome::dropped, {}};
+    if (m_path.empty()) return {save_outcome::failed, "no save name is free of an unreadable file"};
     // Requests within the cooldown are dropped even when this write fails:
     // a failing disk is not hammered every frame the key is held.
     m_ready_at = now + k_save_cooldown_seconds;
@@ -121,7 +123,8 @@ save_result save_file::SaveGameData(const GameSave& game, double now) {
 bool save_file::write_atomically(const std::vector<std::uint8_t>& bytes, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
-    const std::filesystem::path temp = m_folder / (std::string(k_save_file_name) + ".tmp");
+    const std::filesystem::path temp =
+        std::filesystem::path(m_path).concat(".tmp" + std::to_string(static_cast<long>(::getpid())));
     fd_guard fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         error = errno_text("cannot create", temp);
@@ -146,39 +149,59 @@ bool save_file::write_atomically(const std::vector<std::uint8_t>& bytes, std::st
     return true;
 }
 
-std::filesystem::path save_file::keep_aside() {
-    for (int n = 1; n <= 10000; ++n) {
+std::filesystem::path save_file::slot_path(int n) const {
+    if (n == 0) return m_folder / k_save_file_name;
+    return m_folder / (std::string(k_save_file_name) + ".alt-" + std::to_string(n));
+}
+
+std::filesystem::path save_file::keep_aside(const std::filesystem::path& bad) {
+    if (m_keep_aside_fails) errno = EPERM;
+    for (int n = 1; n <= 10000 && !m_keep_aside_fails; ++n) {
         const std::filesystem::path target =
             m_folder / (std::string(k_save_file_name) + ".unreadable-" + std::to_string(n));
-        if (rename_no_replace(m_path, target)) return target;
+        if (rename_no_replace(bad, target)) return target;
         if (errno != EEXIST) break;
     }
-    platform::log_error(errno_text("save: cannot keep aside", m_path));
+    platform::log_error(errno_text("save: cannot keep aside", bad));
     return {};
 }
 
 load_result save_file::LoadGameData() {
     load_result r;
-    file_bytes file = read_file_bytes(m_path);
-    if (!file.exists) {
-        r.status = load_status::no_file;
-        return r;
-    }
-    if (file.error.empty()) {
-        save_read_result read = read_save(file.bytes);
-        if (read.game) {
-            r.status = load_status::loaded;
-            r.game = std::move(read.game);
+    // The first slot that loads, is free, or could be cleared is the game's;
+    // a bad file that cannot be moved is never written over.
+    for (int n = 0; n <= k_max_alternate_slots; ++n) {
+        m_path = slot_path(n);
+        file_bytes file = read_file_bytes(m_path);
+        if (!file.exists) {
+            r.status = r.left_in_place.empty() ? load_status::no_file : load_status::unreadable;
             return r;
         }
-        file.error = read.error;
+        if (file.error.empty()) {
+            save_read_result read = read_save(file.bytes);
+            if (read.game) {
+                r.status = load_status::loaded;
+                r.game = std::move(read.game);
+                return r;
+            }
+            file.error = read.error;
+        }
+        r.status = load_status::unreadable;
+        r.error = file.error;
+        r.kept_as = keep_aside(m_path);
+        if (!r.kept_as.empty()) {
+            platform::log_warning(platform::cat("save: ", m_path.string(), " is unreadable (", r.error,
+                                                "); kept as ", r.kept_as.string(), ", starting a new game"));
+            return r;
+        }
+        platform::log_warning(platform::cat("save: ", m_path.string(), " is unreadable (", r.error,
+                                            ") and cannot be moved; it is left as it is"));
+        r.left_in_place.push_back(m_path);
     }
-    r.status = load_status::unreadable;
-    r.error = file.error;
-    r.kept_as = keep_aside();
-    platform::log_warning("save: " + m_path.string() + " is unreadable (" + r.error + "); kept as " +
-                          (r.kept_as.empty() ? std::string("nothing") : r.kept_as.string()) +
-                          ", starting a new game");
+    // Every name is taken by a bad file: saving is refused rather than
+    // writing over one of them.
+    m_path.clear();
+    platform::log_error("save: every save name holds an unreadable file; the game will not be saved");
     return r;
 }
 

@@ -6,7 +6,14 @@
 // killed in the middle of a save leaves the previous save loadable. A file
 // that cannot be read, or whose root is not a GameSave, is moved aside under a
 // new name that never overwrites anything; the caller is told (and raises an
-// alert) and starts a new game.
+// alert) and starts a new game. When the bad file cannot be moved (a folder
+// that refuses renames, a name that is a folder), it is left untouched and
+// the slot moves on to "save.sav.alt-1" (then -2, ...): a later start tries
+// the names in that order and plays on from the first that loads or is free.
+//
+// One process writes a data folder at a time (platform::data_folder_lock); the
+// temporary file still carries the process id, so a second writer can never
+// interleave with the first one's bytes.
 
 #include <cstdint>
 #include <filesystem>
@@ -38,16 +45,21 @@ enum class load_status {
     no_file,     // start a new game
     unreadable,  // the file was kept aside (see kept_as); start a new game and tell the player
 };
+inline constexpr int k_max_alternate_slots = 8;
 struct load_result {
     load_status status = load_status::no_file;
     std::unique_ptr<GameSave> game;  // when loaded
     std::string error;               // when unreadable: what was wrong
     std::filesystem::path
         kept_as;  // when unreadable: the bad file's new path; empty if it could not be moved
+    // Bad files that could not be moved and stay where they are; the game
+    // now saves under path() instead.
+    std::vector<std::filesystem::path> left_in_place;
 };
 
 // Whole-file read with the reader's size limit. None when the file does not
-// exist; otherwise the bytes, or `error` set.
+// exist; otherwise the bytes, or `error` set. The open never blocks and
+// anything but a regular file (a FIFO, a device, a folder) is refused.
 struct file_bytes {
     bool exists = false;
     std::vector<std::uint8_t> bytes;
@@ -59,6 +71,8 @@ class save_file {
 public:
     explicit save_file(std::filesystem::path data_folder);
 
+    // Where the next save goes: save.sav, or an alternate name once the load
+    // found save.sav bad and immovable.
     const std::filesystem::path& path() const { return m_path; }
 
     // `now` is the game clock in seconds. The caller updates the poses in
@@ -74,15 +88,19 @@ public:
     // Test seam: called while a save is being written, to simulate a kill.
     enum class write_stage { temp_partly_written, temp_complete };
     void set_write_hook(std::function<void(write_stage)> hook) { m_hook = std::move(hook); }
+    // Test seam: bad files cannot be moved aside (a folder that refuses renames).
+    void set_keep_aside_fails(bool fails) { m_keep_aside_fails = fails; }
 
 private:
     bool write_atomically(const std::vector<std::uint8_t>& bytes, std::string& error);
-    std::filesystem::path keep_aside();
+    std::filesystem::path keep_aside(const std::filesystem::path& bad);
+    std::filesystem::path slot_path(int n) const;
 
     std::filesystem::path m_folder;
     std::filesystem::path m_path;
     std::optional<double> m_ready_at;
     std::function<void(write_stage)> m_hook;
+    bool m_keep_aside_fails = false;
 };
 
 }  // namespace save

@@ -1,6 +1,9 @@
 // Runs the real executable the way a player, a bot or CI would.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -71,6 +74,21 @@ TEST(VelmoraRun, HeadlessFramesExitCleanly) {
     auto dir = temp_dir("headless");
     auto r = run_velmora("--headless --frames 300 --data-dir " + dir.string());
     EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(VelmoraRun, ASecondGameOnTheSameDataFolderSaysSoAndExits) {
+    auto dir = temp_dir("locked");
+    // What a running game holds: the folder's lock file.
+    const int fd = ::open((dir / "velmora.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    auto second = run_velmora("--headless --frames 5 --data-dir " + dir.string());
+    EXPECT_EQ(second.exit_code, 3) << second.output;
+    EXPECT_NE(second.output.find("in use by another running game"), std::string::npos) << second.output;
+    EXPECT_FALSE(fs::exists(dir / "prefs.json"));
+    ::close(fd);
+    EXPECT_EQ(run_velmora("--headless --frames 5 --data-dir " + dir.string()).exit_code, 0);
+    fs::remove_all(dir);
 }
 
 // Every frame's time in order after the header, and a file that cannot be
@@ -151,6 +169,8 @@ TEST(VelmoraRun, NewGameSavesWithZAndTheNextStartLoadsIt) {
     auto dump = run_velmora("--dump-save " + (dir / "save.sav").string());
     ASSERT_EQ(dump.exit_code, 0) << dump.output;
     EXPECT_NE(dump.output.find("\"money\": 1000"), std::string::npos) << dump.output;
+    // A dump that cannot be written out is a failure.
+    EXPECT_EQ(run_velmora("--dump-save " + (dir / "save.sav").string() + " >/dev/full").exit_code, 3);
     EXPECT_NE(dump.output.find("\"PlayerOutData\""), std::string::npos) << dump.output;
 
     // Loaded: on foot again (boarding needs the player beside the ship,

@@ -337,6 +337,27 @@ TEST_F(BaseEditor, AnOwnBaseIsDecidedByTheSaveAlone) {
     EXPECT_TRUE(editor->CheckNewBasePos({1.0f, 0.0f, 0.0f}, 77));
 }
 
+// The terminal: the owner may dismantle (record and object go) and is told
+// when a base is too small to share; a visitor only sees the base.
+TEST_F(BaseEditor, TerminalViewsAndDismantling) {
+    base_object* mine = found();
+    ASSERT_NE(mine, nullptr);
+    mine->owner().find_child(k_base_terminal)->get<base_point>()->Interact();
+    ASSERT_TRUE(editor->screens.base_terminal);
+    EXPECT_EQ(editor->temp_base_point.get(), mine);
+    editor->share_base = [](const BaseData&) { return true; };
+    editor->ShareBase();
+    EXPECT_TRUE(editor->screens.base_is_small) << "no blocks yet";
+    EXPECT_FALSE(editor->screens.share_base_complete);
+    editor->CloseBaseIsSmall();
+    editor->RemoveBaseButton();
+    editor->RemoveBaseYes();
+    EXPECT_TRUE(save.bases.empty());
+    EXPECT_FALSE(editor->GetCurBase());
+    EXPECT_TRUE(editor->bases_in_system.empty());
+    EXPECT_FALSE(editor->screens.base_terminal);
+}
+
 TEST_F(BaseEditor, UnlockingTwiceKeepsTheList) {
     editor->AddBaseBlockBlueprint(BaseBlockType::metal_wall_door, true);
     editor->AddBaseBlockBlueprint(BaseBlockType::metal_wall_door, true);

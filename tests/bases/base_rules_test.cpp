@@ -83,6 +83,20 @@ TEST(BaseRules, OwnBasesComeFromTheSaveAlone) {
     EXPECT_TRUE(ShowSharedBase(other, in_system, "me"));
 }
 
+TEST(BaseRules, MostBasesCountOverEverySystem) {
+    GameSave save;
+    save.user_id = "me";
+    for (int seed : {1, 2, 3}) {
+        auto d = std::make_shared<BaseData>();
+        d->base_info = base_at({0, 0, 0}, 7, "me");
+        d->base_info->system_seed = seed;
+        save.bases.push_back(d);
+    }
+    EXPECT_TRUE(MaxBasesReached(save, false, 3)) << "three own bases in three systems";
+    EXPECT_FALSE(MaxBasesReached(save, true, 3)) << "within a base's range it is edited, not founded";
+    EXPECT_FALSE(MaxBasesReached(save, false, 4));
+}
+
 TEST(BaseBlockData, ShippedFileHasEveryTypeWithAnchors) {
     const base_block_load_result r = load_base_blocks(shipped_base_blocks_path());
     ASSERT_TRUE(r.ok()) << r.errors.front();

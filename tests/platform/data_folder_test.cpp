@@ -1,6 +1,8 @@
 #include "platform/data_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -90,6 +92,49 @@ TEST(DataFolder, AtomicWriteReplacesWholeFiles) {
     EXPECT_FALSE(read_file(dir / "taken"));
     EXPECT_FALSE(read_file(dir / "absent"));
     EXPECT_EQ(2, std::distance(fs::directory_iterator(dir), fs::directory_iterator()));  // save.sav, taken
+    fs::remove_all(dir);
+}
+
+TEST(DataFolder, ReadRefusesFifosAndOversizedFiles) {
+    const fs::path dir = fs::temp_directory_path() / ("velmora_read_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
+    EXPECT_FALSE(read_file(dir / "fifo"));  // returns at once: no writer is waited for
+    ASSERT_TRUE(write_file_atomic(dir / "ten", "0123456789"));
+    EXPECT_EQ("0123456789", read_file(dir / "ten", 10));
+    EXPECT_FALSE(read_file(dir / "ten", 9));
+    fs::remove_all(dir);
+}
+
+TEST(DataFolder, OneLockHolderPerFolderWhoClearsUnfinishedWrites) {
+    const fs::path dir = fs::temp_directory_path() / ("velmora_lock_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* name : {"prefs.json.tmp4242", "save.sav.tmp17", "save.sav", "notes.tmp", "a.tmpx"})
+        ASSERT_TRUE(write_file_atomic(dir / name, "x"));
+
+    std::string error;
+    auto first = data_folder_lock::acquire(dir, error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp4242"));
+    EXPECT_FALSE(fs::exists(dir / "save.sav.tmp17"));
+    for (const char* kept : {"save.sav", "notes.tmp", "a.tmpx"}) EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+
+    // Another process is refused while the first holds the folder.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string e;
+        const bool refused = !data_folder_lock::acquire(dir, e) && e.find("in use") != std::string::npos;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    first.reset();  // released: the next game gets it
+    EXPECT_TRUE(data_folder_lock::acquire(dir, error)) << error;
     fs::remove_all(dir);
 }
 

@@ -31,6 +31,14 @@ TEST(Log, CaptureSeesLevelsAndRestoresThePreviousSink) {
     EXPECT_EQ(std::vector<std::string>{"after"}, outer);
 }
 
+TEST(Log, ControlBytesReachTheSinkEscaped) {
+    log_capture capture;
+    log_warning("bad name '\x1b[2J\r\x7f' end");
+    ASSERT_EQ(1u, capture.lines().size());
+    EXPECT_EQ("bad name '\\x1b[2J\\x0d\\x7f' end", capture.lines()[0].text);
+    EXPECT_EQ("caf\xc3\xa9 \\x09", printable("caf\xc3\xa9 \t"));  // UTF-8 kept, tab escaped
+}
+
 TEST(Log, MinimumLevelDropsLines) {
     std::vector<log_level> seen;
     set_log_sink([&](log_level level, std::string_view) { seen.push_back(level); });

@@ -92,6 +92,7 @@ TEST_F(PrefsTest, BadFilesGiveDefaultsAndOneLogLine) {
         "[1, 2, 3]",                               // not an object
         "\x89PNG\r\n\x1a\n\xff\xfe garbage",       // binary
         "null",
+        "{" + std::string(70 * 1024, ' ') + "}",  // far larger than any preferences file
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(testing::PrintToString(text));

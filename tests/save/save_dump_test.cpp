@@ -1,6 +1,7 @@
 #include "save/save_dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -61,6 +62,27 @@ TEST(save_dump, command_exit_codes) {
     std::ostringstream out3, err3;
     EXPECT_EQ(save::dump_save_command(dir + "/no_such.sav", out3, err3), 2);
     EXPECT_NE(err3.str().find("no such file"), std::string::npos);
+
+    // A FIFO in the file's place is refused at once rather than waited on.
+    const std::string fifo = dir + "/dump_fifo.sav";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ostringstream out4, err4;
+    EXPECT_EQ(save::dump_save_command(fifo, out4, err4), 2);
+    EXPECT_NE(err4.str().find("not a regular file"), std::string::npos) << err4.str();
+    std::remove(fifo.c_str());
+
+    // Output that cannot be written is a failure, not a silent success.
+    std::ostringstream closed, err5;
+    closed.setstate(std::ios::badbit);
+    EXPECT_EQ(save::dump_save_command(good, closed, err5), 3);
+    EXPECT_FALSE(err5.str().empty());
+
+    // Control bytes of a name reach the terminal escaped.
+    std::ostringstream out6, err6;
+    EXPECT_EQ(save::dump_save_command(dir + "/\x1b[31mred.sav", out6, err6), 2);
+    EXPECT_EQ(err6.str().find('\x1b'), std::string::npos) << err6.str();
+    EXPECT_NE(err6.str().find("\\x1b[31mred"), std::string::npos) << err6.str();
     std::remove(good.c_str());
     std::remove(bad.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +55,7 @@ TEST_F(save_file_test, saves_within_the_cooldown_are_dropped_not_queued) {
     EXPECT_EQ(money_on_disk(), 1);
     EXPECT_EQ(file.SaveGameData(*game, 13.0).outcome, save::save_outcome::written);
     EXPECT_EQ(money_on_disk(), 2);
-    EXPECT_FALSE(fs::exists(dir / "save.sav.tmp"));
+    EXPECT_FALSE(fs::exists(dir / ("save.sav.tmp" + std::to_string(::getpid()))));
 }
 
 TEST_F(save_file_test, load_and_remove) {
@@ -101,13 +102,57 @@ TEST_F(save_file_test, unreadable_files_are_kept_aside_under_new_names) {
     EXPECT_EQ(read(dir / "save.sav.unreadable-1"), "first");
 }
 
+TEST_F(save_file_test, a_bad_file_that_cannot_be_moved_is_never_written_over) {
+    write(dir / "save.sav", "garbage");
+    save::save_file file(dir);
+    file.set_keep_aside_fails(true);
+    auto r = file.LoadGameData();
+    EXPECT_EQ(r.status, save::load_status::unreadable);
+    EXPECT_TRUE(r.kept_as.empty());
+    ASSERT_EQ(r.left_in_place, std::vector<fs::path>{dir / "save.sav"});
+    EXPECT_EQ(file.path(), dir / "save.sav.alt-1");
+    auto game = save_samples::new_game();
+    game->money = 7;
+    ASSERT_EQ(file.SaveGameData(*game, 0).outcome, save::save_outcome::written);
+    EXPECT_EQ(read(dir / "save.sav"), "garbage");
+
+    // The next start plays on from the alternate name, the bad file still untouched.
+    save::save_file next(dir);
+    next.set_keep_aside_fails(true);
+    auto again = next.LoadGameData();
+    ASSERT_EQ(again.status, save::load_status::loaded) << again.error;
+    EXPECT_EQ(again.game->money, 7);
+    EXPECT_EQ(next.path(), dir / "save.sav.alt-1");
+    EXPECT_EQ(read(dir / "save.sav"), "garbage");
+
+    // With every name holding a bad file nothing is written at all.
+    for (int n = 1; n <= save::k_max_alternate_slots; ++n)
+        write(dir / ("save.sav.alt-" + std::to_string(n)), "bad");
+    save::save_file full(dir);
+    full.set_keep_aside_fails(true);
+    EXPECT_EQ(full.LoadGameData().status, save::load_status::unreadable);
+    EXPECT_EQ(full.SaveGameData(*game, 0).outcome, save::save_outcome::failed);
+    EXPECT_EQ(read(dir / "save.sav"), "garbage");
+    EXPECT_EQ(read(dir / "save.sav.alt-1"), "bad");
+}
+
+TEST_F(save_file_test, a_fifo_in_place_of_the_save_is_refused_without_waiting) {
+    ASSERT_EQ(::mkfifo((dir / "save.sav").c_str(), 0600), 0);
+    save::save_file file(dir);
+    auto r = file.LoadGameData();  // would hang on a blocking open
+    EXPECT_EQ(r.status, save::load_status::unreadable);
+    EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+    EXPECT_FALSE(r.kept_as.empty());
+    EXPECT_EQ(file.path(), dir / "save.sav");
+}
+
 TEST_F(save_file_test, a_failed_write_is_reported_and_keeps_the_old_file) {
     save::save_file file(dir);
     auto game = save_samples::new_game();
     game->money = 5;
     ASSERT_EQ(file.SaveGameData(*game, 0).outcome, save::save_outcome::written);
     // A folder where the temporary file should go makes the write fail.
-    fs::create_directory(dir / "save.sav.tmp");
+    fs::create_directory(dir / ("save.sav.tmp" + std::to_string(::getpid())));
     game->money = 6;
     auto r = file.SaveGameData(*game, 3);
     EXPECT_EQ(r.outcome, save::save_outcome::failed);
@@ -119,9 +164,10 @@ TEST_F(save_file_test, a_process_killed_during_a_save_leaves_the_previous_save_l
     auto game = save_samples::large_game();
     game->money = 111;
     ASSERT_EQ(save::save_file(dir).SaveGameData(*game, 0).outcome, save::save_outcome::written);
+    pid_t child = 0;
     for (auto stage :
          {save::save_file::write_stage::temp_partly_written, save::save_file::write_stage::temp_complete}) {
-        const pid_t child = ::fork();
+        child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             save::save_file file(dir);
@@ -139,7 +185,7 @@ TEST_F(save_file_test, a_process_killed_during_a_save_leaves_the_previous_save_l
         EXPECT_EQ(money_on_disk(), 111);
     }
     // The left-over temporary file does not hinder the next save.
-    EXPECT_TRUE(fs::exists(dir / "save.sav.tmp"));
+    EXPECT_TRUE(fs::exists(dir / ("save.sav.tmp" + std::to_string(child))));
     game->money = 333;
     EXPECT_EQ(save::save_file(dir).SaveGameData(*game, 0).outcome, save::save_outcome::written);
     EXPECT_EQ(money_on_disk(), 333);
