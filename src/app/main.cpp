@@ -13,6 +13,7 @@
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/json_check.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
@@ -61,6 +62,7 @@ game_settings load_game_settings(const std::filesystem::path& path) {
         g.errors.push_back(file + ": cannot be read");
         return g;
     }
+    if (!platform::check_data_text(*text, file, g.errors)) return g;
     const auto j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         g.errors.push_back(file + ": not a JSON object");
@@ -145,23 +147,28 @@ int main(int argc, char** argv) {
     }
 
     const std::filesystem::path data = platform::shipped_data_folder();
-    const game_settings game = load_game_settings(data / "settings" / "game.json");
+    game_settings game = load_game_settings(data / "settings" / "game.json");
     auto texts = start_localizator(data, game.language);
+    // A forced language without texts would fall back to the first one unseen.
+    if (texts.texts && !game.language.auto_lang) {
+        const auto code = platform::language_code(game.language.forse_lang);
+        const auto sets = texts.texts->localisations();
+        if (!code ||
+            std::none_of(sets.begin(), sets.end(), [&](const Localisation& l) { return l.lang == *code; }))
+            game.errors.push_back((data / "settings" / "game.json").string() + ": language: '" +
+                                  game.language.forse_lang + "' has no texts (data/texts/languages.json)");
+    }
     const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
     const universe_data universe = load_universe_data(universe_data_folder());
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
     const ship_data_set ships = load_ship_data(ship_data_folder());
     const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
     const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
-    // Planets and every drawn thing need these; headless runs never compile
-    // the shaders, so their files are at least parsed here.
+    // Every planet needs them; unchecked here, a broken file only showed as plain spheres.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
-    platform::shader_registry shader_check;
-    const std::vector<std::string> shader_errors =
-        shader_check.load_directory(platform::default_shader_dir());
     if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
         !report(sounds.errors) | !report(ships.errors) | !report(stations.errors) |
-        !report(base_blocks.errors) | !report(terrain.errors) | !report(shader_errors))
+        !report(base_blocks.errors) | !report(terrain.errors))
         return 1;
     // Checked against the catalogue, so only once that is sound.
     const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/data_folder.h"
+#include "platform/json_check.h"
 #include "platform/log.h"
 
 namespace {
@@ -174,6 +175,7 @@ float note_frequency(std::string_view name) {
 sound_bank parse_sound_bank(std::string_view json_text, std::string_view file) {
     sound_bank bank;
     const std::string f(file);
+    if (!platform::check_data_text(json_text, file, bank.errors)) return bank;
     json root = json::parse(json_text.begin(), json_text.end(), nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         bank.errors.push_back(f + ": not a JSON object");

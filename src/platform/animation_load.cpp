@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/animation.h"
+#include "platform/json_check.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -234,6 +235,7 @@ struct clip_reader {
 
 animation_load_result parse_animation_clips(std::string_view text, std::string_view source) {
     animation_load_result result;
+    if (!check_data_text(text, source, result.errors)) return result;
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());

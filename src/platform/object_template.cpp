@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/json_check.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -378,6 +379,7 @@ void build(object& root, const std::string& id, const node_data& data) {
 template_load_result load_templates_from_text(scene& s, std::string_view text, std::string_view file,
                                               const component_registry& types) {
     template_load_result result;
+    if (!check_data_text(text, file, result.errors)) return result;
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());

@@ -81,17 +81,26 @@ void ship_controls::on_update(float dt) {
     if (st.key_held(key::left)) keys.x -= 1.0f;
     if (st.key_held(key::up)) keys.y += 1.0f;
     if (st.key_held(key::down)) keys.y -= 1.0f;
+    // A gamepad: the left stick steers, the triggers move the throttle,
+    // the shoulders roll.
+    if (st.pad_connected())
+        keys += vec2(st.pad_value(platform::pad_axis::left_x), st.pad_value(platform::pad_axis::left_y));
     m_steer = rot_stick.axis() + keys;
     if (glm::length(m_steer) > 1.0f) m_steer = glm::normalize(m_steer);
 
     float gas = 0.0f;
     if (st.key_held(key::w)) gas += 1.0f;
     if (st.key_held(key::s)) gas -= 1.0f;
+    if (st.pad_connected())
+        gas +=
+            st.pad_value(platform::pad_axis::right_trigger) - st.pad_value(platform::pad_axis::left_trigger);
     if (gas != 0.0f) SetThrottle(m_throttle + gas * key_throttle_speed * dt);
 
     // Left rolls the left wing down: a positive turn about the nose.
-    const int roll = (roll_left.held() || st.key_held(key::q) ? 1 : 0) -
-                     (roll_right.held() || st.key_held(key::e) ? 1 : 0);
+    const bool pad_left = st.pad_connected() && st.pad_held(platform::pad_button::left_shoulder);
+    const bool pad_right = st.pad_connected() && st.pad_held(platform::pad_button::right_shoulder);
+    const int roll = (roll_left.held() || st.key_held(key::q) || pad_left ? 1 : 0) -
+                     (roll_right.held() || st.key_held(key::e) || pad_right ? 1 : 0);
     if (roll != m_roll) {
         m_roll = roll;
         if (roll != 0 && on_roll_down) on_roll_down(roll);

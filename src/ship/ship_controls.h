@@ -2,7 +2,8 @@
 // The flight controls: a rotation stick on the left, two roll buttons and a
 // throttle slider on the right, and the panel of take-off, land, step out,
 // scan and star-map buttons. On desktop W/S move the throttle, the arrow
-// keys steer (a mouse drag on the stick too, as a finger), Q/E roll. Any of
+// keys steer (a mouse drag on the stick too, as a finger), Q/E roll; on a
+// gamepad the left stick steers, the triggers throttle, the shoulders roll. Any of
 // them at once, one finger each; scripts drive it like a player would.
 //
 // A component on the HUD's "ship_controls": active only while the player

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/data_folder.h"
+#include "platform/json_check.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
@@ -37,8 +38,12 @@ struct reader {
                 error(id, "unknown key '" + it.key() + "'");
         }
     }
+    // Every field is required: a missing one is a slip, not a wish for a default.
     float number(const json& r, std::string_view id, const char* key, float fallback, double lo, double hi) {
-        if (!r.contains(key)) return fallback;
+        if (!r.contains(key)) {
+            error(id, platform::cat("'", key, "' is missing"));
+            return fallback;
+        }
         if (!r[key].is_number()) {
             error(id, platform::cat("'", key, "' is not a number"));
             return fallback;
@@ -75,6 +80,7 @@ struct reader {
 terrain_presets load_terrain_presets_from_text(std::string_view text, std::string_view file) {
     terrain_presets out;
     reader in{text, file, out.errors};
+    if (!platform::check_data_text(text, file, out.errors)) return out;
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         out.errors.push_back(platform::cat(file, ":1: not a JSON object"));

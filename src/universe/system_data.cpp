@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/data_folder.h"
+#include "platform/json_check.h"
 #include "platform/log.h"
 
 using nlohmann::json;
@@ -65,6 +66,7 @@ public:
     void file_error(std::string_view what) { m_errors.push_back(platform::cat(m_file, ":1: ", what)); }
 
     std::optional<json> parse() {
+        if (!platform::check_data_text(m_text, m_file, m_errors)) return std::nullopt;
         try {
             return json::parse(m_text);
         } catch (const json::parse_error& e) {
@@ -419,7 +421,7 @@ void read_map(file_reader& in, const json& root, star_map_settings& m) {
     };
     m.space_map_seed = integer("space_map_seed", m.space_map_seed, int_min, int_max);
     // Limits keep the map small enough to build within a frame.
-    m.systems_count = integer("systems_count", m.systems_count, 0, 100000);
+    m.systems_count = integer("systems_count", m.systems_count, 1, 100000);
     m.chunk_side_count = integer("chunk_side_count", m.chunk_side_count, 0, 100);
     m.chunck_size = static_cast<float>(in.number(root, id, "chunck_size", m.chunck_size, 0.001, 1.0e6));
     if (!root.contains("start_planet_seed")) in.error(id, "missing 'start_planet_seed'");

@@ -337,6 +337,35 @@ TEST(VelmoraRun, ABrokenNewGameFileStopsTheStart) {
     EXPECT_NE(r.output.find("raw_material: 'stele' is not a"), std::string::npos) << r.output;
 }
 
+// Every broken file is listed in one start, and the game does not run on.
+TEST(VelmoraRun, BrokenDataFilesAreAllListedAndStopTheStart) {
+    const char* source = std::getenv("VELMORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    auto dir = temp_dir("baddata");
+    fs::copy(fs::path(source) / "data", dir / "data", fs::copy_options::recursive);
+    auto edit = [&](const fs::path& file, const std::string& from, const std::string& to) {
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file << ": " << from;
+        text.replace(at, from.size(), to);
+        write_text(file, text);
+    };
+    // A repeated key, an unknown language, a missing field.
+    edit(dir / "data" / "sounds" / "sounds.json", "{\n", "{\n  \"music\": [],\n");
+    edit(dir / "data" / "settings" / "game.json", "\"auto\"", "\"xx\"");
+    edit(dir / "data" / "terrain" / "terrain_presets.json", "\"terrain_height\"", "\"terrain_heigth\"");
+    const auto r = run_velmora("--headless --frames 5 --data-dir " + (dir / "save").string(),
+                               "VELMORA_DATA_DIR=" + (dir / "data").string() + " ");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("sounds.json:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("duplicate key"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("language: 'xx' has no texts"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("terrain_presets.json:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("'terrain_height' is missing"), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
 TEST(VelmoraRun, ScriptPressOnAMissingButtonFails) {
     auto dir = temp_dir("nobutton");
     write_text(dir / "s.txt", "at 0.2 press start/no_such_button\nat 3 quit\n");

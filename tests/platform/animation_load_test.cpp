@@ -46,7 +46,7 @@ TEST(animation_load, reports_every_problem_with_line_and_clip) {
         std::vector<const char*> expected;  // one entry per error, in order
     };
     const bad_case cases[] = {
-        {"syntax", "{ \"clips\": [\n  { \"name\": } ] }", {"f.json:2: not valid JSON"}},
+        {"syntax", "{ \"clips\": [\n  { \"name\": } ] }", {"f.json:2: bad JSON"}},
         {"root", "[1, 2]", {"f.json:1: expected an object with a 'clips' array"}},
         {"unknown root key", R"({ "clips": [], "clip": 1 })", {"unknown key 'clip'"}},
         {"clip without name", R"({ "clips": [ { "length": 1 } ] })", {"clip '#0': needs a non-empty 'name'"}},

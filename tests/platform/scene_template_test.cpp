@@ -143,7 +143,7 @@ TEST(object_template, unreadable_input_is_one_error) {
         const char* starts;
     };
     const row rows[] = {
-        {"{ \"templates\": [ ", "t.json: not valid JSON"},
+        {"{ \"templates\": [ ", "t.json:1: bad JSON"},
         {"[]", "t.json: expected an object with a \"templates\" list"},
         {"{\"templates\": [], \"extra\": 1}", "t.json: unknown key 'extra'"},
     };

@@ -3,10 +3,12 @@
 // station's entrance, leaving it, and getting out on the deck.
 #include <gtest/gtest.h>
 
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "player/planet_ground.h"
 #include "ship/ship_builder.h"
+#include "ship/ship_controls.h"
 #include "ship/space_station.h"
 #include "ship/spaceship.h"
 
@@ -242,4 +244,41 @@ TEST(StationLooks, LoaderReportsWhereARecordIsWrong) {
         for (const auto& e : l.errors) found = found || e.find(r.error) != std::string::npos;
         EXPECT_TRUE(found) << r.error << " got: " << (l.errors.empty() ? "" : l.errors.front());
     }
+}
+
+TEST(ShipControls, KeysAndAGamepadSteerThrottleAndRoll) {
+    platform::scene s;
+    platform::input_state in;
+    auto& c = s.create("ship_controls").add<ship_controls>();
+    c.input = &in;
+    std::vector<int> rolls;
+    float gas = -1.0f;
+    c.on_roll_down = [&](int r) { rolls.push_back(r); };
+    c.on_roll_up = [&] { rolls.push_back(0); };
+    c.on_gas_change = [&](float g) { gas = g; };
+    auto frame = [&] {
+        in.begin_frame();
+        s.step(1.0f / 30.0f);
+    };
+    in.inject_key("W", true);
+    for (int i = 0; i < 30; ++i) frame();
+    in.inject_key("W", false);
+    EXPECT_NEAR(c.throttle(), 0.5f, 0.03f);  // half a second of slider per second held
+    EXPECT_EQ(gas, c.throttle());
+    in.inject_key("Q", true);
+    frame();
+    in.inject_key("Q", false);
+    frame();
+    EXPECT_EQ(rolls, (std::vector<int>{1, 0}));
+
+    in.inject_pad_connected(true);
+    in.inject_pad_axis(platform::pad_axis::left_x, 1.0f);
+    in.inject_pad_axis(platform::pad_axis::left_trigger, 1.0f);
+    in.inject_pad_button(platform::pad_button::right_shoulder, true);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_GT(c.Steering().x, 0.9f);
+    EXPECT_LT(c.throttle(), 0.05f);
+    EXPECT_EQ(rolls.back(), -1);
+    c.SetThrottle(0.0f);
+    EXPECT_EQ(gas, 0.0f);
 }

@@ -82,7 +82,7 @@ TEST(TerrainPresets, ProblemsAreReportedWithFileAndLine) {
          "record 'x': unknown atmosphere 'warm'"},
         {"{\"grounds\": []}", "t.json:1: record '': unknown key 'grounds'"},
         {"{}", "t.json:1: no shape for atmosphere 'none'"},
-        {"{\"shapes\": [", "t.json:1: not a JSON object"},
+        {"{\"shapes\": [", "t.json:1: bad JSON"},
     };
     for (const auto& c : cases) {
         const terrain_presets p = load_terrain_presets_from_text(c.text, "t.json");

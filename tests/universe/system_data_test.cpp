@@ -113,7 +113,7 @@ TEST(UniverseData, MissingCoverageAndBrokenFiles) {
     EXPECT_TRUE(has_error(d, "no look preset for atmosphere 'cold'"));
     EXPECT_TRUE(has_error(d, "no terrain preset for atmosphere 'none'"));
     EXPECT_FALSE(has_error(d, "no look preset for atmosphere 'hot'"));
-    EXPECT_TRUE(has_error(d, "map.json:1: not valid JSON"));
+    EXPECT_TRUE(has_error(d, "map.json:1: bad JSON"));
 
     const universe_data empty = load_universe_data_from_text(
         R"({ "station_templates": [], "planet_objects": [], "required_minerals": [], "minerals": [],

@@ -1,0 +1,51 @@
+#include "online/generate_id.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace online {
+namespace {
+
+unsigned char random_byte() {
+    static thread_local unsigned char pool[256];
+    static thread_local std::size_t left = 0;
+    if (left == 0) {
+        std::size_t got = 0;
+        while (got < sizeof pool) {
+            ssize_t n = getrandom(pool + got, sizeof pool - got, 0);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw std::runtime_error("no cryptographic random source");
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        left = sizeof pool;
+    }
+    return pool[--left];
+}
+
+}  // namespace
+
+std::string GenerateID(int count) {
+    std::string id;
+    if (count <= 0) return id;
+    id.reserve(static_cast<std::size_t>(count));
+    // 248 = 4 * 62: bytes at or above it are drawn again, so every
+    // character is equally likely.
+    while (id.size() < static_cast<std::size_t>(count)) {
+        const unsigned char b = random_byte();
+        if (b < 248) id += k_id_alphabet[b % 62];
+    }
+    return id;
+}
+
+bool is_store_id(std::string_view id, std::size_t length) {
+    if (length == 0 || id.size() != length) return false;
+    for (char c : id)
+        if (k_id_alphabet.find(c) == std::string_view::npos) return false;
+    return true;
+}
+
+}  // namespace online
