@@ -675,8 +675,8 @@ void main_gui::PrivacyRead() {
 // --- frame ------------------------------------------------------------------------------------
 
 void main_gui::on_update(float dt) {
-    // The fast-move countdown and the ship-recall placement plug in here
-    // (state start_fast_move and call_ship) when those parts arrive.
+    if (state == MainState::start_fast_move) ShipStartFastMoveTimer(dt);
+    // The ship-recall placement (state call_ship) plugs in here when it arrives.
     if (m_saving_shown > 0.0f && (m_saving_shown -= dt) <= 0.0f) set_active("saving", false);
     if (world_built && services.input && services.input->key_pressed(platform::key::z)) SaveGameData();
 }

@@ -41,6 +41,7 @@
 #include "services/root_service.h"
 #include "services/save_service.h"
 #include "services/sound_service.h"
+#include "ship/fast_move.h"
 #include "ship/spaceship.h"
 #include "universe/coordinates_shifting.h"
 #include "universe/space_map.h"
@@ -276,6 +277,16 @@ public:
     void ShipStartFly();
     void ShipIsLanding();
     void ShipNearSomeOrbit(bool b, platform::object& owner);
+    // Fast move: the countdown, then full speed toward the planet on the
+    // info panel, burning the fast-move engine each second.
+    void ShipStartFastMove();
+    void ShipCancelFastMove();
+    void ShipStopFastMove();
+    void ShipStartFastMoveTimer(float dt);  // one countdown frame
+    void ShipFastMove(float dt);            // one fuel step (the ship's physics step)
+    void SetAsteroidsToTriggers(bool b);
+    bool AsteroidsAreTriggers() const { return m_asteroids_are_triggers; }
+    const fast_move_countdown& countdown() const { return m_countdown; }
     void ShipStartScanPlanet();
     void ShipStopScanPlanet();
     void OutFromShipButton();
@@ -289,6 +300,9 @@ public:
 
     // A tap on a system of the star map.
     void OpenSystemInfo(space_system& ss);
+    // The info window's warp: pays one warp's fuel and enters the selected
+    // system with the ship at rest at its origin.
+    void MoveToSystem();
 
     // --- services -----------------------------------------------------------------------
     void SetAddItemNatif(const item_natif& natif) override;
@@ -346,6 +360,7 @@ private:
     // The system banner; `report` also tells the task manager (a warp arrives).
     void ShowSystemPlaceInfo(bool report);
     void draw_space_map();
+    void draw_reachable_list(int cur);         // the systems a warp reaches, nearest first
     void draw_map_hud_buttons(bool in_a_row);  // inside the HUD's screen-button panel
     static float text_button_width(std::string_view label);
     bool ensure_item_screens();
@@ -399,5 +414,8 @@ private:
     float m_saving_shown = 0.0f;  // seconds left of the save indicator
     bool m_started = false;
     bool m_map_open = false;
+    fast_move_countdown m_countdown;
+    fast_move_fuel m_fuel;
+    bool m_asteroids_are_triggers = false;
     platform::weak<space_system> m_selected_system;
 };

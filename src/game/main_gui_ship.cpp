@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "game/main_gui.h"
+#include "hud/sound_manager.h"
 #include "items/inventory.h"
 #include "items/item_catalogue.h"
 #include "platform/log.h"
 #include "player/camera_mover.h"
 #include "player/player_session.h"
+#include "ship/fast_move.h"
 #include "ship/ship_builder.h"
 #include "ship/ship_controls.h"
 #include "ship/ship_parts.h"
@@ -48,6 +50,8 @@ void main_gui::StartUpShip() {
         PlaySound(SoundType::button_click);
         OpenSpaceMap();
     };
+    c->on_fast_move = [this] { ShipStartFastMove(); };
+    c->on_stop_fast_move = [this] { ShipStopFastMove(); };
     m_ship_controls = c;
 }
 
@@ -108,6 +112,7 @@ void main_gui::InitShip(spaceship& s, const std::shared_ptr<SpaceshipData>& d, S
     s.on_get_out = [this](const ship_exit& e) {
         OutFromShip(e.position, e.rotation, e.planet, e.station, true);
     };
+    s.on_fast_move_step = [this](float dt) { ShipFastMove(dt); };
     s.rot_joystic = [this]() {
         const ship_controls* c = m_ship_controls.get();
         return c && c->owner().active_in_hierarchy() ? c->Steering() : platform::vec2(0.0f);
@@ -201,6 +206,10 @@ void main_gui::ShipNearSomeOrbit(bool b, platform::object& o) {
     ship_controls* c = m_ship_controls.get();
     planet_info* pi = m_planet_info.get();
     if (b) {
+        // A region ends a fast move, and a countdown too: it would start
+        // the fast move inside the region.
+        if (state == MainState::start_fast_move) ShipCancelFastMove();
+        if (s->IsFastMove()) ShipStopFastMove();
         if (o.get<space_station>()) task_manager.PlayerInPlace(object_id(&o));
         if (c) {
             c->space_map_interactable = false;
@@ -218,6 +227,97 @@ void main_gui::ShipNearSomeOrbit(bool b, platform::object& o) {
         if (pi) pi->SetIsOn(true);
         task_manager.PlayerInPlace("space");
     }
+}
+
+// --- fast move -----------------------------------------------------------------------------------
+
+void main_gui::ShipStartFastMove() {
+    spaceship* s = cur_ship.get();
+    if (!s || s->state() != ShipState::fly || state == MainState::start_fast_move) return;
+    const SpaceshipTech* engine =
+        m_inventory ? m_inventory->GetSpaceshipTech(SpaceshipTechType::fast_move_engine) : nullptr;
+    switch (
+        CheckFastMoveStart(s->IsNearOrbit(), engine ? std::optional<float>(engine->energy) : std::nullopt)) {
+        case fast_move_refusal::cant_fast_move:
+            SetAlert(AlertType::cant_fast_move);
+            return;
+        case fast_move_refusal::fuel_empty:
+            SetAlert(AlertType::fast_move_engine_fuel_empty);
+            return;
+        case fast_move_refusal::none:
+            break;
+    }
+    m_countdown.fast_move_time = fast_move_time;
+    m_countdown.Start();
+    if (ship_controls* c = m_ship_controls.get()) {
+        c->countdown_shown = true;
+        c->countdown_fill = m_countdown.fill();
+        c->countdown_number = m_countdown.number();
+    }
+    state = MainState::start_fast_move;
+    if (sound_manager* sm = m_sounds.get()) sm->SetPith(m_countdown.pitch);
+    PlaySound(SoundType::fast_move_timer);
+}
+
+void main_gui::ShipStartFastMoveTimer(float dt) {
+    spaceship* s = cur_ship.get();
+    const std::uint32_t events = m_countdown.Step(dt);
+    ship_controls* c = m_ship_controls.get();
+    if (c) {
+        c->countdown_fill = m_countdown.fill();
+        c->countdown_number = m_countdown.number();
+    }
+    if (s)
+        if (const planet_info* pi = m_planet_info.get(); pi && pi->cur_planet)
+            s->GetReadyForFastMove(pi->cur_planet.get(), false);
+    if (events & countdown_beep) {
+        if (sound_manager* sm = m_sounds.get()) sm->SetPith(m_countdown.pitch);
+        PlaySound(SoundType::fast_move_timer);
+    }
+    if (!(events & countdown_started)) return;
+    if (sound_manager* sm = m_sounds.get()) sm->SetPith(1.0f);
+    state = MainState::wait;
+    if (c) c->countdown_shown = false;
+    if (!s || s->state() != ShipState::fly) return;
+    m_fuel.fast_move_timer = 0.0f;
+    s->StartFastMove();
+    SetAsteroidsToTriggers(true);
+}
+
+void main_gui::ShipCancelFastMove() {
+    spaceship* s = cur_ship.get();
+    if (state != MainState::start_fast_move) return;
+    m_countdown.Cancel();
+    if (sound_manager* sm = m_sounds.get()) sm->SetPith(1.0f);
+    if (ship_controls* c = m_ship_controls.get()) c->countdown_shown = false;
+    SetAsteroidsToTriggers(false);
+    state = MainState::wait;
+    if (s && s->state() == ShipState::fly) s->GetReadyForFastMove(nullptr, true);
+}
+
+void main_gui::ShipStopFastMove() {
+    spaceship* s = cur_ship.get();
+    if (s) s->StopFastMove();
+    SetAsteroidsToTriggers(false);
+    ShipSpeedReset();
+}
+
+void main_gui::ShipFastMove(float dt) {
+    SpaceshipTech* engine =
+        m_inventory ? m_inventory->GetSpaceshipTech(SpaceshipTechType::fast_move_engine) : nullptr;
+    const SpaceshipTechData* d =
+        services.catalogue ? services.catalogue->GetSpacehipTechData(SpaceshipTechType::fast_move_engine)
+                           : nullptr;
+    if (m_fuel.Step(dt, engine ? &engine->energy : nullptr, d ? d->fuel_per_second : 0.0f)) {
+        ShipStopFastMove();
+        SetAlert(AlertType::fast_move_engine_fuel_empty);
+    }
+}
+
+void main_gui::SetAsteroidsToTriggers(bool b) {
+    // Asteroid fields arrive with the ship weapons; until then there is
+    // nothing to switch, but the fast move says when.
+    m_asteroids_are_triggers = b;
 }
 
 void main_gui::ShipStartScanPlanet() {
@@ -269,7 +369,12 @@ void main_gui::draw_ship() {
     if (!c || !c->owner().active_in_hierarchy() || !services.texts) return;
     const localizator& t = *services.texts;
     if (const planet_info* pi = m_planet_info.get()) c->scan_fill = pi->is_scan ? pi->scan_fill : 0.0f;
+    const spaceship* s = cur_ship.get();
+    c->fast_move_shown = s && s->state() == ShipState::fly;
+    c->stop_fast_move_shown = s && s->IsFastMove();
+    c->streak = s && s->IsFastMove() ? s->flight.move_cur_speed : 0.0f;
     c->DrawPanel({t.GetWorld(WorldLabel::take_off), t.GetWorld(WorldLabel::landing),
                   t.GetWorld(WorldLabel::leave_ship), t.GetWorld(WorldLabel::scan_planet),
-                  t.GetWorld(WorldLabel::space_map)});
+                  t.GetWorld(WorldLabel::space_map), t.GetWorld(WorldLabel::fast_move),
+                  t.GetWorld(WorldLabel::stop_fast_move)});
 }

@@ -7,10 +7,12 @@
 #include "game/main_gui.h"
 #include "hud/natification_service.h"
 #include "items/inventory.h"
+#include "items/item_catalogue.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/ui_skin.h"
 #include "player/player_session.h"
+#include "ship/fast_move.h"
 #include "terrain/planet_factory.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
@@ -175,6 +177,7 @@ void main_gui::draw_space_map() {
         }
     }
     skin::end_panel();
+    draw_reachable_list(cur);
 
     space_system* picked = m_selected_system.get();
     if (!picked || cur < 0 || picked->index < 0) return;
@@ -195,14 +198,66 @@ void main_gui::draw_space_map() {
             CloseSystemInfo();
             break;
         case system_info_action::warp:
-            // The warp jump itself belongs to the ship's flight; until then
-            // the offer is shown but taking it changes nothing.
-            platform::log_info(platform::cat("warp to '", view.name, "' needs the ship's warp drive"));
-            CloseSystemInfo();
+            MoveToSystem();
             break;
         case system_info_action::none:
             break;
     }
+}
+
+void main_gui::draw_reachable_list(int cur) {
+    space_map* map = m_space_map.get();
+    const bool has_varp =
+        m_inventory && m_inventory->GetSpaceshipTech(SpaceshipTechType::varp_engine) != nullptr;
+    if (!map || cur < 0 || !has_varp) return;
+    std::vector<int> reach = ReachableSystems(map->model().systems(), cur, GetCurShipVarpDist());
+    if (reach.empty()) return;
+    // The nearest few fit a phone's column; the rest stay tappable on the map.
+    constexpr size_t k_listed = 8;
+    if (reach.size() > k_listed) reach.resize(k_listed);
+    if (skin::begin_panel("game/space_map/reachable", {0.01f, 0.12f}, {0.0f, 0.0f},
+                          skin::panel_width(0.28f, 200.0f), skin::panel_style::clear)) {
+        const auto& systems = map->model().systems();
+        for (size_t i = 0; i < reach.size(); ++i) {
+            const star_system& sys = systems[static_cast<size_t>(reach[i])];
+            const std::string path = platform::cat("game/space_map/reachable/", i);
+            if (skin::button(path, sys.info.name))
+                if (space_system* ss = map->SystemObject(reach[i])) OpenSystemInfo(*ss);
+        }
+    }
+    skin::end_panel();
+}
+
+void main_gui::MoveToSystem() {
+    const space_system* picked = m_selected_system.get();
+    spaceship* ship = cur_ship.get();
+    SpaceshipTech* engine =
+        m_inventory ? m_inventory->GetSpaceshipTech(SpaceshipTechType::varp_engine) : nullptr;
+    if (!picked || !temp_space_system || !engine || !game_save) return;
+    // On foot the ship would leave without its pilot.
+    if (!ship || GetCurPlayer()) {
+        platform::log_warning("warp: only from the ship");
+        return;
+    }
+    const SpaceshipTechData* data =
+        services.catalogue ? services.catalogue->GetSpacehipTechData(SpaceshipTechType::varp_engine)
+                           : nullptr;
+    if (!TakeWarpFuel(engine->energy, data ? data->fuel_per_second : 0.0f)) {
+        SetAlert(AlertType::varp_empty);
+        return;
+    }
+    const SpaceSystemInfo target = *temp_space_system;
+    CloseSystemInfo();
+    CloseSpaceMap();
+    // Stopping plays the fast move's end: only when one was running.
+    if (state == MainState::start_fast_move) ShipCancelFastMove();
+    if (ship->IsFastMove()) ShipStopFastMove();
+    ShipSpeedReset();
+    ship->ResetPosiion();
+    if (coordinates_shifting* sh = m_shifting.get()) sh->ResetShift();
+    temp_space_system = target;
+    PaintSystem(true);
+    PlaySound(SoundType::button_click);
 }
 
 void main_gui::draw_map_hud_buttons(bool in_a_row) {

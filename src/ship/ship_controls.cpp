@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/ui.h"
 #include "platform/ui_skin.h"
@@ -107,7 +109,32 @@ void ship_controls::on_update(float dt) {
         if (roll == 0 && on_roll_up) on_roll_up();
     }
 
-    if (platform::ui::initialized()) draw_widgets();
+    m_streak_phase += dt * (0.5f + 2.5f * streak);
+    if (platform::ui::initialized()) {
+        if (streak > 0.0f) draw_streak();
+        draw_widgets();
+    }
+}
+
+void ship_controls::draw_streak() const {
+    // Drawn behind the widgets; a fixed set of rays (no generator state),
+    // each sliding outward at its own rate and wrapping.
+    const vec2 screen = platform::ui::screen_size();
+    const ImVec2 c(screen.x * 0.5f, screen.y * 0.45f);
+    const float reach = glm::length(screen) * 0.6f;
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    constexpr int k_rays = 90;
+    for (int i = 0; i < k_rays; ++i) {
+        const float a = static_cast<float>(i) * 2.399963f;  // golden angle: evenly spread
+        const float rate = 0.6f + 0.4f * std::fmod(static_cast<float>(i) * 0.618034f, 1.0f);
+        const float t = std::fmod(m_streak_phase * rate + static_cast<float>(i) * 0.137f, 1.0f);
+        const float r0 = reach * (0.08f + t * t);
+        const float len = reach * (0.05f + 0.25f * streak) * t;
+        const ImVec2 d(std::cos(a), std::sin(a));
+        const auto alpha = static_cast<int>(200.0f * streak * t);
+        dl->AddLine({c.x + d.x * r0, c.y + d.y * r0}, {c.x + d.x * (r0 + len), c.y + d.y * (r0 + len)},
+                    IM_COL32(190, 225, 255, alpha), 1.0f + 2.0f * t);
+    }
 }
 
 void ship_controls::draw_widgets() const {
@@ -130,7 +157,8 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
     const vec2 screen = platform::ui::screen_size();
     const bool portrait = screen.x < screen.y;
     float bw = 0.0f;
-    for (std::string_view l : {t.take_off, t.landing, t.leave, t.scan, t.space_map})
+    for (std::string_view l :
+         {t.take_off, t.landing, t.leave, t.scan, t.space_map, t.fast_move, t.stop_fast_move})
         bw = std::max(bw, ImGui::CalcTextSize(l.data(), l.data() + l.size()).x);
     bw += ImGui::GetStyle().FramePadding.x * 2.5f;
     const int per_row = portrait ? 2 : 4;
@@ -177,10 +205,46 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
         if (skin::button("game/ship_controls/panel/space_map", t.space_map, bw) && on_space_map)
             on_space_map();
         if (!space_map_interactable) ImGui::EndDisabled();
+        if (fast_move_shown && !countdown_shown) {
+            next();
+            if (skin::button("game/ship_controls/fast_move", t.fast_move, bw, skin::tone::accent) &&
+                on_fast_move)
+                on_fast_move();
+        }
+        if (stop_fast_move_shown) {
+            next();
+            if (skin::button("game/ship_controls/stop_fast_move", t.stop_fast_move, bw, skin::tone::accent) &&
+                on_stop_fast_move)
+                on_stop_fast_move();
+        }
         if (scan_fill > 0.0f) {
             if (in_row != 0) ImGui::NewLine();
             ImGui::ProgressBar(std::clamp(scan_fill, 0.0f, 1.0f), ImVec2(-1.0f, 6.0f), "");
         }
     }
     skin::end_panel();
+    if (countdown_shown) draw_countdown();
+}
+
+void ship_controls::draw_countdown() const {
+    // Mid-screen over the ship: a dim disc, the ring filling clockwise from
+    // the top, the seconds left in its middle.
+    const vec2 screen = platform::ui::screen_size();
+    const float r = std::min(screen.x, screen.y) * 0.09f;
+    const ImVec2 c(screen.x * 0.5f, screen.y * 0.4f);
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    dl->AddCircleFilled(c, r, IM_COL32(10, 16, 26, 150), 48);
+    dl->AddCircle(c, r, IM_COL32(255, 255, 255, 60), 48, r * 0.12f);
+    const float fill = std::clamp(countdown_fill, 0.0f, 1.0f);
+    if (fill > 0.0f) {
+        constexpr float k_top = -1.5707964f;
+        dl->PathArcTo(c, r, k_top, k_top + fill * 6.2831853f, 48);
+        dl->PathStroke(IM_COL32(127, 214, 255, 240), ImDrawFlags_None, r * 0.14f);
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", countdown_number);
+    ImFont* font = ImGui::GetFont();
+    const float size = r * 1.1f;
+    const ImVec2 ts = font->CalcTextSizeA(size, 1e9f, 0.0f, text);
+    dl->AddText(font, size, ImVec2(c.x - ts.x * 0.5f, c.y - ts.y * 0.5f), IM_COL32(255, 255, 255, 240), text);
 }

@@ -19,7 +19,7 @@
 #include "platform/touch_widgets.h"
 
 struct ship_panel_labels {
-    std::string_view take_off, landing, leave, scan, space_map;
+    std::string_view take_off, landing, leave, scan, space_map, fast_move, stop_fast_move;
 };
 
 class ship_controls final : public platform::component {
@@ -33,7 +33,16 @@ public:
     bool out_interactable = true;
     bool scan_shown = true;
     bool space_map_interactable = true;
-    float scan_fill = 0.0f;  // 0..1 while a scan runs
+    float scan_fill = 0.0f;        // 0..1 while a scan runs
+    bool fast_move_shown = false;  // in open space
+    bool stop_fast_move_shown = false;
+    // The fast-move countdown: a ring filling over the seconds, the number inside.
+    bool countdown_shown = false;
+    float countdown_fill = 0.0f;
+    int countdown_number = 0;
+    // The fast move's streak: lines rushing out from the screen's middle,
+    // their length with the speed (0..1).
+    float streak = 0.0f;
 
     platform::joystick rot_stick;
     platform::hold_button roll_left, roll_right;
@@ -46,6 +55,7 @@ public:
     std::function<void(int)> on_roll_down;
     std::function<void()> on_roll_up;
     std::function<void()> on_start, on_landing, on_out, on_scan_down, on_scan_up, on_space_map;
+    std::function<void()> on_fast_move, on_stop_fast_move;
 
     float throttle() const { return m_throttle; }
     // Moves the slider (ShipSpeedReset puts it at 0) and tells the ship.
@@ -61,6 +71,9 @@ public:
 private:
     platform::input_state& in() const;
     void draw_widgets() const;
+    void draw_countdown() const;
+    void draw_streak() const;
+    float m_streak_phase = 0.0f;
     platform::finger_capture m_throttle_finger;
     float m_throttle = 0.0f;
     int m_roll = 0;

@@ -103,6 +103,50 @@ void ship_flight::ResetPosiion() {
     rotation = platform::identity_rotation();
     rot_cur = vec3(0.0f);
     velosity = vec3(0.0f);
+    // At rest means the engine's smoothed speed too, or the ship would
+    // coast on from the origin at the speed it left with.
+    move_cur_speed = 0.0f;
+}
+
+void ship_flight::GetReadyForFastMove(std::optional<vec3> target, bool cancel) {
+    if (cancel) {
+        fast_move_target.reset();
+        start_fast_move = false;
+        state = ShipState::fly;
+        return;
+    }
+    fast_move_target = target;
+    start_fast_move = target.has_value();
+}
+
+void ship_flight::StartFastMove() {
+    state = ShipState::fast_move;
+    start_fast_move = false;
+    move_input = 1.0f;
+}
+
+void ship_flight::StopFastMove() {
+    fast_move_target.reset();
+    start_fast_move = false;
+    move_input = 0.0f;
+    state = ShipState::fly;
+    rotation = body.rotation;
+}
+
+void ship_flight::turn_to_target(float dt) {
+    if (!fast_move_target) return;
+    const vec3 to = *fast_move_target - body.position;
+    if (glm::length(to) < platform::k_normalize_epsilon) return;
+    const quat want = platform::look_rotation(glm::normalize(to), body.up());
+    rotation = platform::slerp(body.rotation, want, std::clamp(rotation_acel * dt, 0.0f, 1.0f));
+    body.rotation = rotation;
+}
+
+void ship_flight::fast_move_step(float dt) {
+    move_cur_speed += (move_input - move_cur_speed) * std::clamp(move_aceleration * dt, 0.0f, 1.0f);
+    velosity = body.forward() * fast_move_speed * move_cur_speed * dt;
+    body.position += velosity;
+    turn_to_target(dt);
 }
 
 bool ship_flight::kinematic() const {
@@ -140,6 +184,9 @@ std::uint32_t ship_flight::Step(float dt, const flight_planet* planet) {
     }
     if (state == ShipState::fly) {
         fly_step(dt, planet);
+        if (start_fast_move) turn_to_target(dt);
+    } else if (state == ShipState::fast_move) {
+        fast_move_step(dt);
     } else if (state == ShipState::landing || state == ShipState::start) {
         events |= path_step(dt);
     }

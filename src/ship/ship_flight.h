@@ -94,6 +94,10 @@ public:
     float collision_dist = 1.0f;  // the ship's largest side
     float collision_timer = 0.0f;
     bool path_at_station = false;  // the path being followed is a station lane
+    // Fast move: where to head (refreshed by the ship each step, as the
+    // floating origin moves it), and turning toward it while still in `fly`.
+    std::optional<platform::vec3> fast_move_target;
+    bool start_fast_move = false;
 
     // Sets up in `s`: only `stay` stays; anything else flies.
     std::uint32_t Init(ShipState s);
@@ -114,6 +118,13 @@ public:
     std::optional<platform::vec3> Contact(const platform::vec3& normal);
     // Puts the ship at rest at the origin (warp).
     void ResetPosiion();
+    // The countdown turns the ship toward `target`; cancel drops it and
+    // returns to `fly`.
+    void GetReadyForFastMove(std::optional<platform::vec3> target, bool cancel);
+    // Full speed ahead at fast_move_speed; the throttle has no say meanwhile.
+    void StartFastMove();
+    void StopFastMove();
+    bool IsFastMove() const { return state == ShipState::fast_move; }
 
     // One physics step.
     std::uint32_t Step(float dt, const flight_planet* planet);
@@ -134,5 +145,7 @@ public:
 
 private:
     void fly_step(float dt, const flight_planet* planet);
+    void fast_move_step(float dt);
+    void turn_to_target(float dt);
     std::uint32_t path_step(float dt);
 };

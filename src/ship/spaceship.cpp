@@ -286,6 +286,23 @@ void spaceship::ResetPosiion() {
     }
 }
 
+void spaceship::GetReadyForFastMove(object* target, bool cancel) {
+    fast_move_target = cancel ? nullptr : target;
+    flight.GetReadyForFastMove(target && !cancel ? std::optional<vec3>(target->position()) : std::nullopt,
+                               cancel);
+}
+
+void spaceship::StartFastMove() {
+    flight.StartFastMove();
+    set_flames(true);
+    if (platform::audio_source* a = engine.get()) a->set_pitch(1.0f);
+}
+
+void spaceship::StopFastMove() {
+    fast_move_target = nullptr;
+    flight.StopFastMove();
+}
+
 void spaceship::PlayerInSound() {
     if (platform::audio_source* a = engine.get()) a->play_one_shot(sounds.player_in_sound);
 }
@@ -360,10 +377,15 @@ void spaceship::handle(std::uint32_t events) {
 
 void spaceship::on_fixed(float dt) {
     flight.body = {owner().position(), owner().rotation()};
+    if (const object* t = fast_move_target.get())
+        flight.fast_move_target = t->position();
+    else
+        flight.fast_move_target.reset();
     const auto pr = probe();
     const ShipState before = flight.state;
     const std::uint32_t events = flight.Step(dt, pr.get());
-    if (flight.state == ShipState::fly || before == ShipState::landing || before == ShipState::start) {
+    if (flight.state == ShipState::fly || flight.state == ShipState::fast_move ||
+        before == ShipState::landing || before == ShipState::start) {
         if (auto* rb = owner().get<platform::rigid_body>()) {
             rb->move_position(flight.body.position);
             rb->move_rotation(flight.body.rotation);
@@ -385,6 +407,7 @@ void spaceship::on_fixed(float dt) {
         }
     }
     if (events) handle(events);
+    if (flight.state == ShipState::fast_move && on_fast_move_step) on_fast_move_step(dt);
     if (flight.state == ShipState::fly) {
         if (const planet* p = cur_planet ? cur_planet->get<planet>() : nullptr;
             p && pr && pr->planet_dist(flight.body.position) < 0.7f)

@@ -81,6 +81,9 @@ public:
     std::function<void(const ship_exit&)> on_get_out;  // the controller's OutFromShip
     // The joystick the frame's steering comes from (the ship controls').
     std::function<platform::vec2()> rot_joystic;
+    // Every physics step of a fast move (the controller's fuel clock).
+    std::function<void(float)> on_fast_move_step;
+    platform::weak<platform::object> fast_move_target;
 
     // --- operations ---------------------------------------------------------
     void Init(ShipState cur_state);
@@ -97,6 +100,11 @@ public:
     bool OutFromShip();
     void Interact() override;
     void ResetPosiion();
+    // Fast move: turn toward `target` from now on (cancel: drop it, `fly`).
+    void GetReadyForFastMove(platform::object* target, bool cancel);
+    void StartFastMove();
+    void StopFastMove();
+    bool IsFastMove() const { return flight.IsFastMove(); }
     void PlayerInSound();
     void PlayerOutSound();
     platform::object* GetCurPlanet() const { return cur_planet.get(); }

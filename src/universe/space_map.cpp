@@ -1,5 +1,6 @@
 #include "universe/space_map.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -156,6 +157,21 @@ warp_offer DirectWarpOffer(const platform::vec3& from, const platform::vec3& to,
                            float varp_dist) {
     if (!has_varp_engine) return warp_offer::no_varp;
     return glm::distance(from, to) <= varp_dist ? warp_offer::warp : warp_offer::far;
+}
+
+std::vector<int> ReachableSystems(std::span<const star_system> systems, int cur, float varp_dist) {
+    std::vector<int> out;
+    if (cur < 0 || cur >= static_cast<int>(systems.size())) return out;
+    const platform::vec3 from = systems[static_cast<size_t>(cur)].position;
+    for (int i = 0; i < static_cast<int>(systems.size()); ++i)
+        if (i != cur && DirectWarpOffer(from, systems[static_cast<size_t>(i)].position, true, varp_dist) ==
+                            warp_offer::warp)
+            out.push_back(i);
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+        return glm::distance(from, systems[static_cast<size_t>(a)].position) <
+               glm::distance(from, systems[static_cast<size_t>(b)].position);
+    });
+    return out;
 }
 
 void space_map::Init(save_service& saves, const warp_range& range) {

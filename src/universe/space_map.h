@@ -127,3 +127,6 @@ private:
 enum class warp_offer { warp, far, no_varp };
 warp_offer DirectWarpOffer(const platform::vec3& from, const platform::vec3& to, bool has_varp_engine,
                            float varp_dist);
+// The systems a warp from `cur` reaches (the offer's rule), nearest first,
+// ties in map order; markers are small under a finger, so the map lists them.
+std::vector<int> ReachableSystems(std::span<const star_system> systems, int cur, float varp_dist);

@@ -1,6 +1,8 @@
 // The star map in the scene: layout, chunk thinning, camera, picking, routes, sky.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fakes/recording_saves.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -275,6 +277,30 @@ TEST(DirectWarp, EqualityIsAllowedUnlikeARouteHop) {
     EXPECT_EQ(DirectWarpOffer(a, b, false, 100.0f), warp_offer::no_varp);
     const std::vector<path_node> pair = {{a, "A"}, {b, "B"}};
     EXPECT_FALSE(GetPathIDs(pair, 0, 1, 5.0f));  // the hop needs strictly less
+}
+
+TEST(DirectWarp, ExactlyAtTheReachMovesAHairBeyondIsFar) {
+    const platform::vec3 from(12.5f, 0.0f, -7.25f);
+    for (const platform::vec3 to :
+         {platform::vec3(15.0f, 0.0f, 1.0f), platform::vec3(-3.3f, 0.0f, 0.7f),
+          platform::vec3(12.5f, 0.0f, -1.25f), platform::vec3(40.1f, 0.0f, 22.9f)}) {
+        const float d = glm::distance(from, to);
+        EXPECT_EQ(DirectWarpOffer(from, to, true, d), warp_offer::warp) << d;
+        EXPECT_EQ(DirectWarpOffer(from, to, true, std::nextafter(d, 0.0f)), warp_offer::far) << d;
+        EXPECT_EQ(DirectWarpOffer(from, to, false, d * 2.0f), warp_offer::no_varp) << d;
+    }
+}
+
+TEST(DirectWarp, ReachableListIsNearestFirstAndLeavesOutTheCurrentSystem) {
+    std::vector<star_system> s(5);
+    s[0].position = {0, 0, 0};
+    s[1].position = {5, 0, 0};
+    s[2].position = {0, 0, 2};
+    s[3].position = {0, 0, -5};  // as far as 1: map order breaks the tie
+    s[4].position = {6, 0, 0};   // beyond the reach
+    EXPECT_EQ(ReachableSystems(s, 0, 5.0f), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(ReachableSystems(s, 0, 1.0f), std::vector<int>{});
+    EXPECT_EQ(ReachableSystems(s, -1, 100.0f), std::vector<int>{});
 }
 
 }  // namespace

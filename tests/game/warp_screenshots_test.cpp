@@ -1,0 +1,130 @@
+// Fast move and warp in a window, for a person to look at: the countdown's
+// ring, the streak at speed and the arrival at rest in the next system
+// ($VELMORA_SHOT_DIR/warp_<stop>_<w>x<h>.png). It also prints the longest
+// main-thread frame of the warp (no check: the figure depends on the
+// machine). Label "window"; the checks only guard against a blank frame.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/main_gui_scene.h"
+#include "hud/sound_bank.h"
+#include "items/catalogue_load.h"
+#include "items/new_game.h"
+#include "platform/data_folder.h"
+#include "platform/engine.h"
+#include "platform/image.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "shot_window.h"
+#include "texts/text_tables.h"
+#include "universe/system_data.h"
+#include "warp_tour.h"
+
+namespace {
+
+TEST(WarpScreenshots, CountdownStreakAndArrival) {
+    int w = 1280, h = 720;
+    if (const char* s = std::getenv("VELMORA_SHIP_SHOT_SIZE")) std::sscanf(s, "%dx%d", &w, &h);
+    platform::engine_config cfg;
+    cfg.width = w;
+    cfg.height = h;
+    std::string error;
+    auto engine = platform::engine::create(cfg, &error);
+    if (!engine) GTEST_SKIP() << error;
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velmora_warp_shots_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    platform::prefs prefs(folder / "prefs.json");
+    auto texts = start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
+    const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
+    const universe_data universe = load_universe_data(universe_data_folder());
+    const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
+    const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
+    main_gui_services s;
+    s.new_game = &new_game.content;
+    s.texts = texts.texts.get();
+    s.catalogue = &catalogue.catalogue;
+    s.universe = &universe;
+    s.audio = &engine->audio();
+    s.input = &engine->input();
+    s.shaders = &engine->gfx().shaders();
+    s.prefs = &prefs;
+    s.save_folder = folder;
+    s.privacy_url = "https://velmora.example.com/privacy";
+    main_gui& mg = build_game_scene(engine->world(), s, &sounds);
+    engine->set_ui([&] { mg.DrawUI(); });
+    mg.PrivacyAccept();
+
+    auto step = [&](float seconds) {
+        const double until = engine->world().time().time + seconds;
+        while (engine->world().time().time < until) engine->step_frame();
+    };
+    mg.StartGame();
+    for (int i = 0; i < 3000 && !mg.world_built; ++i) engine->step_frame();
+    ASSERT_TRUE(mg.world_built);
+    step(2.0f);
+
+    ship_tour::driver d{mg, step};
+    auto shot = [&](const std::string& name, double min_lit) {
+        step(0.5f);
+        const auto path = test_shots::shot_dir() /
+                          ("warp_" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        engine->gfx().request_screenshot(path);
+        engine->step_frame();
+        EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
+        platform::image img;
+        if (engine->gfx().capture(img)) EXPECT_GT(test_shots::lit_share(img), min_lit) << name;
+    };
+    warp_tour::into_space(mg, d);
+    if (HasFatalFailure()) return;
+    warp_tour::install(mg, SpaceshipTechType::fast_move_engine, 100.0f);
+    // Toward the planet on the info panel; the countdown half-way.
+    mg.ShipStartFastMove();
+    ASSERT_EQ(mg.state, MainState::start_fast_move);
+    step(1.0f);
+    shot("countdown", 0.2);
+    step(2.0f);
+    ASSERT_TRUE(d.ship().IsFastMove());
+    step(6.0f);
+    shot("streak", 0.2);
+    mg.ShipStopFastMove();
+
+    warp_tour::install(mg, SpaceshipTechType::varp_engine, 100.0f);
+    mg.OpenSpaceMap();
+    space_map& map = *mg.star_map_view();
+    const int cur = map.model().IndexOfSeed(mg.game_save->cur_system_seed);
+    const std::vector<int> reach = ReachableSystems(map.model().systems(), cur, mg.GetCurShipVarpDist());
+    ASSERT_FALSE(reach.empty());
+    step(0.5f);
+    mg.OpenSystemInfo(*map.SystemObject(reach.front()));
+    shot("map", 0.02);
+    double worst_ms = 0.0;
+    int worst_frame = 0;
+    mg.MoveToSystem();
+    for (int i = 0; i < 120; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        engine->step_frame();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (ms > worst_ms) {
+            worst_ms = ms;
+            worst_frame = i;
+        }
+    }
+    std::printf("warp: longest frame of the 120 after the jump: %.2f ms (frame %d)\n", worst_ms, worst_frame);
+    shot("arrival", 0.02);
+    EXPECT_LT(glm::length(d.ship().owner().position()), 1.0f);
+    engine.reset();
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
