@@ -82,7 +82,9 @@ TEST(WarpScreenshots, CountdownStreakAndArrival) {
         engine->step_frame();
         EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
         platform::image img;
-        if (engine->gfx().capture(img)) EXPECT_GT(test_shots::lit_share(img), min_lit) << name;
+        if (engine->gfx().capture(img)) {
+            EXPECT_GT(test_shots::lit_share(img), min_lit) << name;
+        }
     };
     warp_tour::into_space(mg, d);
     if (HasFatalFailure()) return;
