@@ -96,6 +96,14 @@ public:
     static std::unique_ptr<mesh> make_uv_sphere(float radius = 0.5f, int segments = 32, int rings = 16);
     // Axis-aligned cube with per-face normals and uvs.
     static std::unique_ptr<mesh> make_cube(float size = 1.0f);
+    // The same cube with its edges and corners rounded off by `bevel` (a
+    // share of the half size, 0..1) in `steps` bands, normals smooth across
+    // the bevels: reads as a solid, finished part when scaled into shape.
+    static std::unique_ptr<mesh> make_rounded_cube(float size = 1.0f, float bevel = 0.3f, int steps = 3);
+    // A crystal standing on the origin up +Z: a prism of `sides` faces of
+    // radius 0.5 to height 0.72, bevelled into a point at 1. Faceted sides,
+    // bevel normals smoothed into them.
+    static std::unique_ptr<mesh> make_crystal(int sides = 6);
 
 private:
     void touch() { ++m_version; }

@@ -175,4 +175,102 @@ std::unique_ptr<mesh> mesh::make_cube(float size) {
     return m;
 }
 
+std::unique_ptr<mesh> mesh::make_rounded_cube(float size, float bevel, int steps) {
+    const float h = size * 0.5f;
+    const float w = std::clamp(bevel, 0.0f, 1.0f);
+    const float r = w * h, inner = h - r;
+    steps = std::clamp(steps, 1, 8);
+    // Samples along a face's side, in half sizes: the bevel bands at both
+    // ends, one span across the flat middle.
+    std::vector<float> at;
+    for (int k = 0; k <= steps; ++k) at.push_back(-1.0f + w * float(k) / float(steps));
+    for (int k = steps; k >= 0; --k) at.push_back(1.0f - w * float(k) / float(steps));
+    const int n_at = int(at.size());
+    std::vector<vec3> positions, normals;
+    std::vector<vec2> uvs;
+    std::vector<uint32_t> indices;
+    const vec3 faces[6][3] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+    };
+    for (const auto& f : faces) {
+        const vec3 n = f[0], u = f[1], v = f[2];
+        const uint32_t base = uint32_t(positions.size());
+        for (int i = 0; i < n_at; ++i) {
+            for (int j = 0; j < n_at; ++j) {
+                const vec3 q = (n + u * at[size_t(i)] + v * at[size_t(j)]) * h;
+                const vec3 c = glm::clamp(q, vec3(-inner), vec3(inner));
+                const vec3 d = q - c;
+                const float len = glm::length(d);
+                const vec3 normal = len > 1e-6f ? d / len : n;
+                positions.push_back(r > 0.0f ? c + normal * r : q);
+                normals.push_back(normal);
+                uvs.push_back({(at[size_t(i)] + 1.0f) * 0.5f, (at[size_t(j)] + 1.0f) * 0.5f});
+            }
+        }
+        // Same winding as make_cube: (-u-v, u+v, -u+v) and (-u-v, u-v, u+v).
+        for (int i = 0; i + 1 < n_at; ++i) {
+            for (int j = 0; j + 1 < n_at; ++j) {
+                const uint32_t c00 = base + uint32_t(i * n_at + j), c01 = c00 + 1;
+                const uint32_t c10 = c00 + uint32_t(n_at), c11 = c10 + 1;
+                indices.insert(indices.end(), {c00, c11, c01, c00, c10, c11});
+            }
+        }
+    }
+    auto m = std::make_unique<mesh>();
+    m->set_positions(std::move(positions));
+    m->set_normals(std::move(normals));
+    m->set_uvs(std::move(uvs));
+    m->set_indices(std::move(indices));
+    return m;
+}
+
+std::unique_ptr<mesh> mesh::make_crystal(int sides) {
+    sides = std::clamp(sides, 3, 16);
+    const float k_tau = 6.2831853f;
+    // Rings from the foot up: radius, height, and how far the normal leans up.
+    struct ring {
+        float radius, z, lean;
+    };
+    const ring rings[] = {
+        {0.5f, 0.0f, 0.0f}, {0.5f, 0.72f, 0.0f}, {0.42f, 0.8f, 0.45f}, {0.12f, 0.97f, 0.8f}};
+    std::vector<vec3> positions, normals;
+    std::vector<vec2> uvs;
+    std::vector<uint32_t> indices;
+    // Each face has its own vertices, so the sides stay facets; the lean
+    // rounds the bevel bands into the point.
+    for (int s = 0; s < sides; ++s) {
+        const float a0 = k_tau * float(s) / float(sides), a1 = k_tau * float(s + 1) / float(sides);
+        const float am = (a0 + a1) * 0.5f;
+        const vec3 out(std::cos(am), std::sin(am), 0.0f);
+        const uint32_t base = uint32_t(positions.size());
+        for (const ring& rg : rings) {
+            for (const float a : {a0, a1}) {
+                positions.push_back({std::cos(a) * rg.radius, std::sin(a) * rg.radius, rg.z});
+                normals.push_back(glm::normalize(out * (1.0f - rg.lean) + vec3(0, 0, 1) * rg.lean));
+                uvs.push_back({a / k_tau, rg.z});
+            }
+        }
+        // Seen from outside with +Z up the face runs a0 (right) to a1 (left).
+        for (uint32_t k = 0; k + 1 < std::size(rings); ++k) {
+            const uint32_t b0 = base + 2 * k, b1 = b0 + 1, t0 = b0 + 2, t1 = b0 + 3;
+            indices.insert(indices.end(), {b0, t1, t0, b0, b1, t1});
+        }
+        // The point.
+        const uint32_t tip = uint32_t(positions.size());
+        positions.push_back({0.0f, 0.0f, 1.0f});
+        normals.push_back({0.0f, 0.0f, 1.0f});
+        uvs.push_back({am / k_tau, 1.0f});
+        const uint32_t top0 = base + 2 * uint32_t(std::size(rings) - 1), top1 = top0 + 1;
+        indices.insert(indices.end(), {top0, top1, tip});
+    }
+    auto m = std::make_unique<mesh>();
+    m->set_positions(std::move(positions));
+    m->set_normals(std::move(normals));
+    m->set_uvs(std::move(uvs));
+    m->set_indices(std::move(indices));
+    return m;
+}
+
 }  // namespace platform

@@ -239,12 +239,13 @@ void build_tool(object& root, player_assets& a) {
 std::unique_ptr<player_assets> make_player_assets(const platform::shader_registry& shaders,
                                                   platform::audio_device* audio) {
     auto a = std::make_unique<player_assets>();
-    a->cube = platform::mesh::make_cube(1.0f);
-    a->sphere = platform::mesh::make_uv_sphere(0.5f, 20, 12);
-    a->suit = make_material(shaders, "Velmora/Lit", {0.92f, 0.92f, 0.9f, 1.0f});
-    a->suit_dark = make_material(shaders, "Velmora/Lit", {0.25f, 0.28f, 0.33f, 1.0f});
-    a->visor = make_material(shaders, "Velmora/Lit", {0.95f, 0.65f, 0.2f, 1.0f});
-    a->pack = make_material(shaders, "Velmora/Lit", {0.85f, 0.35f, 0.15f, 1.0f});
+    // Rounded parts and a smooth helmet: a suit that reads at phone size.
+    a->cube = platform::mesh::make_rounded_cube(1.0f, 0.45f, 3);
+    a->sphere = platform::mesh::make_uv_sphere(0.5f, 24, 16);
+    a->suit = make_material(shaders, "Velmora/Lit", {0.93f, 0.93f, 0.9f, 1.0f});
+    a->suit_dark = make_material(shaders, "Velmora/Lit", {0.3f, 0.34f, 0.4f, 1.0f});
+    a->visor = make_material(shaders, "Velmora/Lit", {0.98f, 0.7f, 0.22f, 1.0f});
+    a->pack = make_material(shaders, "Velmora/Lit", {0.9f, 0.42f, 0.14f, 1.0f});
     a->tool_body = make_material(shaders, "Velmora/Lit", {0.3f, 0.32f, 0.36f, 1.0f});
     a->tool_glow = make_material(shaders, "Velmora/Unlit", {0.45f, 1.0f, 1.0f, 1.0f});
     a->audio = audio;

@@ -61,15 +61,17 @@ vec4 rgb(std::uint32_t c) {
             1.0f};
 }
 
-void crystal(platform::object& parent, const platform::shader* lit, const vec4& color, const vec3& at,
-             const vec3& size, const platform::quat& tilt) {
+// A crystal whose foot is at `foot`, `size` wide and tall (local +Z up); or,
+// with `rock`, the rounded stone it grows from, centred there.
+void crystal(platform::object& parent, const platform::shader* lit, const vec4& color, const vec3& foot,
+             const vec3& size, const platform::quat& tilt, bool rock = false) {
     platform::object& o = parent.owner_scene().create("crystal", &parent);
-    o.set_local_position(at);
+    o.set_local_position(foot);
     o.set_local_rotation(tilt);
     o.set_local_scale(size);
     if (!lit) return;
     auto& r = o.add<platform::mesh_renderer>();
-    r.set_mesh(platform::mesh::make_cube(1.0f));
+    r.set_mesh(rock ? platform::mesh::make_rounded_cube(1.0f, 0.6f, 3) : platform::mesh::make_crystal(6));
     auto m = std::make_unique<platform::material>(*lit);
     m->set_color("_Color", color);
     r.set_material(std::move(m));
@@ -88,15 +90,18 @@ mineral& make_mineral(platform::object& parent, RawMaterialType type, std::int32
     const vec4 accent = icon ? rgb(icon->accent) : vec4(0.9f);
     const platform::shader* lit = shaders ? shaders->find("Velmora/Lit") : nullptr;
     // Local +Z is up out of the ground.
-    const vec4 rock(0.32f, 0.3f, 0.28f, 1.0f);
-    crystal(o, lit, rock, {0.0f, 0.0f, 0.12f}, {0.9f, 0.8f, 0.35f},
-            platform::angle_axis(20.0f, platform::k_forward));
-    crystal(
-        o, lit, main, {0.0f, 0.0f, 0.55f}, {0.28f, 0.28f, 0.9f},
-        platform::angle_axis(12.0f, platform::k_right) * platform::angle_axis(45.0f, platform::k_forward));
-    crystal(o, lit, main, {0.28f, 0.1f, 0.4f}, {0.2f, 0.2f, 0.6f},
-            platform::angle_axis(-30.0f, {0.3f, 1.0f, 0.0f}));
-    crystal(o, lit, accent, {-0.25f, -0.12f, 0.35f}, {0.17f, 0.17f, 0.5f},
+    // A rounded stone with a cluster of bevelled crystals: a big one of the
+    // material's colour, two leaning smaller ones and one of its accent.
+    const vec4 rock(0.34f, 0.32f, 0.3f, 1.0f);
+    crystal(o, lit, rock, {0.0f, 0.0f, 0.12f}, {0.95f, 0.85f, 0.38f},
+            platform::angle_axis(20.0f, platform::k_forward), true);
+    crystal(o, lit, main, {0.0f, 0.0f, 0.1f}, {0.36f, 0.36f, 1.0f},
+            platform::angle_axis(8.0f, platform::k_right) * platform::angle_axis(15.0f, platform::k_forward));
+    crystal(o, lit, main, {0.24f, 0.08f, 0.12f}, {0.24f, 0.24f, 0.62f},
+            platform::angle_axis(-32.0f, {0.3f, 1.0f, 0.0f}));
+    crystal(o, lit, main, {0.05f, 0.26f, 0.12f}, {0.2f, 0.2f, 0.5f},
+            platform::angle_axis(30.0f, {1.0f, 0.2f, 0.0f}));
+    crystal(o, lit, accent, {-0.24f, -0.12f, 0.12f}, {0.22f, 0.22f, 0.55f},
             platform::angle_axis(28.0f, {1.0f, -0.4f, 0.0f}));
     o.add<platform::box_collider>(vec3(0.9f, 0.8f, 1.1f), vec3(0.0f, 0.0f, 0.5f));
     auto& m = o.add<mineral>();
