@@ -28,3 +28,4 @@ target_compile_options(imgui_backends PRIVATE -w)
 # back end does the same so it leaves no GL errors on an ES context.
 target_compile_definitions(imgui_backends PRIVATE IMGUI_IMPL_OPENGL_ES3)
 target_link_libraries(imgui_backends PUBLIC SDL2::SDL2 -limgui -lstb PkgConfig::GLESV2 ${CMAKE_DL_LIBS})
+set(VELMORA_IMGUI_LINK -limgui -lstb)

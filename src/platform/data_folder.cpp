@@ -17,6 +17,10 @@
 
 #include "platform/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -43,6 +47,11 @@ bool ensure_directory(const fs::path& dir) {
 }
 
 fs::path platform_folder() {
+#ifdef __EMSCRIPTEN__
+    // The page mounts the browser's storage (IDBFS) here and loads it before
+    // the game starts (web/data_folder.js).
+    return "/persistent/Velmora";
+#endif
     char* raw = SDL_GetPrefPath("Velmora", "Velmora");
     if (raw == nullptr) {
         log_error(cat("no per-user data folder: ", SDL_GetError()));
@@ -197,7 +206,17 @@ bool write_file_atomic(const fs::path& path, std::string_view contents) {
     if (fault == atomic_write_step::rename) return fail("rename", "simulated failure", -1);
     if (std::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno_text(), -1);
     sync_folder(dir);
+    persist_data_folder();
     return true;
+}
+
+void persist_data_folder() {
+#ifdef __EMSCRIPTEN__
+    // At once: the page may be closed any time.
+    EM_ASM({
+        if (Module.velmoraSyncData) Module.velmoraSyncData();
+    });
+#endif
 }
 
 namespace {

@@ -52,6 +52,12 @@ std::optional<std::string> read_file(const std::filesystem::path& path,
 // file is untouched, the reason is logged and false is returned.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view contents);
 
+// After files in the data folder changed. In the browser build, where the
+// folder lives in memory, this writes it back to the browser's storage (in
+// the background, one storage transaction for the whole change); elsewhere
+// the files are on disk already and it does nothing.
+void persist_data_folder();
+
 // Test hook: makes the next atomic writes fail at one step. Steps: none,
 // open (the temporary file), write, sync, rename.
 enum class atomic_write_step { none, open, write, sync, rename, count };

@@ -15,6 +15,12 @@
 #include "platform/ui.h"
 #include "platform/window.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/web_stats.h"
+#endif
+
 namespace platform {
 
 struct engine::impl {
@@ -208,7 +214,10 @@ bool engine::step_frame() {
     }
     if (s.win) {
         s.win->present();
+#ifndef __EMSCRIPTEN__
+        // The browser paces frames itself (the frame callback).
         s.pacer.wait();
+#endif
     }
     ++s.frames;
 
@@ -235,6 +244,19 @@ int engine::run(const run_limits& limits) {
         m->frame_times << "frame,ms\n";
     }
     if (m->frame_limit && *m->frame_limit == 0) return 0;
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: one frame per frame callback. The stack
+    // below stays as it is (nothing returns from here), so what the caller
+    // built lives on while the page does.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            const double start = emscripten_get_now();
+            const bool go_on = static_cast<engine*>(self)->step_frame();
+            web_stats_frame(emscripten_get_now() - start);
+            if (!go_on) emscripten_cancel_main_loop();
+        },
+        this, 0, 1);
+#endif
     while (step_frame()) {
     }
     return m->exit_code;

@@ -8,11 +8,21 @@
 namespace platform {
 
 int job_pool::default_worker_count() {
+    if (!threads_available()) return 0;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores - 1, 0, 8);
 }
 
+bool job_pool::threads_available() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 job_pool::job_pool(int workers) {
+    if (!threads_available()) workers = 0;
     for (int i = 0; i < workers; ++i) m_threads.emplace_back([this] { work_loop(); });
 }
 

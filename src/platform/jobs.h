@@ -28,6 +28,9 @@ class job_pool {
 public:
     // All cores but the main thread's, at most 8.
     static int default_worker_count();
+    // False in a build without threads (the browser's): every pool there
+    // has no workers and runs its jobs inline, with the same results.
+    static bool threads_available();
 
     explicit job_pool(int workers);
     // Jobs still queued are dropped (their results never arrive); running

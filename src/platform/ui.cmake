@@ -10,7 +10,7 @@ target_include_directories(platform_ui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # Game screens are ImGui code, so ImGui's headers are public here.
 # Debian's ImGui leaves its font rasteriser and rect packer to libstb, which
 # has to follow -limgui on the link line.
-target_link_libraries(platform_ui PUBLIC platform_input imgui_backends -limgui -lstb PRIVATE SDL2::SDL2 PkgConfig::GLESV2)
+target_link_libraries(platform_ui PUBLIC platform_input imgui_backends ${VELMORA_IMGUI_LINK} PRIVATE SDL2::SDL2 PkgConfig::GLESV2)
 # ui::init(window&), ui::attach (ui::draw as the renderer's overlay) and the
 # images of engine textures need the window and renderer.
 if(TARGET platform_render)

@@ -43,6 +43,8 @@ struct ui_state {
     const input_state* input = nullptr;  // the frame's input, for is_over_ui
 
     std::vector<std::string> shown_now, shown_last;
+    // Where each shown path's item lay (the item drawn last when it registered).
+    std::vector<layout_box> shown_boxes_now, shown_boxes_last;
     std::vector<pending_press> presses;
     std::vector<failed_press> failed;
 };
@@ -307,6 +309,7 @@ void begin_frame(input_state& in, float dt) {
 
     for (pending_press& p : g_ui->presses) p.armed = true;
     g_ui->shown_now.clear();
+    g_ui->shown_boxes_now.clear();
     ImGui::NewFrame();
     g_ui->in_frame = true;
     detail::layout_begin_frame();
@@ -343,6 +346,8 @@ void end_frame() {
     });
     g_ui->shown_last.swap(g_ui->shown_now);
     g_ui->shown_now.clear();
+    g_ui->shown_boxes_last.swap(g_ui->shown_boxes_now);
+    g_ui->shown_boxes_now.clear();
 }
 
 void draw() {
@@ -374,7 +379,11 @@ vec2 screen_size() {
 
 bool scripted(std::string_view path) {
     if (!g_ui || !g_ui->in_frame) return false;
-    if (!contains(g_ui->shown_now, path)) g_ui->shown_now.emplace_back(path);
+    if (!contains(g_ui->shown_now, path)) {
+        g_ui->shown_now.emplace_back(path);
+        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+        g_ui->shown_boxes_now.push_back({std::string(path), current_layer(), {lo.x, lo.y}, {hi.x, hi.y}});
+    }
     auto it = std::ranges::find_if(g_ui->presses,
                                    [path](const pending_press& p) { return p.armed && p.path == path; });
     if (it == g_ui->presses.end()) return false;
@@ -422,6 +431,15 @@ std::vector<failed_press> take_failed_presses() {
 
 bool shown(std::string_view path) {
     return g_ui && (contains(g_ui->shown_now, path) || contains(g_ui->shown_last, path));
+}
+
+std::optional<layout_box> shown_box(std::string_view path) {
+    if (!g_ui) return std::nullopt;
+    for (const auto* boxes : {&g_ui->shown_boxes_last, &g_ui->shown_boxes_now}) {
+        auto it = std::ranges::find_if(*boxes, [path](const layout_box& b) { return b.name == path; });
+        if (it != boxes->end()) return *it;
+    }
+    return std::nullopt;
 }
 
 bool is_over_ui(vec2 pixels) {

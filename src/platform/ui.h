@@ -26,6 +26,7 @@
 // Threads: main thread only. There is one UI; init and shutdown pair up.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,6 +170,9 @@ struct layout_report {
 // than the button, a window whose content runs past its right edge, and
 // whatever screens check with fits().
 const layout_report& last_layout();
+// Where the button (or scripted item) `path` lay in the last finished frame,
+// or so far in this one; `name` is the path. Pixels, top-left origin.
+std::optional<layout_box> shown_box(std::string_view path);
 // Widgets drawn straight into a draw list (touch buttons, bars) report their box.
 void note_box(std::string_view name, vec2 min, vec2 max);
 // Whether `text` fits `box_width` at the current font; a miss is recorded.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/data_folder.h"
 #include "platform/log.h"
 #include "save/nrbf_reader.h"
 #include "save/save_codec.h"
@@ -53,6 +54,15 @@ bool rename_no_replace(const std::filesystem::path& from, const std::filesystem:
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+#ifdef __EMSCRIPTEN__
+    // The browser's file systems have no hard links; nothing else runs
+    // there between the look and the move.
+    if (::access(to.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 #endif
     // Filesystems without the flag: a hard link fails on an existing name.
     if (::link(from.c_str(), to.c_str()) != 0) return false;
@@ -146,6 +156,7 @@ bool save_file::write_atomically(const std::vector<std::uint8_t>& bytes, std::st
     // Make the rename itself durable.
     fd_guard dir(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
+    platform::persist_data_folder();
     return true;
 }
 
@@ -159,7 +170,10 @@ std::filesystem::path save_file::keep_aside(const std::filesystem::path& bad) {
     for (int n = 1; n <= 10000 && !m_keep_aside_fails; ++n) {
         std::filesystem::path target =
             m_folder / (std::string(k_save_file_name) + ".unreadable-" + std::to_string(n));
-        if (rename_no_replace(bad, target)) return target;
+        if (rename_no_replace(bad, target)) {
+            platform::persist_data_folder();
+            return target;
+        }
         if (errno != EEXIST) break;
     }
     platform::log_error(errno_text("save: cannot keep aside", bad));
@@ -209,6 +223,7 @@ void save_file::RemoveSave() {
     std::error_code ec;
     std::filesystem::remove(m_path, ec);
     if (ec) platform::log_warning("save: cannot remove " + m_path.string() + ": " + ec.message());
+    platform::persist_data_folder();
 }
 
 }  // namespace save

@@ -67,6 +67,7 @@ TEST(save_dump, command_exit_codes) {
     EXPECT_EQ(save::dump_save_command(dir + "/no_such.sav", out3, err3), 2);
     EXPECT_NE(err3.str().find("no such file"), std::string::npos);
 
+#ifndef __EMSCRIPTEN__  // the browser build's file systems have no FIFOs
     // A FIFO in the file's place is refused at once rather than waited on.
     const std::string fifo = dir + "/dump_fifo.sav";
     std::remove(fifo.c_str());
@@ -75,6 +76,7 @@ TEST(save_dump, command_exit_codes) {
     EXPECT_EQ(save::dump_save_command(fifo, out4, err4), 2);
     EXPECT_NE(err4.str().find("not a regular file"), std::string::npos) << err4.str();
     std::remove(fifo.c_str());
+#endif
 
     // Output that cannot be written is a failure, not a silent success.
     std::ostringstream closed, err5;

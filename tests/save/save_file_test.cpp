@@ -137,6 +137,9 @@ TEST_F(save_file_test, a_bad_file_that_cannot_be_moved_is_never_written_over) {
 }
 
 TEST_F(save_file_test, a_fifo_in_place_of_the_save_is_refused_without_waiting) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's file systems have no FIFOs";
+#endif
     ASSERT_EQ(::mkfifo((dir / "save.sav").c_str(), 0600), 0);
     save::save_file file(dir);
     auto r = file.LoadGameData();  // would hang on a blocking open
@@ -161,6 +164,9 @@ TEST_F(save_file_test, a_failed_write_is_reported_and_keeps_the_old_file) {
 }
 
 TEST_F(save_file_test, a_process_killed_during_a_save_leaves_the_previous_save_loadable) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build has no processes to kill";
+#endif
     auto game = save_samples::large_game();
     game->money = 111;
     ASSERT_EQ(save::save_file(dir).SaveGameData(*game, 0).outcome, save::save_outcome::written);
