@@ -44,7 +44,8 @@ std::shared_ptr<BaseData> big_base() {
     };
     for (int i = 0; static_cast<int>(d->blocks.size()) < k_blocks; ++i) {
         const vec3 c(4.0f * float(i % 10), 0.0f, 4.0f * float((i / 10) % 10));
-        const float storey = 3.3f * float(i / 100);
+        const int storey_index = i / 100;  // a hundred floors a storey
+        const float storey = 3.3f * float(storey_index);
         add(BaseBlockType::metal_floor_1, c + vec3(0, storey, 0), 0.0f);
         add(BaseBlockType::metal_wall_1, c + vec3(0, storey + 1.5f, 2), 0.0f);
         add(BaseBlockType::metal_wall_window, c + vec3(2, storey + 1.5f, 0), 90.0f);

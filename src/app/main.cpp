@@ -165,10 +165,13 @@ int main(int argc, char** argv) {
     const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     // Every planet needs them; unchecked here, a broken file only showed as plain spheres.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
-    if (!report(game.errors) | !report(texts.errors) | !report(catalogue.errors) | !report(universe.errors) |
-        !report(sounds.errors) | !report(ships.errors) | !report(stations.errors) |
-        !report(base_blocks.errors) | !report(terrain.errors))
-        return 1;
+    // Every list is reported before the run gives up.
+    const std::vector<std::string>* error_lists[] = {&game.errors,     &texts.errors,       &catalogue.errors,
+                                                     &universe.errors, &sounds.errors,      &ships.errors,
+                                                     &stations.errors, &base_blocks.errors, &terrain.errors};
+    bool loaded = true;
+    for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
+    if (!loaded) return 1;
     // Checked against the catalogue, so only once that is sound.
     const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
     if (!report(new_game.errors)) return 1;

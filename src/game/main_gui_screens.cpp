@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "bases/base_building.h"
@@ -136,7 +137,7 @@ void main_gui::draw_splash() {
         ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(0.20f, 0.72f, 0.90f, 1.0f));
         ImGui::ProgressBar(progress, ImVec2(-1.0f, ImGui::GetFontSize() * 0.6f), "");
         ImGui::PopStyleColor();
-        skin::centred(std::to_string(static_cast<int>(progress * 100.0f + 0.5f)) + "%", skin::tone::dim);
+        skin::centred(std::to_string(std::lround(progress * 100.0f)) + "%", skin::tone::dim);
     }
     skin::end_panel();
     skin::pop_alpha();

@@ -145,7 +145,9 @@ void database::LoadBasesforSystem(std::int32_t seed, bool check_base_pos) {
             }
             auto collected = std::make_shared<std::vector<BaseInfo>>();
             const std::size_t count = children->size();
-            for (auto& [key, body] : *children) {
+            for (const auto& child : *children) {
+                const auto& key = child.first;
+                const auto& body = child.second;
                 deliver([this, seed, tag, check, key, body, collected] {
                     if (tag != m_system_tag) return;
                     std::string error;
@@ -233,7 +235,9 @@ void database::GetMessagesForSystem(std::int32_t system_seed) {
             auto children = children_of(a.json);
             if (!children) children.emplace();
             const std::size_t count = children->size();
-            for (auto& [key, body] : *children) {
+            for (const auto& child : *children) {
+                const auto& key = child.first;
+                const auto& body = child.second;
                 deliver([this, system_seed, tag, key, body] {
                     if (tag != m_system_tag) return;
                     std::string error;

@@ -399,8 +399,9 @@ void build_station(object& o, const station_look& l, const platform::shader_regi
     object& interior = s.create("interior", &objs);
     for (int i = 0; i < 6; ++i) {
         const float side = i % 2 ? 1.0f : -1.0f;
+        const int pair = i / 2;  // crates stand in pairs, one each side
         k.box(interior, "crate",
-              {side * (w * 0.5f - 5.0f), 1.5f, -d * 0.35f + static_cast<float>(i / 2) * 10.0f}, {3, 3, 3},
+              {side * (w * 0.5f - 5.0f), 1.5f, -d * 0.35f + static_cast<float>(pair) * 10.0f}, {3, 3, 3},
               mul(l.accent, 0.7f), true);
     }
     k.box(interior, "console", {0, 1.0f, -d * 0.5f + 4.0f}, {w * 0.5f, 2.0f, 1.5f}, mul(l.hull, 0.5f), true);

@@ -110,7 +110,7 @@ protected:
         platform::ui::end_frame();
     }
     static void seconds(headless_game& g, float s) {
-        for (int i = 0; i < static_cast<int>(s * 30.0f + 0.5f); ++i) frame(g);
+        for (int i = 0; i < static_cast<int>(std::lround(s * 30.0f)); ++i) frame(g);
     }
 
     temp_folder dir;

@@ -150,7 +150,7 @@ TEST(Database, MalformedIdsNeverShortenAPath) {
     BaseData b;
     b.base_info = std::make_shared<BaseInfo>();
     b.base_info->system_seed = 7;
-    for (nullable_string id : {nullable_string{}, nullable_string{""}, nullable_string{"../x"}}) {
+    for (const nullable_string& id : {nullable_string{}, nullable_string{""}, nullable_string{"../x"}}) {
         b.base_info->base_id = id;
         c.db.ShareBase(b);
         c.db.RemoveBase(b);

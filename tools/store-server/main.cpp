@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     front.run();
     served = true;
     // run() also returns on failure; wake the waiter so it can be joined.
-    pthread_kill(waiter.native_handle(), SIGTERM);
+    // The waiter sits in sigwait for SIGINT/SIGTERM; this signal only wakes it.
+    pthread_kill(waiter.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
     waiter.join();
     return 0;
 }
