@@ -26,48 +26,18 @@
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 #include "warp_tour.h"
+#include "windowed_game.h"
 
 namespace {
 
 TEST(WarpScreenshots, CountdownStreakAndArrival) {
-    int w = 1280, h = 720;
-    if (const char* s = std::getenv("VELMORA_SHIP_SHOT_SIZE")) std::sscanf(s, "%dx%d", &w, &h);
-    platform::engine_config cfg;
-    cfg.width = w;
-    cfg.height = h;
-    std::string error;
-    auto engine = platform::engine::create(cfg, &error);
-    if (!engine) GTEST_SKIP() << error;
+    windowed_game g("velmora_warp_shots", "VELMORA_SHIP_SHOT_SIZE");
+    if (!g.engine) GTEST_SKIP() << g.error;
+    auto& engine = g.engine;
+    main_gui& mg = *g.mg;
+    const int w = g.w, h = g.h;
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("velmora_warp_shots_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    platform::prefs prefs(folder / "prefs.json");
-    auto texts = start_localizator(platform::shipped_data_folder(), language_setting{false, "en"});
-    const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
-    const universe_data universe = load_universe_data(universe_data_folder());
-    const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
-    const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
-    main_gui_services s;
-    s.new_game = &new_game.content;
-    s.texts = texts.texts.get();
-    s.catalogue = &catalogue.catalogue;
-    s.universe = &universe;
-    s.audio = &engine->audio();
-    s.input = &engine->input();
-    s.shaders = &engine->gfx().shaders();
-    s.prefs = &prefs;
-    s.save_folder = folder;
-    s.privacy_url = "https://velmora.example.com/privacy";
-    main_gui& mg = build_game_scene(engine->world(), s, &sounds);
-    engine->set_ui([&] { mg.DrawUI(); });
-    mg.PrivacyAccept();
-
-    auto step = [&](float seconds) {
-        const double until = engine->world().time().time + seconds;
-        while (engine->world().time().time < until) engine->step_frame();
-    };
+    auto step = [&](float seconds) { g.step(seconds); };
     mg.StartGame();
     for (int i = 0; i < 3000 && !mg.world_built; ++i) engine->step_frame();
     ASSERT_TRUE(mg.world_built);
@@ -125,8 +95,6 @@ TEST(WarpScreenshots, CountdownStreakAndArrival) {
     std::printf("warp: longest frame of the 120 after the jump: %.2f ms (frame %d)\n", worst_ms, worst_frame);
     shot("arrival", 0.02);
     EXPECT_LT(glm::length(d.ship().owner().position()), 1.0f);
-    engine.reset();
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
