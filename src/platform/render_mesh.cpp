@@ -142,20 +142,24 @@ std::unique_ptr<mesh> mesh::make_uv_sphere(float radius, int segments, int rings
     return m;
 }
 
+namespace {
+// A cube's faces as normal n and in-plane axes u, v; seen from outside, -u is
+// to the right, so corners -u-v, u+v, -u+v run clockwise.
+const vec3 k_cube_faces[6][3] = {
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+};
+}  // namespace
+
 std::unique_ptr<mesh> mesh::make_cube(float size) {
     const float h = size * 0.5f;
     std::vector<vec3> positions;
     std::vector<vec3> normals;
     std::vector<vec2> uvs;
     std::vector<uint32_t> indices;
-    // Each face: normal n and in-plane axes u, v; seen from outside, -u is
-    // to the right, so corners 0, 2, 1 and 0, 3, 2 run clockwise.
-    const vec3 faces[6][3] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
-    };
-    for (const auto& f : faces) {
+    // Corners 0, 2, 1 and 0, 3, 2 of each face run clockwise from outside.
+    for (const auto& f : k_cube_faces) {
         const vec3 n = f[0], u = f[1], v = f[2];
         const uint32_t base = uint32_t(positions.size());
         const vec2 corner_uv[4] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
@@ -189,12 +193,7 @@ std::unique_ptr<mesh> mesh::make_rounded_cube(float size, float bevel, int steps
     std::vector<vec3> positions, normals;
     std::vector<vec2> uvs;
     std::vector<uint32_t> indices;
-    const vec3 faces[6][3] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
-    };
-    for (const auto& f : faces) {
+    for (const auto& f : k_cube_faces) {
         const vec3 n = f[0], u = f[1], v = f[2];
         const uint32_t base = uint32_t(positions.size());
         for (int i = 0; i < n_at; ++i) {
