@@ -57,7 +57,7 @@ void time_destroy::on_start() {
     owner_scene().destroy_after(owner(), time);
 }
 
-main_gui::main_gui() = default;
+main_gui::main_gui() : all_layers(k_not_player) {}
 main_gui::~main_gui() = default;
 
 // --- start-up ------------------------------------------------------------------
@@ -132,6 +132,8 @@ void main_gui::StartUp() {
     StartUpPlayer();
     StartUpBases();
     StartUpShip();
+    StartUpRecall();
+    StartUpDeath();
     m_started = true;
 }
 
@@ -341,6 +343,9 @@ platform::routine main_gui::PlacePlayerFromSave() {
         set_active("game/player_controls", false);
     }
     ActivateGameControls();
+    // Saved between a death and its respawn (the process ended meanwhile):
+    // the death goes on, or the player would walk on at no health for good.
+    if (game_save->player_health <= 0.0f) PlayerDead();
 }
 
 void main_gui::PlaceShipToPos() {
@@ -490,9 +495,13 @@ platform::object* main_gui::GetRoot(RootType t) {
 // --- save file ----------------------------------------------------------------------------------
 
 void main_gui::SaveGameData() {
+    save_now(false);
+}
+
+void main_gui::save_now(bool must_write) {
     if (!game_save || !m_save_file) return;
     const double now = owner_scene().time().time;
-    if (!m_save_file->can_save(now)) return;  // cooling down: dropped, not queued
+    if (!must_write && !m_save_file->can_save(now)) return;  // cooling down: dropped, not queued
     if (!game_save->spaceship_state) game_save->spaceship_state = std::make_shared<CurSpaceshipState>();
     if (spaceship* ship = cur_ship.get())
         game_save->spaceship_state->position = std::make_shared<TRS>(trs_of(ship->owner()));
@@ -502,7 +511,7 @@ void main_gui::SaveGameData() {
     } else {
         game_save->player_data.reset();
     }
-    last_save = m_save_file->SaveGameData(*game_save, now);
+    last_save = m_save_file->SaveGameData(*game_save, now, must_write);
     switch (last_save->outcome) {
         case save::save_outcome::written:
             m_saving_shown = saving_indicator_time;
@@ -676,7 +685,7 @@ void main_gui::PrivacyRead() {
 
 void main_gui::on_update(float dt) {
     if (state == MainState::start_fast_move) ShipStartFastMoveTimer(dt);
-    // The ship-recall placement (state call_ship) plugs in here when it arrives.
+    if (state == MainState::call_ship) CallShipLoop();
     if (m_saving_shown > 0.0f && (m_saving_shown -= dt) <= 0.0f) set_active("saving", false);
     if (world_built && services.input && services.input->key_pressed(platform::key::z)) SaveGameData();
 }

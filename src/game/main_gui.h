@@ -84,6 +84,8 @@ class base_building;
 struct base_block_data;
 class ship_controls;
 class space_station;
+class call_ship_cube;
+class dead_screen;
 struct ship_data_set;
 struct station_looks;
 
@@ -153,6 +155,13 @@ public:
     MainState state = MainState::wait;
     std::unique_ptr<GameSave> game_save;
     platform::weak<spaceship> cur_ship;
+    // Ship recall (main_gui_recall.cpp): the ghost while `state` is
+    // call_ship, its material (made from the authored ghost shader; null
+    // headless) and the aim ray's layers (everything but the player, set in
+    // the constructor).
+    platform::weak<call_ship_cube> call_ship_temp;
+    std::unique_ptr<platform::material> call_ship_material;
+    platform::layer_mask all_layers;
     PlanetFindData find_data;
     std::optional<FindPlanetResylt> find_planet_resylt;
     platform::weak<platform::object> planet_for_spawn;
@@ -289,6 +298,23 @@ public:
     const fast_move_countdown& countdown() const { return m_countdown; }
     void ShipStartScanPlanet();
     void ShipStopScanPlanet();
+    // Ship recall (main_gui_recall.cpp): on foot, the ghost follows the
+    // camera's aim over the ship's planet; confirming lands the ship there.
+    // Without a planet under the ship (docked) the recall is refused.
+    void StartCallShip();
+    void TryCallShip();
+    void CancelCallShip();
+    void CallShipLoop();
+    // Death and respawn (main_gui_death.cpp): the death screen covers the
+    // view, the player wakes in the ship docked at the system's station (or,
+    // with no free lane, landed on the day side of the planet) with every
+    // item list emptied, and is let out a moment later. The respawn's saves
+    // are written whatever the cooldown.
+    void PlayerDead();
+    void RespawmPlayerOnStation();
+    void ClearInventory();
+    void PlayerLowHealth(bool low);
+    dead_screen* DeadScreen() const { return m_dead_screen.get(); }
     void OutFromShipButton();
     // The board button: uses the ship the player aims at (beside it only).
     void BoardShipButton();
@@ -385,8 +411,17 @@ private:
     void SyncSession();
     planet_ground* GroundOf(platform::object& planet);
     void DressPlanets(std::vector<PlanetData>& planets);
-    void PlayerDead();
     void draw_player();
+
+    // Recall and death (main_gui_recall.cpp, main_gui_death.cpp).
+    void StartUpRecall();
+    void draw_call_ship_buttons();
+    void StartUpDeath();
+    void draw_dead_screen();
+    bool LandShipOnDaySide(platform::object& planet);
+    platform::routine LetOutAfterRespawn(float delay);
+    // `must_write`: past the cooldown too (the respawn's own saves).
+    void save_now(bool must_write);
     const platform::camera* main_camera() const;
 
     std::unique_ptr<save::save_file> m_save_file;
@@ -406,6 +441,7 @@ private:
     platform::weak<planet_info> m_planet_info;
     platform::weak<ship_controls> m_ship_controls;
     platform::weak<base_building> m_bases;
+    platform::weak<dead_screen> m_dead_screen;
     // Headless the character is built from no shaders: parts without materials.
     std::unique_ptr<platform::shader_registry> m_no_shaders;
     std::vector<platform::weak<root_obj>> m_roots;

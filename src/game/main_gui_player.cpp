@@ -182,6 +182,7 @@ void main_gui::OutFromShip(const platform::vec3& p, const platform::quat& rot, p
 }
 
 void main_gui::GoToShip(spaceship& s) {
+    if (state == MainState::call_ship) CancelCallShip();  // the ghost follows an aim on foot
     if (character* c = GetCurPlayer()) unregister_sources(c->owner());
     if (player_session* session = m_session.get()) session->RemoveCharacter();
     set_active("game/ship_controls", true);
@@ -235,12 +236,6 @@ void main_gui::SetLanguage(std::string_view code) {
         l.forse_lang = std::string(code);
     }
     services.texts->SetLanguage(l);
-}
-
-void main_gui::PlayerDead() {
-    // The death screen and the respawn on the station are still to come;
-    // until then the player walks on at no health (damage stops at zero).
-    platform::log_warning("the player died; respawn is not available yet");
 }
 
 // --- drawing ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bases/base_building.h"
+#include "game/dead_screen.h"
 #include "game/main_gui.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
@@ -31,6 +32,7 @@ bool shown(const platform::object* o) {
 
 bool main_gui::ModalScreenOpen() const {
     if (m_map_open || save_damaged) return true;
+    if (const dead_screen* d = m_dead_screen.get(); d && d->shown()) return true;
     if (m_item_screens && m_item_screens->any_open()) return true;
     if (const base_building* b = m_bases.get(); b && b->AnyWindowOpen()) return true;
     if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
@@ -60,6 +62,7 @@ void main_gui::DrawUI() {
             m_item_screens->draw();  // they bring their own money panel and close button
         draw_dialogs();
         if (base_building* b = m_bases.get()) b->Draw();
+        draw_dead_screen();
     }
     if (shown(panel("start/splash"))) draw_splash();
     ui::set_layer(ui::layer::band);
@@ -205,6 +208,7 @@ void main_gui::draw_hud() {
                              t.GetWorld(WorldLabel::board_ship), 0.0f, skin::tone::accent))
                 BoardShipButton();
             draw_building_buttons();
+            draw_call_ship_buttons();
         }
         skin::end_panel();
     }

@@ -31,11 +31,12 @@ enum class AlertType : std::int32_t {
     cant_send_message,
     no_fuel_in_planet_scaner,
     building_max_dist,
+    cant_call_ship,  // the recall has no planet under the ship, or no ground under the ghost
 };
 template <>
 struct text_key<AlertType> {
     static constexpr std::string_view name = "AlertType";
-    static constexpr std::array<std::string_view, 21> names = {
+    static constexpr std::array<std::string_view, 22> names = {
         "cant_fast_move",
         "ship_not_awalable",
         "inventory_if_full",
@@ -57,6 +58,7 @@ struct text_key<AlertType> {
         "cant_send_message",
         "no_fuel_in_planet_scaner",
         "building_max_dist",
+        "cant_call_ship",
     };
 };
 

@@ -115,8 +115,8 @@ file_bytes read_file_bytes(const std::filesystem::path& path) {
 save_file::save_file(std::filesystem::path data_folder)
     : m_folder(std::move(data_folder)), m_path(m_folder / k_save_file_name) {}
 
-save_result save_file::SaveGameData(const GameSave& game, double now) {
-    if (!can_save(now)) return {save_outcome::dropped, {}};
+save_result save_file::SaveGameData(const GameSave& game, double now, bool must_write) {
+    if (!must_write && !can_save(now)) return {save_outcome::dropped, {}};
     if (m_path.empty()) return {save_outcome::failed, "no save name is free of an unreadable file"};
     // Requests within the cooldown are dropped even when this write fails:
     // a failing disk is not hammered every frame the key is held.

@@ -77,7 +77,9 @@ public:
 
     // `now` is the game clock in seconds. The caller updates the poses in
     // `game` first and shows the save indicator unless the save was dropped.
-    save_result SaveGameData(const GameSave& game, double now);
+    // A save the game cannot do without (`must_write`) is written inside the
+    // cooldown too, and starts it again.
+    save_result SaveGameData(const GameSave& game, double now, bool must_write = false);
     bool can_save(double now) const { return !m_ready_at || now >= *m_ready_at; }
 
     load_result LoadGameData();

@@ -244,7 +244,14 @@ void spaceship::GoToLanding(std::vector<platform::weak<object>> poses, space_sta
 }
 
 bool spaceship::OutFromShip() {
-    if (flight.state != ShipState::stay) return false;
+    const std::optional<ship_exit> exit = ExitPoint();
+    if (!exit) return false;
+    if (on_get_out) on_get_out(*exit);
+    return true;
+}
+
+std::optional<ship_exit> spaceship::ExitPoint() const {
+    if (flight.state != ShipState::stay) return std::nullopt;
     const object* op = out_pos.get();
     const vec3 from = op ? op->position() : owner().position();
     ship_exit exit;
@@ -264,12 +271,11 @@ bool spaceship::OutFromShip() {
         const auto hit = w ? w->raycast(from, down, 4.0f * std::max(flight.collision_dist, 10.0f),
                                         ~platform::layer_bit(k_layer_ship), platform::trigger_policy::ignore)
                            : std::nullopt;
-        if (!hit) return false;
+        if (!hit) return std::nullopt;
         exit.position = hit->point;
         exit.rotation = platform::identity_rotation();
     }
-    if (on_get_out) on_get_out(exit);
-    return true;
+    return exit;
 }
 
 void spaceship::Interact() {

@@ -98,6 +98,9 @@ public:
     void GoToLanding(std::vector<platform::weak<platform::object>> poses, space_station* station);
     // The player leaves; false when there is nowhere to stand.
     bool OutFromShip();
+    // Where the player would stand on leaving now (none: not standing, or
+    // no deck under a docked ship).
+    std::optional<ship_exit> ExitPoint() const;
     void Interact() override;
     void ResetPosiion();
     // Fast move: turn toward `target` from now on (cancel: drop it, `fly`).
@@ -111,6 +114,8 @@ public:
     space_station* GetCurStation() const { return temp_station.get(); }
     bool IsNearOrbit() const { return flight.near_orbit; }
     ShipState state() const { return flight.state; }
+    // The planet of the ship's region as the flight sees it (none outside one).
+    std::unique_ptr<flight_planet> probe() const;
 
     // Copies the region state (planet, station, lane, orbit) of the ship this
     // one replaces, so a rebuild keeps where it is.
@@ -125,5 +130,4 @@ private:
     void handle(std::uint32_t events);
     void set_flames(bool on);
     void dust(bool on);
-    std::unique_ptr<flight_planet> probe() const;
 };

@@ -22,7 +22,7 @@ VELMORA_SAVE_ENUMS(VELMORA_TEXT_KEY_FROM_SAVE)
 
 // The name lists above are written by hand beside their enumerations; a
 // value added without its name would shift every key after it.
-static_assert(text_key_count<AlertType>() == static_cast<std::size_t>(AlertType::building_max_dist) + 1);
+static_assert(text_key_count<AlertType>() == static_cast<std::size_t>(AlertType::cant_call_ship) + 1);
 static_assert(text_key_count<PlaceInfoType>() == static_cast<std::size_t>(PlaceInfoType::space_system) + 1);
 static_assert(text_key_count<AtmosphereType>() ==
               static_cast<std::size_t>(AtmosphereType::electromagnetic) + 1);
@@ -31,4 +31,4 @@ static_assert(text_key_count<ResourseObjectType>() ==
 static_assert(text_key_count<CustomTaskType>() ==
               static_cast<std::size_t>(CustomTaskType::open_space_map) + 1);
 static_assert(text_key_count<VoiceType>() == static_cast<std::size_t>(VoiceType::health_critical) + 1);
-static_assert(text_key_count<WorldLabel>() == static_cast<std::size_t>(WorldLabel::save_left_in_place) + 1);
+static_assert(text_key_count<WorldLabel>() == static_cast<std::size_t>(WorldLabel::call_ship_here) + 1);
