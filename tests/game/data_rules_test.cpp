@@ -48,6 +48,8 @@ const data_file k_files[] = {
      }},
     {"animations/panels.json",
      [](const std::string& t) { return platform::parse_animation_clips(t, "panels.json").errors; }},
+    {"animations/dead_screen.json",
+     [](const std::string& t) { return platform::parse_animation_clips(t, "dead_screen.json").errors; }},
 };
 
 }  // namespace

@@ -55,6 +55,12 @@ TEST_F(save_file_test, saves_within_the_cooldown_are_dropped_not_queued) {
     EXPECT_EQ(money_on_disk(), 1);
     EXPECT_EQ(file.SaveGameData(*game, 13.0).outcome, save::save_outcome::written);
     EXPECT_EQ(money_on_disk(), 2);
+    // A save the game cannot do without is written inside the cooldown, and
+    // starts it again.
+    game->money = 3;
+    EXPECT_EQ(file.SaveGameData(*game, 14.0, true).outcome, save::save_outcome::written);
+    EXPECT_EQ(money_on_disk(), 3);
+    EXPECT_FALSE(file.can_save(16.9));
     EXPECT_FALSE(fs::exists(dir / ("save.sav.tmp" + std::to_string(::getpid()))));
 }
 
