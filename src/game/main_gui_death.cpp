@@ -172,7 +172,10 @@ void main_gui::draw_dead_screen() {
                      ImGuiWindowFlags_NoFocusOnAppearing);
     const ImU32 top = IM_COL32(74, 6, 10, static_cast<int>(a * 240.0f));
     const ImU32 bottom = IM_COL32(6, 0, 2, static_cast<int>(a * 255.0f));
-    ImGui::GetWindowDrawList()->AddRectFilledMultiColor(ImVec2(0, 0), size, top, top, bottom, bottom);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRectFullScreen();  // the window's own clip leaves its padding bare
+    dl->AddRectFilledMultiColor(ImVec2(0, 0), size, top, top, bottom, bottom);
+    dl->PopClipRect();
     ImGui::End();
     ImGui::PopStyleVar();
 

@@ -3,6 +3,9 @@
 // come down and red where it may not; confirming lands the ship there.
 #include <imgui.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "game/main_gui.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -116,15 +119,17 @@ void main_gui::draw_call_ship_buttons() {
         return;
     }
     if (!shown(panel(k_call_panel))) return;
+    // Side by side where both labels fit, else one above the other (a phone held upright).
+    const std::string_view confirm = t.GetWorld(WorldLabel::call_ship_here);
+    const std::string_view cancel = t.GetWorld(WorldLabel::cancel);
     const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
+    const bool in_a_row = std::max(text_button_width(confirm), text_button_width(cancel)) <= half;
+    const float w = in_a_row ? half : 0.0f;
     const call_ship_cube* ghost = call_ship_temp.get();
     const bool can = ghost && ghost->CanCall();
-    if (skin::button("game/player_controls/control_panel/call_ship/confirm",
-                     t.GetWorld(WorldLabel::call_ship_here), half,
+    if (skin::button("game/player_controls/control_panel/call_ship/confirm", confirm, w,
                      can ? skin::tone::accent : skin::tone::dim))
         TryCallShip();
-    ImGui::SameLine();
-    if (skin::button("game/player_controls/control_panel/call_ship/cancel", t.GetWorld(WorldLabel::cancel),
-                     half))
-        CancelCallShip();
+    if (in_a_row) ImGui::SameLine();
+    if (skin::button("game/player_controls/control_panel/call_ship/cancel", cancel, w)) CancelCallShip();
 }

@@ -9,6 +9,7 @@
 #include "hud/natification_service.h"
 #include "platform/physics.h"
 #include "player/character.h"
+#include "recall_aim.h"
 #include "ship/call_ship_cube.h"
 #include "ship/ship_recall.h"
 #include "ship_tour.h"
@@ -30,37 +31,12 @@ bool panel_on(main_gui& mg, const char* path) {
     return o && o->active_in_hierarchy();
 }
 
-// Tilts the view until the camera's aim meets the ship's hull.
-bool aim_at_ship(headless_game& g, character& c, const spaceship& ship) {
-    const platform::rigid_body* hull = ship.owner().get<platform::rigid_body>();
-    for (float pitch : {0.0f, 5.0f, -5.0f, 10.0f, -10.0f, 15.0f, -15.0f, 20.0f, -20.0f}) {
-        c.Look(0.0f, pitch - c.pitch());
-        g.seconds(0.2f);
-        const platform::object* rig = g.mg->GetCurCamera();
-        const auto hit = platform::physics_world::of(*g.scene)->raycast(
-            rig->position(), rig->forward(), k_call_ship_ray_length, g.mg->all_layers,
-            platform::trigger_policy::ignore);
-        if (hit && hit->body == hull) return true;
-    }
-    return false;
-}
-
-// Turns the view round in steps, looking a little down, until the ghost is green.
-bool aim_until_green(headless_game& g, character& c) {
-    for (int i = 0; i < 12; ++i) {
-        c.Look(30.0f, 0.0f);
-        c.Look(0.0f, -c.pitch() - 20.0f);
-        g.seconds(0.3f);
-        if (g.mg->call_ship_temp && g.mg->call_ship_temp->CanCall()) return true;
-    }
-    return false;
-}
-
 TEST_F(Recall, TheGhostIsRedOnTheShipGreenOnOpenGroundAndConfirmingLandsTheShipThere) {
     headless_game g(dir.path());
     ASSERT_TRUE(g.start());
     main_gui& mg = *g.mg;
-    ship_tour::driver d{mg, [&](float s) { g.seconds(s); }};
+    const auto step = [&](float s) { g.seconds(s); };
+    ship_tour::driver d{mg, step};
     d.stand_beside_ship(3.0f);
     ASSERT_TRUE(mg.aiming_at_ship());
     spaceship& ship = d.ship();
@@ -72,7 +48,7 @@ TEST_F(Recall, TheGhostIsRedOnTheShipGreenOnOpenGroundAndConfirmingLandsTheShipT
     EXPECT_TRUE(panel_on(mg, "game/player_controls/control_panel/call_ship"));
     EXPECT_FALSE(panel_on(mg, "game/player_controls/control_panel/game"));
     character& c = *mg.GetCurPlayer();
-    ASSERT_TRUE(aim_at_ship(g, c, ship));
+    ASSERT_TRUE(recall_aim::at_ship(mg, step));
     // Aimed at the ship it stands on the ground under the aim, inside the ship.
     EXPECT_LT(glm::distance(mg.call_ship_temp->owner().position(), stood_at), ship.flight.collision_dist);
     EXPECT_FALSE(mg.call_ship_temp->CanCall());
@@ -81,7 +57,7 @@ TEST_F(Recall, TheGhostIsRedOnTheShipGreenOnOpenGroundAndConfirmingLandsTheShipT
     EXPECT_EQ(ship.state(), ShipState::stay);
     EXPECT_EQ(ship.owner().position(), stood_at);
 
-    ASSERT_TRUE(aim_until_green(g, c)) << "no open ground anywhere round the player";
+    ASSERT_TRUE(recall_aim::until_green(mg, step)) << "no open ground anywhere round the player";
     const platform::object& ghost = mg.call_ship_temp->owner();
     const platform::vec3 spot = ghost.position();
     const platform::vec3 rig = mg.GetCurCamera()->position();
@@ -109,6 +85,7 @@ TEST_F(Recall, RefusalsLeaveTheShipAsItWas) {
     headless_game g(dir.path());
     ASSERT_TRUE(g.start());
     main_gui& mg = *g.mg;
+    const auto step = [&](float s) { g.seconds(s); };
     spaceship& ship = *mg.GetCurSpaceship();
     const platform::vec3 at = ship.owner().position();
     const platform::quat turned = ship.owner().rotation();
@@ -126,7 +103,7 @@ TEST_F(Recall, RefusalsLeaveTheShipAsItWas) {
 
     // A green ghost whose landing ray then finds no ground.
     mg.StartCallShip();
-    ASSERT_TRUE(aim_until_green(g, *mg.GetCurPlayer()));
+    ASSERT_TRUE(recall_aim::until_green(mg, step));
     const platform::layer_mask ground = ship.planet_layer;
     ship.planet_layer = 0;
     mg.TryCallShip();
@@ -142,7 +119,7 @@ TEST_F(Recall, RefusalsLeaveTheShipAsItWas) {
     EXPECT_EQ(ship.owner().position(), at);
 
     // Boarding ends the recall.
-    ship_tour::driver d{mg, [&](float s) { g.seconds(s); }};
+    ship_tour::driver d{mg, step};
     d.stand_beside_ship(3.0f);
     mg.BoardShipButton();
     EXPECT_EQ(mg.state, MainState::wait);
