@@ -192,7 +192,7 @@ private:
     const item_catalogue& m_c;
 };
 
-struct op_spec {
+struct op_entry {
     std::string_view name;
     dialog_op op;
     // Reads the op's argument by its enumeration; null: no argument.
@@ -207,7 +207,7 @@ std::optional<std::int32_t> enum_arg(std::string_view name) {
     return static_cast<std::int32_t>(*e);
 }
 
-constexpr op_spec k_ops[] = {
+constexpr op_entry k_ops[] = {
     {"OpenTechTree", dialog_op::OpenTechTree},
     {"OpenBuildingBlueprunts", dialog_op::OpenBuildingBlueprunts},
     {"OpenItemsShop", dialog_op::OpenItemsShop},
@@ -425,19 +425,19 @@ private:
         } else if (type == "action") {
             n.kind = dialog_node_kind::action;
             n.next = target(next_v, "next", below);
-            const auto spec = std::find_if(std::begin(k_ops), std::end(k_ops),
-                                           [&](const op_spec& s) { return s.name == call; });
-            if (spec == std::end(k_ops)) {
+            const auto entry = std::find_if(std::begin(k_ops), std::end(k_ops),
+                                            [&](const op_entry& s) { return s.name == call; });
+            if (entry == std::end(k_ops)) {
                 r.fail(obj, "call", platform::cat("'", call, "' is not an NPC operation"));
             } else {
-                n.op = spec->op;
-                if (spec->op == dialog_op::SetCustomDialog) {
+                n.op = entry->op;
+                if (entry->op == dialog_op::SetCustomDialog) {
                     n.graph = arg;
-                } else if (spec->arg) {
-                    const auto v = spec->arg(arg);
-                    if (!v) r.fail(obj, "arg", platform::cat("'", arg, "' is not a ", spec->arg_kind));
+                } else if (entry->arg) {
+                    const auto v = entry->arg(arg);
+                    if (!v) r.fail(obj, "arg", platform::cat("'", arg, "' is not a ", entry->arg_kind));
                     n.arg = v.value_or(0);
-                    if (v) check_gift(obj, r, spec->op, *v);
+                    if (v) check_gift(obj, r, entry->op, *v);
                 } else if (!arg.empty()) {
                     r.fail(obj, "arg", platform::cat(call, " takes no argument"));
                 }
