@@ -9,7 +9,10 @@
 #include "game/main_gui.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/ui.h"
 #include "platform/ui_skin.h"
+#include "player/player_controls.h"
+#include "player/player_session.h"
 #include "ship/call_ship_cube.h"
 #include "ship/ship_recall.h"
 #include "texts/localizator.h"
@@ -108,9 +111,27 @@ void main_gui::CancelCallShip() {
     PlaySound(SoundType::button_click);
 }
 
-// Inside the bottom panel of the on-foot HUD: the call button, or while the
-// ghost is up, confirm and cancel.
+// The call button, or while the ghost is up, confirm and cancel: inside the
+// bottom panel of the on-foot HUD held sideways; held upright, where the
+// left column has no room left, in a panel of their own above the
+// right-hand touch buttons.
 void main_gui::draw_call_ship_buttons() {
+    namespace ui = platform::ui;
+    const platform::vec2 screen = ui::screen_size();
+    const player_session* ps = m_session.get();
+    if (screen.x >= screen.y || !ps || !ps->controls()) {
+        draw_call_ship_controls();
+        return;
+    }
+    const float band = ui::band_height(), room_h = std::max(screen.y - band, 1.0f);
+    const float bottom = ps->controls()->run.region.min.y - 12.0f * ui::scale();
+    if (skin::begin_panel("game/player_controls/control_panel", {0.98f, (bottom - band) / room_h},
+                          {1.0f, 1.0f}, skin::panel_width(0.45f, 340.0f), skin::panel_style::clear))
+        draw_call_ship_controls();
+    skin::end_panel();
+}
+
+void main_gui::draw_call_ship_controls() {
     const localizator& t = *services.texts;
     if (shown(panel(k_game_panel))) {
         if (skin::button("game/player_controls/control_panel/game/call_ship",
@@ -119,7 +140,7 @@ void main_gui::draw_call_ship_buttons() {
         return;
     }
     if (!shown(panel(k_call_panel))) return;
-    // Side by side where both labels fit, else one above the other (a phone held upright).
+    // Side by side where both labels fit, else one above the other.
     const std::string_view confirm = t.GetWorld(WorldLabel::call_ship_here);
     const std::string_view cancel = t.GetWorld(WorldLabel::cancel);
     const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
