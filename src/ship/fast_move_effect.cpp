@@ -1,5 +1,6 @@
 #include "ship/fast_move_effect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render.h"
@@ -50,9 +51,9 @@ void fast_move_effect::on_update(float dt) {
         const float len = size * (0.6f + 3.4f * intensity);
         line->points = {at, at + vec3(0.0f, 0.0f, len)};
         const float fade = std::sin(t * 3.1415927f) * intensity;
-        line->start_width = size * 0.03f * (0.5f + intensity);
-        line->end_width = size * 0.005f;
-        line->start_color = vec4(0.75f, 0.9f, 1.0f, 0.9f * fade);
+        line->start_width = size * 0.05f * (0.5f + intensity);
+        line->end_width = size * 0.01f;
+        line->start_color = vec4(0.8f, 0.93f, 1.0f, std::min(1.0f, 1.4f * fade));
         line->end_color = vec4(0.55f, 0.75f, 1.0f, 0.0f);
         ++i;
     }

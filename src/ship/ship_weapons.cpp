@@ -102,15 +102,15 @@ void bullet::hit(object& other, const vec3& at) {
     fx.set_rotation(platform::look_rotation(-owner().forward(), owner().up()));
     auto& p = fx.add<platform::particle_emitter>();
     p.emitting = false;
-    p.speed = 9.0f;
-    p.spread_degrees = 70.0f;
-    p.lifetime = 0.45f;
-    p.start_size = 1.4f;
-    p.end_size = 0.2f;
+    p.speed = 14.0f;
+    p.spread_degrees = 100.0f;
+    p.lifetime = 0.5f;
+    p.start_size = 5.0f;
+    p.end_size = 0.6f;
     p.start_color = impact_color;
     p.end_color = vec4(impact_color.r, impact_color.g * 0.5f, impact_color.b * 0.3f, 0.0f);
-    p.max_particles = 24;
-    p.emit(24);
+    p.max_particles = 30;
+    p.emit(30);
     s.destroy_after(fx, 1.0f);
     if (IDestructable* d = find_role_in_parents<IDestructable>(&other).get()) d->AddDamage(damage);
     s.destroy(owner());
@@ -159,6 +159,8 @@ void spaceship_weapon::fire() {
         if (const spaceship* sp = ship.get()) bl->shooter = &sp->owner();
     }
     ++shots;
+    if (muzzle)
+        if (auto* flash = muzzle->get<platform::particle_emitter>()) flash->emit(8);
     if (const spaceship* sp = ship.get())
         if (platform::audio_source* a = sp->engine.get()) a->play_one_shot(shoot_sound);
 }
@@ -428,8 +430,19 @@ void register_weapon_templates(platform::scene& s, const weapon_looks& looks, pl
             draw_part(barrel, a.barrel, a.accent_mat);
             object& muzzle = sc.create("muzzle", &o);
             muzzle.set_local_position({0.0f, 0.0f, g.length * 0.85f});
-            muzzle.set_local_scale(vec3(g.length * 0.16f));
-            draw_part(muzzle, a.glow, a.glow_mat);
+            object& glow = sc.create("glow", &muzzle);
+            glow.set_local_scale(vec3(g.length * 0.16f));
+            draw_part(glow, a.glow, a.glow_mat);
+            auto& flash = muzzle.add<platform::particle_emitter>();
+            flash.emitting = false;
+            flash.speed = 8.0f;
+            flash.spread_degrees = 25.0f;
+            flash.lifetime = 0.12f;
+            flash.start_size = g.length * 0.5f;
+            flash.end_size = g.length * 0.1f;
+            flash.start_color = g.accent;
+            flash.end_color = vec4(g.accent.r, g.accent.g, g.accent.b, 0.0f);
+            flash.max_particles = 16;
             if (g.weapon_type == WaponType::ray) {
                 object& ray = sc.create("ray", &o);
                 auto& line = ray.add<platform::line_renderer>();
@@ -459,7 +472,7 @@ void register_weapon_templates(platform::scene& s, const weapon_looks& looks, pl
             head.set_local_scale(vec3(b.radius * 2.0f));
             draw_part(head, a.glow, a.glow_mat);
             auto& line = o.add<platform::line_renderer>();
-            line.start_width = b.radius * 1.6f;
+            line.start_width = b.radius * 2.2f;
             line.end_width = 0.0f;
             line.start_color = b.color;
             line.end_color = vec4(b.color.r, b.color.g, b.color.b, 0.0f);

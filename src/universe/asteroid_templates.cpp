@@ -316,7 +316,8 @@ rock_assets make_assets(const asteroid_template& t, const item_catalogue* catalo
     for (size_t i = 0; i < rock.shade.size(); ++i) {
         // Facets darken with their own hash so the rock does not look painted.
         const float s = rock.shade[i];
-        const float dim = 0.8f + 0.2f * std::fmod(static_cast<float>(i / 3) * 0.618034f, 1.0f);
+        const size_t face = i / 3;  // three vertices a face
+        const float dim = 0.8f + 0.2f * std::fmod(static_cast<float>(face) * 0.618034f, 1.0f);
         colors.push_back(glm::mix(t.color * dim, ore, s));
         colors.back().a = 1.0f;
     }
