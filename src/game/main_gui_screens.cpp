@@ -33,6 +33,7 @@ bool main_gui::ModalScreenOpen() const {
     if (m_map_open || save_damaged) return true;
     if (m_item_screens && m_item_screens->any_open()) return true;
     if (const base_building* b = m_bases.get(); b && b->AnyWindowOpen()) return true;
+    if (message_windows.any()) return true;
     if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
     const natification_service* n = m_natif.get();
     return n && n->owner().active_in_hierarchy() && n->blueprint.shown;
@@ -60,6 +61,7 @@ void main_gui::DrawUI() {
             m_item_screens->draw();  // they bring their own money panel and close button
         draw_dialogs();
         if (base_building* b = m_bases.get()) b->Draw();
+        draw_message_windows();
     }
     if (shown(panel("start/splash"))) draw_splash();
     ui::set_layer(ui::layer::band);
@@ -205,9 +207,11 @@ void main_gui::draw_hud() {
                              t.GetWorld(WorldLabel::board_ship), 0.0f, skin::tone::accent))
                 BoardShipButton();
             draw_building_buttons();
+            draw_message_button();
         }
         skin::end_panel();
     }
+    draw_message_popup();
     if (shown(panel("game/ship_controls"))) draw_ship();
 
     // The save indicator sits just above the bottom button.
