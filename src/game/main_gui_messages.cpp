@@ -146,12 +146,18 @@ void main_gui::draw_message_button() {
         StartCreateMessage();
 }
 
+// Clear of the HUD's buttons: above the bottom button held sideways, in
+// the open middle right of the screen held upright.
 void main_gui::draw_message_popup() {
     const message_manager* mm = m_messages.get();
     if (!mm || mm->popup_alpha <= 0.01f) return;
+    const platform::vec2 screen = platform::ui::screen_size();
+    const bool portrait = screen.x < screen.y;
+    const platform::vec2 anchor = portrait ? platform::vec2(0.98f, 0.5f) : platform::vec2(0.5f, 0.8f);
+    const platform::vec2 pivot = portrait ? platform::vec2(1.0f, 0.5f) : platform::vec2(0.5f, 1.0f);
+    const float width = portrait ? screen.x * 0.6f : skin::panel_width(0.45f, 460.0f);
     skin::push_alpha(mm->popup_alpha);
-    if (skin::begin_panel("game/messages/message/window", {0.5f, 0.08f}, {0.5f, 0.0f},
-                          skin::panel_width(0.8f, 560.0f), skin::panel_style::glass)) {
+    if (skin::begin_panel("game/messages/message/window", anchor, pivot, width, skin::panel_style::glass)) {
         skin::wrapped(mm->popup_text);
         if (mm->popup_open &&
             skin::button("game/messages/message/window/close", services.texts->GetWorld(WorldLabel::close))) {
@@ -171,9 +177,10 @@ void main_gui::draw_message_windows() {
             skin::title(t.GetWorld(WorldLabel::write_message), 1.2f);
             char buffer[1024] = {};
             std::strncpy(buffer, m_message_text.c_str(), sizeof buffer - 1);
+            // One line to type on, the whole text wrapped above it.
+            if (!m_message_text.empty()) skin::wrapped(m_message_text, skin::tone::dim);
             ImGui::SetNextItemWidth(-1.0f);
-            if (ImGui::InputTextMultiline("##game/messages/send_message/window/input", buffer, sizeof buffer,
-                                          ImVec2(-1.0f, ImGui::GetTextLineHeight() * 4.0f)))
+            if (ImGui::InputText("##game/messages/send_message/window/input", buffer, sizeof buffer))
                 MessageInput(buffer);
             const int n = text_length(m_message_text);
             // White while the text fits, red once it is too long.
@@ -204,6 +211,9 @@ void main_gui::draw_message_windows() {
     } else if (w.messages_list) {
         if (begin_window("game/messages/messages_list")) {
             skin::title(t.GetWorld(WorldLabel::own_messages), 1.2f);
+            // Ten messages of 250 characters do not fit a phone: they scroll.
+            const float room = platform::ui::screen_size().y * 0.5f;
+            ImGui::BeginChild("##game/messages/messages_list/window/list", ImVec2(0.0f, room));
             // A copy: a click removes the record from the list being walked.
             const auto own = game_save ? game_save->my_messages : std::vector<std::shared_ptr<MessageData>>{};
             for (std::size_t i = 0; i < own.size(); ++i) {
@@ -212,7 +222,9 @@ void main_gui::draw_message_windows() {
                 if (skin::button(platform::cat("game/messages/messages_list/window/list/", i),
                                  t.GetWorld(WorldLabel::remove_message), 0.0f, skin::tone::warning))
                     RemoveMessage(*own[i]);
+                ImGui::Spacing();
             }
+            ImGui::EndChild();
             if (skin::button("game/messages/messages_list/window/close", t.GetWorld(WorldLabel::close)))
                 CloseMessageList();
         }
