@@ -18,6 +18,7 @@
 #include "player/character.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
+#include "quests/task_manager.h"
 #include "texts/localizator.h"
 
 namespace skin = platform::skin;
@@ -82,7 +83,9 @@ void main_gui::StartUpBases() {
             m_database->LoadBase(id, game_save->cur_system_seed);
         };
     }
-    editor.on_base_founded = [this] { task_manager.PlayerBuildBase(); };
+    editor.on_base_founded = [this] {
+        if (task_manager* t = tasks()) t->PlayerBuildBase();
+    };
     editor.on_enter_base = [this](const std::string& name) {
         ShowPlaceInfo(PlaceInfoType::player_base, name, AtmosphereType::none, "");
     };
@@ -194,10 +197,10 @@ bool main_gui::BuildingOpen() const {
 }
 
 // Inside the bottom panel of the on-foot HUD: the build button.
-void main_gui::draw_building_buttons() {
+void main_gui::draw_building_buttons(float width) {
     if (!bases() || !shown(panel("game/player_controls/control_panel/game"))) return;
     if (skin::button("game/player_controls/control_panel/game/build",
-                     services.texts->GetWorld(WorldLabel::build)))
+                     services.texts->GetWorld(WorldLabel::build), width))
         OpenBaseBuilding();
 }
 

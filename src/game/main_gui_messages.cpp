@@ -138,11 +138,11 @@ void main_gui::CloseMessageMenus() {
 // --- drawing --------------------------------------------------------------------------------
 
 // Inside the bottom panel of the on-foot HUD, beside the build button.
-void main_gui::draw_message_button() {
+void main_gui::draw_message_button(float width) {
     const platform::object* game = panel("game/player_controls/control_panel/game");
     if (!m_messages || !game || !game->active_in_hierarchy()) return;
     if (skin::button("game/player_controls/control_panel/game/message",
-                     services.texts->GetWorld(WorldLabel::write_message)))
+                     services.texts->GetWorld(WorldLabel::write_message), width))
         StartCreateMessage();
 }
 
@@ -174,7 +174,7 @@ void main_gui::draw_message_windows() {
     message_screens& w = message_windows;
     if (w.send_message) {
         if (begin_window("game/messages/send_message")) {
-            skin::title(t.GetWorld(WorldLabel::write_message), 1.2f);
+            skin::title(t.GetWorld(WorldLabel::messages), 1.2f);
             char buffer[1024] = {};
             std::strncpy(buffer, m_message_text.c_str(), sizeof buffer - 1);
             // One line to type on, the whole text wrapped above it.
