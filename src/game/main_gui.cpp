@@ -132,6 +132,7 @@ void main_gui::StartUp() {
     StartUpPlayer();
     StartUpBases();
     StartUpShip();
+    StartUpShipEditor();
     m_started = true;
 }
 
@@ -207,6 +208,9 @@ void main_gui::GetStartData() {
                  game_save->awalable_base_blocks.end())
             game_save->awalable_base_blocks.push_back(b);
     }
+    for (ShipBlockType b : start.ship_blocks)
+        if (std::ranges::find(game_save->awalable_ships_blocks, b) == game_save->awalable_ships_blocks.end())
+            game_save->awalable_ships_blocks.push_back(b);
 
     find_data = PlanetFindData{};
     find_data.find_order = true;
@@ -416,6 +420,7 @@ void main_gui::PaintSystem(bool is_move) {
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
     DressPlanets(planets);
     HookStations();
+    HookShipTerminals();
     HookPlanetPlaces(planets);
     if (base_building* b = bases()) b->LoadSystemBases(game_save->bases, game_save->cur_system_seed, planets);
     ++trackers.renewals;

@@ -13,9 +13,9 @@
 // owns one and spawns and removes the character through it. The world side
 // (planet bodies, the floating origin, the star map view) lives in
 // main_gui_world.cpp, the item screens in main_gui_items.cpp, the ship and
-// its controls in main_gui_ship.cpp. Parts not built yet (ship editor, base
-// editor, tasks, trackers) are reached through the stand-ins of
-// game_standins.h. Main thread only.
+// its controls in main_gui_ship.cpp, the ship editor in main_gui_editor.cpp.
+// Parts not built yet (tasks, trackers) are reached through the stand-ins
+// of game_standins.h. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +84,8 @@ class base_building;
 struct base_block_data;
 class ship_controls;
 class space_station;
+class spaceshp_building;
+class ship_build_terminal;
 struct ship_data_set;
 struct station_looks;
 
@@ -267,6 +269,11 @@ public:
     item_screens* ItemScreens() const { return m_item_screens.get(); }
     void SetSenetivity(float f);
     void SetLanguage(std::string_view code);
+    // Ship editor (main_gui_editor.cpp): a station's terminal opens it.
+    spaceshp_building* ship_editor() const;
+    void OpenSpaceshipBuilding(ship_build_terminal& t);
+    void CloseSpaceshipBuilding();
+    bool ShipEditorOpen() const;
     // Ship flight (main_gui_ship.cpp).
     void OnGasChange(float g);
     void RotateShipFingerDown(int s);
@@ -376,6 +383,11 @@ private:
     void HookStations();
     void draw_ship();
 
+    // The ship editor (main_gui_editor.cpp, ship_editor_screens.cpp).
+    void StartUpShipEditor();
+    void HookShipTerminals();
+    void draw_ship_editor();
+
     // On foot (main_gui_player.cpp).
     void StartUpPlayer();
     void StartUpBases();
@@ -406,6 +418,7 @@ private:
     platform::weak<planet_info> m_planet_info;
     platform::weak<ship_controls> m_ship_controls;
     platform::weak<base_building> m_bases;
+    platform::weak<spaceshp_building> m_ship_editor;
     // Headless the character is built from no shaders: parts without materials.
     std::unique_ptr<platform::shader_registry> m_no_shaders;
     std::vector<platform::weak<root_obj>> m_roots;

@@ -33,6 +33,7 @@ bool main_gui::ModalScreenOpen() const {
     if (m_map_open || save_damaged) return true;
     if (m_item_screens && m_item_screens->any_open()) return true;
     if (const base_building* b = m_bases.get(); b && b->AnyWindowOpen()) return true;
+    if (ShipEditorOpen()) return true;
     if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
     const natification_service* n = m_natif.get();
     return n && n->owner().active_in_hierarchy() && n->blueprint.shown;
@@ -60,6 +61,7 @@ void main_gui::DrawUI() {
             m_item_screens->draw();  // they bring their own money panel and close button
         draw_dialogs();
         if (base_building* b = m_bases.get()) b->Draw();
+        if (ShipEditorOpen()) draw_ship_editor();
     }
     if (shown(panel("start/splash"))) draw_splash();
     ui::set_layer(ui::layer::band);

@@ -406,6 +406,11 @@ void build_station(object& o, const station_look& l, const platform::shader_regi
     }
     k.box(interior, "console", {0, 1.0f, -d * 0.5f + 4.0f}, {w * 0.5f, 2.0f, 1.5f}, mul(l.hull, 0.5f), true);
     k.box(interior, "screen", {0, 3.5f, -d * 0.5f + 3.0f}, {w * 0.45f, 3.0f, 0.2f}, l.light, false);
+    // Where the ship-building terminal stands: by the right wall near the
+    // mouth, facing across the deck, its building spot clear of the lanes.
+    object& yard = s.create("ship_terminal", &objs);
+    yard.set_local_position({w * 0.5f - 8.0f, 0.0f, d * 0.25f});
+    yard.set_local_rotation(platform::look_rotation({-1.0f, 0.0f, 0.0f}));
     object& spots = s.create("npc_spots", &objs);
     for (int i = 0; i < 4; ++i) {
         object& spot = s.create(platform::cat("spot_", i), &spots);
