@@ -46,7 +46,7 @@ void ship_build_cam::Step(const platform::input_state& in, float dt, bool gizmo_
 void ship_build_cam::apply() {
     owner().set_local_rotation(platform::euler(x * speed_rotation, y * speed_rotation, 0.0f));
     if (platform::object* t = m_target.get()) {
-        t->set_local_position({0.0f, 0.0f, -distance});
-        t->set_local_rotation(platform::identity_rotation());
+        t->set_local_position({0.0f, height, -distance});
+        t->set_local_rotation(platform::look_rotation(platform::normalized({0.0f, -height, distance})));
     }
 }

@@ -55,13 +55,18 @@ ship_build_terminal& CreateShipBuildTerminal(platform::scene& s, platform::objec
     t.add<platform::box_collider>(platform::vec3(1.2f, 2.0f, 0.8f), platform::vec3(0.0f, 1.0f, 0.0f));
     auto& term = t.add<ship_build_terminal>();
 
+    // The design's nose points at the terminal; the camera starts behind its
+    // left wing, on the deck's side, looking down at it.
     platform::object& root = s.create("root", &t);
     root.set_local_position(spot);
+    root.set_local_rotation(platform::euler(0.0f, 180.0f, 0.0f));
     // The building spot's outline on the floor.
     box(s, root, "pad", {0.0f, 0.02f, 0.0f}, {14.0f, 0.04f, 0.25f}, looks,
         looks ? looks->pad.get() : nullptr);
     platform::object& cam = s.create("cam", &t);
     cam.set_local_position(spot + platform::vec3(0.0f, 2.5f, 0.0f));
-    cam.add<ship_build_cam>();
+    cam.set_local_rotation(platform::euler(0.0f, 215.0f, 0.0f));
+    // The orbit turns relative to that starting view.
+    s.create("orbit", &cam).add<ship_build_cam>();
     return term;
 }

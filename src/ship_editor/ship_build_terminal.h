@@ -1,7 +1,8 @@
 #pragma once
 // The ship-building terminal: a console the player uses on foot to open the
 // ship editor. Its child "root" is the building spot where the design
-// stands; its child "cam" (over the spot) carries the editor's orbit camera.
+// stands (the design's nose toward the terminal); its child "cam" over the
+// spot carries the editor's orbit camera on its child "orbit".
 
 #include <functional>
 
