@@ -158,7 +158,7 @@ void main_gui::draw_ship_editor() {
                 }
                 int i = 0;
                 const float list_h =
-                    std::min(screen.y * (portrait ? 0.22f : 0.45f), 6.0f * skin::button_height());
+                    std::min(screen.y * (portrait ? 0.15f : 0.45f), 6.0f * skin::button_height());
                 ImGui::BeginChild("ship_editor/parts", ImVec2(0.0f, list_h), false);
                 for (const ship_part_template* p : e->PartList(e->tab)) {
                     const auto rows = e->NeedRows(*p, 1);

@@ -47,6 +47,7 @@ void ship_build_cam::apply() {
     owner().set_local_rotation(platform::euler(x * speed_rotation, y * speed_rotation, 0.0f));
     if (platform::object* t = m_target.get()) {
         t->set_local_position({0.0f, height, -distance});
-        t->set_local_rotation(platform::look_rotation(platform::normalized({0.0f, -height, distance})));
+        t->set_local_rotation(
+            platform::look_rotation(platform::normalized({0.0f, -height - aim_drop, distance})));
     }
 }

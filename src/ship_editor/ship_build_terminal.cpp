@@ -46,7 +46,7 @@ ship_build_terminal& CreateShipBuildTerminal(platform::scene& s, platform::objec
         looks->screen = std::make_unique<platform::material>(*unlit);
         looks->screen->set_color("_Color", {0.35f, 0.85f, 1.0f, 1.0f});
         looks->pad = std::make_unique<platform::material>(*unlit);
-        looks->pad->set_color("_Color", {0.95f, 0.6f, 0.15f, 1.0f});
+        looks->pad->set_color("_Color", {0.32f, 0.24f, 0.12f, 1.0f});
     }
     box(s, t, "post", {0.0f, 0.75f, 0.0f}, {0.8f, 1.5f, 0.6f}, looks, looks ? looks->body.get() : nullptr);
     box(s, t, "screen", {0.0f, 1.55f, 0.25f}, {1.2f, 0.7f, 0.08f}, looks,
@@ -60,8 +60,8 @@ ship_build_terminal& CreateShipBuildTerminal(platform::scene& s, platform::objec
     platform::object& root = s.create("root", &t);
     root.set_local_position(spot);
     root.set_local_rotation(platform::euler(0.0f, 180.0f, 0.0f));
-    // The building spot's outline on the floor.
-    box(s, root, "pad", {0.0f, 0.02f, 0.0f}, {14.0f, 0.04f, 0.25f}, looks,
+    // The building spot: a plate on the deck under the design.
+    box(s, root, "pad", {0.0f, 0.02f, 0.0f}, {12.0f, 0.04f, 16.0f}, looks,
         looks ? looks->pad.get() : nullptr);
     platform::object& cam = s.create("cam", &t);
     cam.set_local_position(spot + platform::vec3(0.0f, 2.5f, 0.0f));

@@ -14,8 +14,8 @@ std::vector<std::vector<float>> numbers(const SpaceshipData& d) {
     std::vector<std::vector<float>> out;
     for (const auto& b : d.blocks) {
         const TRS& t = *b->trs;
-        out.push_back({static_cast<float>(b->block_type), t.xp, t.yp, t.zp, t.xa, t.ya, t.za, t.wa, t.xs, t.ys,
-                       t.zs});
+        out.push_back(
+            {static_cast<float>(b->block_type), t.xp, t.yp, t.zp, t.xa, t.ya, t.za, t.wa, t.xs, t.ys, t.zs});
     }
     return out;
 }

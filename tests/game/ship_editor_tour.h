@@ -42,8 +42,8 @@ struct driver {
         const platform::object* ship = editor().temp_ship.get();
         const platform::camera* cam = mg.GetCurCamera()->get<platform::camera>();
         ASSERT_TRUE(ship && cam);
-        const platform::vec3 p = cam->world_to_screen_point(platform::dvec3(ship->transform_point(ship_point)),
-                                                            glm::ivec2(screen));
+        const platform::vec3 p = cam->world_to_screen_point(
+            platform::dvec3(ship->transform_point(ship_point)), glm::ivec2(screen));
         ASSERT_GT(p.z, 0.0f) << "behind the camera";
         const platform::vec2 at01(p.x / screen.x, 1.0f - p.y / screen.y);
         input().inject_touch(7, platform::touch_phase::began, at01.x, at01.y);
@@ -57,14 +57,14 @@ struct driver {
     platform::vec3 face(size_t part, const platform::vec3& n, const platform::vec3& slide = {}) const {
         const std::shared_ptr<SpaceshipBlock>& b = editor().temp_ship_data->blocks.at(part);
         const ship_part_template* t = shipped_ship_data().GetBlockByType(b->block_type);
-        const platform::mesh* m = ShipPartMesh(mg.owner_scene(), *t, {&shipped_ship_data(), nullptr, nullptr});
+        const platform::mesh* m =
+            ShipPartMesh(mg.owner_scene(), *t, {&shipped_ship_data(), nullptr, nullptr});
         const platform::bounds bb = m->get_bounds();
         const TRS& trs = *b->trs;
         return trs.GetPos() + trs.GetScale() * (bb.center + bb.extents * n * 0.9f) + slide;
     }
 
-    void place(const char* tab, int index, const platform::vec3& at, bool mirror, bool flip_x,
-               size_t adds) {
+    void place(const char* tab, int index, const platform::vec3& at, bool mirror, bool flip_x, size_t adds) {
         press(platform::cat("ship_editor/tab/", tab));
         press(platform::cat("ship_editor/part/", index));
         ASSERT_EQ(editor().window, ship_editor_window::block_building) << tab << " " << index;
@@ -123,11 +123,18 @@ struct driver {
         EXPECT_EQ(editor().window, ship_editor_window::create_load);
     }
 
-    // Materials for the whole design into the player's inventory.
+    // Materials for the whole design into the player's inventory (no banners).
     void stock() {
-        for (RawMaterialType m : {RawMaterialType::steel, RawMaterialType::steel_parts, RawMaterialType::glass,
-                                  RawMaterialType::aluminum, RawMaterialType::motor, RawMaterialType::wiring})
-            mg.GetInventoryObj()->AddRawMaterialToInventory(m, 40);
+        InventoryData* player = mg.GetInventory(InventoryType::player);
+        ASSERT_TRUE(player);
+        player->max_inventory_cells = 20;
+        for (RawMaterialType m :
+             {RawMaterialType::steel, RawMaterialType::steel_parts, RawMaterialType::glass,
+              RawMaterialType::aluminum, RawMaterialType::motor, RawMaterialType::wiring}) {
+            Raw_material r;
+            r.raw_material_type = m;
+            ASSERT_TRUE(mg.GetInventoryObj()->AddItemToInvenory(*player, r, 40));
+        }
     }
 
     void design() {
@@ -137,41 +144,16 @@ struct driver {
         press("ship_editor/cabin/0");
         press("ship_editor/cabin/build");
         ASSERT_EQ(editor().window, ship_editor_window::part_select);
-        {
-            const platform::object* cam = mg.GetCurCamera();
-            const platform::object* ship = editor().temp_ship.get();
-            const platform::vec3 c = cam->position(), p = ship->position();
-            std::fprintf(stderr, "DBG cam %f %f %f ship %f %f %f fwd %f %f %f dist %f\n", c.x, c.y, c.z, p.x, p.y, p.z,
-                         cam->forward().x, cam->forward().y, cam->forward().z, glm::distance(c, p));
-            const platform::object* t = mg.ship_editor()->cam->camera_target();
-            std::fprintf(stderr, "DBG target %f %f %f\n", t->position().x, t->position().y, t->position().z);
-            space_station* st = mg.owner_scene().find_first<space_station>(true);
-            const platform::vec3 sp = st->owner().position(), sf = st->owner().forward();
-            std::fprintf(stderr, "DBG station %s %f %f %f fwd %f %f %f\n", st->owner().template_name().c_str(), sp.x, sp.y, sp.z, sf.x, sf.y, sf.z);
-            const platform::vec3 tp = mg.owner_scene().find_first<ship_build_terminal>(false)->owner().position();
-            std::fprintf(stderr, "DBG terminal %f %f %f\n", tp.x, tp.y, tp.z);
-        }
         shot("editor_new");
-        {
-            ship_build_cam* oc = mg.ship_editor()->cam.get();
-            const float keep = oc->distance;
-            oc->distance = 60.0f;
-            oc->height = 40.0f;
-            oc->ResetCamera();
-            shot("editor_far");
-            oc->distance = keep;
-            oc->height = 7.0f;
-            oc->ResetCamera();
-        }
         using platform::vec3;
         const vec3 back(0, 0, -1), left(-1, 0, 0), up(0, 1, 0);
         // The lists as a new game unlocks them: bodies body_1, body_2,
         // antenna_1; wings wing_big_1, wing_small_1; tracers tracer_1.
-        place("body", 0, face(0, back), false, false, 1);                      // behind the cabin
-        place("body", 1, face(1, back), false, false, 1);                      // behind that
-        place("wing", 0, face(1, left), true, true, 2);                        // both sides of the first body
-        place("wing", 1, face(2, left, {0, 0.3f, 0}), true, true, 2);          // and of the second
-        place("tracer", 0, face(2, back, {-0.7f, 0, 0}), true, false, 2);      // a pair at the rear
+        place("body", 0, face(0, back), false, false, 1);                  // behind the cabin
+        place("body", 1, face(1, back), false, false, 1);                  // behind that
+        place("wing", 0, face(1, left), true, true, 2);                    // both sides of the first body
+        place("wing", 1, face(2, left, {0, 0.3f, 0}), true, true, 2);      // and of the second
+        place("tracer", 0, face(2, back, {-0.7f, 0, 0}), true, false, 2);  // a pair at the rear
         press("ship_editor/tab/body");
         press("ship_editor/part/2");
         step(0.2f);
