@@ -66,13 +66,14 @@ void main_gui::OpenSpaceshipBuilding(ship_build_terminal& t) {
     PlaySound(SoundType::button_click);
     set_active("game/player_controls", false);
     e->px_per_mm = platform::ui::display_dpi() / 25.4f;
-    // Held upright the editor's panel takes the lower part of the screen:
-    // the camera stands further back and keeps the ship in the upper part.
+    // The editor's panel takes the lower part of an upright screen and the
+    // right-hand part of a sideways one: the camera keeps the ship in the rest.
     if (ship_build_cam* cam = t.owner().get_in_children<ship_build_cam>(true)) {
         const platform::vec2 screen = platform::ui::screen_size();
         const bool portrait = screen.x < screen.y;
         cam->distance = portrait ? 30.0f : 22.0f;
         cam->aim_drop = portrait ? 7.0f : 0.0f;
+        cam->aim_side = portrait ? 0.0f : 14.0f;
     }
     camera_mover* rig = m_camera_rig.get() ? m_camera_rig->get<camera_mover>() : nullptr;
     e->OpenBuilder(t, rig, m_camera_rig.get() ? m_camera_rig->get<platform::camera>() : nullptr);

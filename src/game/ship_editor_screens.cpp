@@ -69,7 +69,7 @@ void main_gui::draw_ship_editor() {
     // The choice of a design comes first, in the middle; the editing
     // windows keep to one side of the ship.
     platform::vec2 anchor(0.98f, 0.02f), pivot(1.0f, 0.0f);
-    float width = skin::panel_width(0.45f, 380.0f);
+    float width = skin::panel_width(0.8f, 600.0f);
     if (choosing) {
         anchor = {0.5f, 0.5f};
         pivot = {0.5f, 0.5f};
@@ -196,32 +196,41 @@ void main_gui::draw_ship_editor() {
                 if (skin::button("ship_editor/snap", word(t, WorldLabel::snap), half,
                                  e->snaping ? skin::tone::accent : skin::tone::normal))
                     e->SetSnapping(!e->snaping);
+                // A word, then one small button per axis on the same line.
                 const char* axes[] = {"x", "y", "z"};
-                for (int a = 0; a < 3; ++a) {
-                    if (a) ImGui::SameLine();
-                    platform::vec3 v(0.0f);
-                    v[a] = 1.0f;
-                    if (skin::button(platform::cat("ship_editor/flip/", axes[a]),
-                                     platform::cat(word(t, WorldLabel::flip), " ", axes[a]), third))
-                        e->FlipObject(a);
-                }
-                if (mirrored) {
+                const auto axis_row = [&](WorldLabel label, const char* path, auto&& chosen, auto&& act) {
+                    ImGui::AlignTextToFramePadding();
+                    skin::text(word(t, label));
+                    ImGui::SameLine();
+                    const float room =
+                        ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x * 2.0f;
                     for (int a = 0; a < 3; ++a) {
                         if (a) ImGui::SameLine();
-                        platform::vec3 v(0.0f);
-                        v[a] = 1.0f;
-                        if (skin::button(platform::cat("ship_editor/mirror_axis/", axes[a]),
-                                         platform::cat(word(t, WorldLabel::mirror), " ", axes[a]), third,
-                                         e->mirror_axies == v ? skin::tone::accent : skin::tone::dim))
-                            e->SetMirrorAxies(v);
+                        if (skin::button(platform::cat(path, axes[a]), axes[a], room / 3.0f,
+                                         chosen(a) ? skin::tone::accent : skin::tone::normal))
+                            act(a);
                     }
-                }
-                if (skin::button("ship_editor/mode/move", word(t, WorldLabel::move), half))
+                };
+                axis_row(
+                    WorldLabel::flip, "ship_editor/flip/", [](int) { return false; },
+                    [&](int a) { e->FlipObject(a); });
+                if (mirrored)
+                    axis_row(
+                        WorldLabel::mirror, "ship_editor/mirror_axis/",
+                        [&](int a) { return e->mirror_axies[a] == 1.0f; },
+                        [&](int a) {
+                            platform::vec3 v(0.0f);
+                            v[a] = 1.0f;
+                            e->SetMirrorAxies(v);
+                        });
+                if (skin::button("ship_editor/mode/move", word(t, WorldLabel::move), third))
                     e->SetManipulatoMoveMode();
                 ImGui::SameLine();
-                if (skin::button("ship_editor/mode/rotate", word(t, WorldLabel::rotate), half))
+                if (skin::button("ship_editor/mode/rotate", word(t, WorldLabel::rotate), third))
                     e->SetManipulatorRotationMode();
-                if (skin::button("ship_editor/part/back", word(t, WorldLabel::back))) e->CancelCreateObject();
+                ImGui::SameLine();
+                if (skin::button("ship_editor/part/back", word(t, WorldLabel::back), third))
+                    e->CancelCreateObject();
                 break;
             }
             case w::block_deleting:

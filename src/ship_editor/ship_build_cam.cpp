@@ -48,6 +48,6 @@ void ship_build_cam::apply() {
     if (platform::object* t = m_target.get()) {
         t->set_local_position({0.0f, height, -distance});
         t->set_local_rotation(
-            platform::look_rotation(platform::normalized({0.0f, -height - aim_drop, distance})));
+            platform::look_rotation(platform::normalized({aim_side, -height - aim_drop, distance})));
     }
 }

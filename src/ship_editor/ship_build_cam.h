@@ -21,6 +21,7 @@ public:
     float distance = 22.0f;          // of the camera target behind the pivot
     float height = 7.0f;             // ... and above it, looking down at it
     float aim_drop = 0.0f;           // looks this far below the pivot: the ship shows higher up
+    float aim_side = 0.0f;           // ... and this far to its right: the ship shows further left
     float x = 0.0f, y = 0.0f;        // accumulated angles, before speed_rotation
     bool one_finger_turn = true;
     std::function<bool(int finger)> over_ui;
