@@ -32,6 +32,7 @@
 #include "save/save_checks.h"
 #include "ship/space_station.h"
 #include "texts/localizator.h"
+#include "universe/asteroid_field.h"
 #include "universe/gen_planets.h"
 #include "universe/obj_id.h"
 #include "universe/system_data.h"
@@ -138,6 +139,7 @@ void main_gui::StartUp() {
     StartUpOnline();
     StartUpBases();
     StartUpShip();
+    StartUpShipEditor();
     m_started = true;
 }
 
@@ -213,6 +215,9 @@ void main_gui::GetStartData() {
                  game_save->awalable_base_blocks.end())
             game_save->awalable_base_blocks.push_back(b);
     }
+    for (ShipBlockType b : start.ship_blocks)
+        if (std::ranges::find(game_save->awalable_ships_blocks, b) == game_save->awalable_ships_blocks.end())
+            game_save->awalable_ships_blocks.push_back(b);
 
     find_data = PlanetFindData{};
     find_data.find_order = true;
@@ -389,6 +394,12 @@ void main_gui::PlaceShipToPos() {
 void main_gui::ActivateGameControls() {
     set_active("game", true);
     world_built = true;
+    // A game that starts in open space (saved there) shows its field at
+    // once: no region will be left to say so.
+    if (asteroid_manager* am = m_asteroids.get()) {
+        const spaceship* s = cur_ship.get();
+        am->SetCanDraw(s && !s->IsNearOrbit() && !s->GetCurStation() && !GetCurPlayer());
+    }
     platform::log_info("world built: the game controls are shown");
     StartStory();
     platform::object* splash = panel("start/splash");
@@ -424,6 +435,7 @@ void main_gui::PaintSystem(bool is_move) {
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
     DressPlanets(planets);
     HookStations();
+    HookShipTerminals();
     HookPlanetPlaces(planets);
     if (base_building* b = bases()) b->LoadSystemBases(game_save->bases, game_save->cur_system_seed, planets);
     LoadSystemOnline(is_move, planets);

@@ -13,9 +13,9 @@
 // owns one and spawns and removes the character through it. The world side
 // (planet bodies, the floating origin, the star map view) lives in
 // main_gui_world.cpp, the item screens in main_gui_items.cpp, the ship and
-// its controls in main_gui_ship.cpp. Parts not built yet (ship editor, base
-// editor, trackers) are reached through the stand-ins of game_standins.h;
-// tasks and dialogs through quest_bridge.h. Main thread only.
+// its controls in main_gui_ship.cpp, the ship editor in main_gui_editor.cpp.
+// Parts not built yet (trackers) are reached through the stand-ins of
+// game_standins.h; tasks and dialogs through quest_bridge.h. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -95,8 +95,13 @@ class task_manager;
 class DialogManager;
 struct quest_data;
 class space_station;
+class spaceshp_building;
+class ship_build_terminal;
+class asteroid_manager;
 struct ship_data_set;
 struct station_looks;
+struct weapon_looks;
+struct asteroid_field_data;
 
 enum class MainState : std::int32_t { wait, start_fast_move, call_ship };
 
@@ -135,6 +140,8 @@ struct main_gui_services {
     platform::prefs* prefs = nullptr;                    // null: global_prefs()
     const ship_data_set* ships = nullptr;                // null: the shipped part templates and designs
     const station_looks* stations = nullptr;             // null: the shipped station looks
+    const weapon_looks* weapons = nullptr;               // null: the shipped guns and bullets
+    const asteroid_field_data* asteroids = nullptr;      // null: the shipped asteroid field
     const quest_data* quests = nullptr;                  // null: the shipped tasks and dialogs
     std::filesystem::path save_folder;                   // where save.sav lives
     std::string privacy_url;                             // the privacy-policy page
@@ -331,6 +338,11 @@ public:
     bool MessageSendable() const;
     void SetSenetivity(float f);
     void SetLanguage(std::string_view code);
+    // Ship editor (main_gui_editor.cpp): a station's terminal opens it.
+    spaceshp_building* ship_editor() const;
+    void OpenSpaceshipBuilding(ship_build_terminal& t);
+    void CloseSpaceshipBuilding();
+    bool ShipEditorOpen() const;
     // Ship flight (main_gui_ship.cpp).
     void OnGasChange(float g);
     void RotateShipFingerDown(int s);
@@ -350,6 +362,12 @@ public:
     void ShipFastMove(float dt);            // one fuel step (the ship's physics step)
     void SetAsteroidsToTriggers(bool b);
     bool AsteroidsAreTriggers() const { return m_asteroids_are_triggers; }
+    // Ship weapons: the shoot button held or let go, the weapon button, and
+    // the selected gun's icon beside the shoot button (none: no icon).
+    void ShipShootButtonPress(bool b);
+    void ShipWeaponChange();
+    void ShipApplyWeapon(const SpaceshipTech* t);
+    asteroid_manager* asteroids() const { return m_asteroids.get(); }
     const fast_move_countdown& countdown() const { return m_countdown; }
     void ShipStartScanPlanet();
     void ShipStopScanPlanet();
@@ -443,8 +461,14 @@ private:
 
     // The ship (main_gui_ship.cpp).
     void StartUpShip();
+    void StartUpAsteroids();
     void HookStations();
     void draw_ship();
+
+    // The ship editor (main_gui_editor.cpp, ship_editor_screens.cpp).
+    void StartUpShipEditor();
+    void HookShipTerminals();
+    void draw_ship_editor();
 
     // On foot (main_gui_player.cpp).
     void StartUpPlayer();
@@ -484,7 +508,9 @@ private:
     platform::weak<player_session> m_session;
     platform::weak<planet_info> m_planet_info;
     platform::weak<ship_controls> m_ship_controls;
+    platform::weak<asteroid_manager> m_asteroids;
     platform::weak<base_building> m_bases;
+    platform::weak<spaceshp_building> m_ship_editor;
     // Headless the character is built from no shaders: parts without materials.
     std::unique_ptr<platform::shader_registry> m_no_shaders;
     std::vector<platform::weak<root_obj>> m_roots;

@@ -34,6 +34,7 @@ bool main_gui::ModalScreenOpen() const {
     if (m_item_screens && m_item_screens->any_open()) return true;
     if (const base_building* b = m_bases.get(); b && b->AnyWindowOpen()) return true;
     if (message_windows.any()) return true;
+    if (ShipEditorOpen()) return true;
     if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
     const natification_service* n = m_natif.get();
     return n && n->owner().active_in_hierarchy() && n->blueprint.shown;
@@ -65,6 +66,7 @@ void main_gui::DrawUI() {
         draw_dialogs();
         if (base_building* b = m_bases.get()) b->Draw();
         draw_message_windows();
+        if (ShipEditorOpen()) draw_ship_editor();
         draw_quests(false, true);
     }
     if (shown(panel("start/splash"))) draw_splash();
