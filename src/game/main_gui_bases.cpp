@@ -79,7 +79,9 @@ void main_gui::StartUpBases() {
         editor.unshare_base = [db](const BaseData& b) { db->RemoveBase(b); };
         editor.fetch_blocks = [this](const BaseInfo& info) {
             const std::string id = info.base_id.value_or("");
-            if (!m_database || !game_save || std::ranges::count(m_blocks_pending, id)) return;
+            if (!m_database || !game_save ||
+                std::ranges::find(m_blocks_pending, id) != m_blocks_pending.end())
+                return;
             m_blocks_pending.push_back(id);
             m_database->LoadBase(id, game_save->cur_system_seed);
         };
