@@ -672,6 +672,7 @@ struct item_screens::impl {
         if (!open) {
             const std::string price = platform::cat(label(texts, WorldLabel::datas), ": ", cost);
             ui::fits(path, price, right - x);
+            ui::note_text(price);
             dl->AddText(ImVec2(x, p.y + 50 * s()),
                         skin::packed(inv.save().datas >= cost ? swatch::affordable : swatch::unaffordable),
                         price.c_str());

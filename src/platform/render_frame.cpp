@@ -159,6 +159,8 @@ renderer::~renderer() = default;
 std::vector<std::string> renderer::load_shaders(const std::filesystem::path& folder) {
     auto errors = m_shaders.load_directory(folder);
     for (const auto& e : errors) log_error(e);
+    // The backend logs its own failures as it meets them.
+    for (std::string& e : compile_shaders()) errors.push_back(std::move(e));
     return errors;
 }
 

@@ -164,7 +164,15 @@ struct text_overflow {
 struct layout_report {
     std::vector<layout_box> boxes;
     std::vector<text_overflow> overflows;
+    // Every text the frame drew, roughly one line of the screen each; only
+    // while capture_texts(true).
+    std::vector<std::string> texts;
 };
+// Tests turn it on to read what a screen says (a language switch must leave
+// no old word on screen); off by default, as it costs a copy of every label.
+void capture_texts(bool on);
+// Texts drawn straight into a draw list tell the capture what they said.
+void note_text(std::string_view text);
 // The last finished frame's windows (top level, shown) and draw-list
 // widgets, and every label found wider than its box: a button's label wider
 // than the button, a window whose content runs past its right edge, and

@@ -30,7 +30,12 @@ inline constexpr std::size_t k_max_message_bytes = 250;
 // True when it was cut.
 bool cap_text(std::string& text, std::size_t max_bytes);
 
-// Brings every value of `game` within the bounds above, in place. Returns the
+// A position finite and within k_max_coordinate, a rotation finite.
+bool pose_is_sane(const TRS& t);
+
+// Brings every value of `game` within the bounds above, in place. Run on a
+// save as it is loaded and again as it is written, so a value gone bad while
+// playing never reaches the file. Returns the
 // number of records changed (each logged once).
 int check_loaded_save(GameSave& game);
 

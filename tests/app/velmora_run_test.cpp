@@ -351,8 +351,9 @@ TEST(VelmoraRun, BrokenDataFilesAreAllListedAndStopTheStart) {
         text.replace(at, from.size(), to);
         write_text(file, text);
     };
-    // A repeated key, an unknown language, a missing field.
+    // A repeated key, an unknown language, a missing field, a broken shader.
     edit(dir / "data" / "sounds" / "sounds.json", "{\n", "{\n  \"music\": [],\n");
+    edit(dir / "data" / "shaders" / "unlit.glsl", "//@ property _Color color", "//@ propety _Color color");
     edit(dir / "data" / "settings" / "game.json", "\"auto\"", "\"xx\"");
     edit(dir / "data" / "terrain" / "terrain_presets.json", "\"terrain_height\"", "\"terrain_heigth\"");
     const auto r = run_velmora("--headless --frames 5 --data-dir " + (dir / "save").string(),
@@ -362,7 +363,8 @@ TEST(VelmoraRun, BrokenDataFilesAreAllListedAndStopTheStart) {
     EXPECT_NE(r.output.find("duplicate key"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("language: 'xx' has no texts"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("terrain_presets.json:"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("'terrain_height' is missing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("record 'shape_hills': terrain_height: missing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("unlit.glsl:3: unknown directive 'propety'"), std::string::npos) << r.output;
     fs::remove_all(dir);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "bases/base_building.h"
@@ -26,6 +27,12 @@ struct screen_case {
     std::function<void(headless_game&)> open;
     std::function<void(headless_game&)> close;
 };
+
+void press(headless_game& g, const char* path) {
+    ui::press(path);
+    g.frame();
+    g.frame();
+}
 
 bool overlaps(const ui::layout_box& a, const ui::layout_box& b) {
     const platform::vec2 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
@@ -66,72 +73,25 @@ std::string layout_faults(glm::ivec2 screen) {
     return out.str();
 }
 
-class UiLayout : public ::testing::TestWithParam<std::tuple<glm::ivec2, const char*>> {
-protected:
-    void SetUp() override {
-        const auto [size, lang] = GetParam();
-        screen = size;
-        ui::config cfg;
-        cfg.screen = screen;
-        ASSERT_TRUE(ui::init_headless(cfg));
-        texts = start_localizator(platform::shipped_data_folder(), language_setting{false, lang});
-        ASSERT_TRUE(texts.errors.empty());
-    }
-    void TearDown() override { ui::shutdown(); }
-
-    glm::ivec2 screen{};
-    localizator_start texts;
-    temp_folder dir;
-};
-
-TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
-    headless_game g(dir.path(), false, texts.texts.get());
-    g.with_ui = true;
-    g.input.set_screen_size(screen.x, screen.y);
-    auto settle = [&](const char* what) {
-        for (int i = 0; i < 4; ++i) g.frame();
-        const std::string faults = layout_faults(screen);
-        EXPECT_TRUE(faults.empty()) << what << ":\n" << faults;
-    };
-    auto press = [&](const char* path) {
-        ui::press(path);
-        g.frame();
-        g.frame();
-    };
-    main_gui& mg = *g.mg;
-
-    settle("privacy policy");
-    press("start/privacy/accept");
-    settle("start screen");
-    mg.StartGame();
-    g.frame();
-    g.frame();
-    settle("loading");
-    for (int i = 0; i < 30 * 10 && !mg.world_built; ++i) g.frame();
-    ASSERT_TRUE(mg.world_built);
-    g.seconds(1.0f);
-    settle("on foot");
-    EXPECT_TRUE(std::ranges::any_of(ui::last_layout().boxes, [](const ui::layout_box& b) {
-        return b.name == "player_controls";
-    })) << "the touch buttons note their boxes";
-
-    const screen_case screens[] = {
+// Every screen a game on foot can show, opened and closed by the controller.
+const std::vector<screen_case>& every_screen() {
+    static const std::vector<screen_case> screens = {
         {"settings", [](headless_game& h) { h.mg->OpenSettings(); },
          [](headless_game& h) { h.mg->CloseSettings(); }},
         {"inventory", [](headless_game& h) { h.mg->OpenInventory(); },
          [](headless_game& h) { h.mg->CloseInventory(); }},
         {"item info",
-         [&](headless_game& h) {
+         [](headless_game& h) {
              h.mg->OpenInventory();
-             press("inventory/items/items/list/0");
+             press(h, "inventory/items/items/list/0");
          },
          [](headless_game& h) { h.mg->CloseInventory(); }},
         {"crafting list", [](headless_game& h) { h.mg->OpenCraftingList(); },
          [](headless_game& h) { h.mg->CloseInventory(); }},
         {"crafting",
-         [&](headless_game& h) {
+         [](headless_game& h) {
              h.mg->OpenCraftingList();
-             press("inventory/create_item_list/window/scroll/list/0");
+             press(h, "inventory/create_item_list/window/scroll/list/0");
          },
          [](headless_game& h) { h.mg->CloseInventory(); }},
         {"star map", [](headless_game& h) { h.mg->OpenSpaceMap(); },
@@ -166,23 +126,23 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
          [](headless_game& h) {
              h.mg->natifications()->AddBlueprintNatif({"Jet engine", {}});
          },
-         [&](headless_game&) { press("natifications/bluprint_natif/window/close"); }},
+         [](headless_game& h) { press(h, "natifications/bluprint_natif/window/close"); }},
         {"unreadable save", [](headless_game& h) { h.mg->save_damaged = true; },
          [](headless_game& h) { h.mg->save_damaged = false; }},
         {"founding a base", [](headless_game& h) { h.mg->OpenBaseBuilding(); },
-         [&](headless_game&) { press("base_building/create_base/window/no"); }},
+         [](headless_game& h) { press(h, "base_building/create_base/window/no"); }},
         {"building a block",
-         [&](headless_game& h) {
+         [](headless_game& h) {
              h.mg->OpenBaseBuilding();
-             press("base_building/create_base/window/yes");
-             press("base_building/base_name/window/create");
-             press("base_building/chose_block/window/scroll/list/0");
+             press(h, "base_building/create_base/window/yes");
+             press(h, "base_building/base_name/window/create");
+             press(h, "base_building/chose_block/window/scroll/list/0");
          },
          [](headless_game& h) { h.mg->CloseBuilding(); }},
         {"deleting blocks",
-         [&](headless_game& h) {
+         [](headless_game& h) {
              h.mg->OpenBaseBuilding();
-             press("base_building/chose_block/window/scroll/list/0");
+             press(h, "base_building/chose_block/window/scroll/list/0");
              h.mg->OpenDeleting();
          },
          [](headless_game& h) { h.mg->CloseBuilding(); }},
@@ -192,7 +152,54 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
          },
          [](headless_game& h) { h.mg->bases()->CloseBasePoint(); }},
     };
-    for (const screen_case& c : screens) {
+    return screens;
+}
+
+class UiLayout : public ::testing::TestWithParam<std::tuple<glm::ivec2, const char*>> {
+protected:
+    void SetUp() override {
+        const auto [size, lang] = GetParam();
+        screen = size;
+        ui::config cfg;
+        cfg.screen = screen;
+        ASSERT_TRUE(ui::init_headless(cfg));
+        texts = start_localizator(platform::shipped_data_folder(), language_setting{false, lang});
+        ASSERT_TRUE(texts.errors.empty());
+    }
+    void TearDown() override { ui::shutdown(); }
+
+    glm::ivec2 screen{};
+    localizator_start texts;
+    temp_folder dir;
+};
+
+TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
+    headless_game g(dir.path(), false, texts.texts.get());
+    g.with_ui = true;
+    g.input.set_screen_size(screen.x, screen.y);
+    auto settle = [&](const char* what) {
+        for (int i = 0; i < 4; ++i) g.frame();
+        const std::string faults = layout_faults(screen);
+        EXPECT_TRUE(faults.empty()) << what << ":\n" << faults;
+    };
+    main_gui& mg = *g.mg;
+
+    settle("privacy policy");
+    press(g, "start/privacy/accept");
+    settle("start screen");
+    mg.StartGame();
+    g.frame();
+    g.frame();
+    settle("loading");
+    for (int i = 0; i < 30 * 10 && !mg.world_built; ++i) g.frame();
+    ASSERT_TRUE(mg.world_built);
+    g.seconds(1.0f);
+    settle("on foot");
+    EXPECT_TRUE(std::ranges::any_of(ui::last_layout().boxes, [](const ui::layout_box& b) {
+        return b.name == "player_controls";
+    })) << "the touch buttons note their boxes";
+
+    for (const screen_case& c : every_screen()) {
         c.open(g);
         settle(c.name);
         c.close(g);
@@ -201,7 +208,7 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
 
     mg.OpenTechTree();
     for (int category = 0; category < 5; ++category) {
-        press(platform::cat("tech_tree/category/", category).c_str());
+        press(g, platform::cat("tech_tree/category/", category).c_str());
         settle(platform::cat("tech tree category ", category).c_str());
     }
     mg.CloseInventory();
@@ -209,7 +216,7 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
     settle("building tree");
     mg.CloseInventory();
 
-    press("game/player_controls/interactable_root/interact");
+    press(g, "game/player_controls/interactable_root/interact");
     settle("in the ship");
 }
 
@@ -246,6 +253,68 @@ TEST(GamepadMenus, StartTogglesTheSettingsAndBCloses) {
         EXPECT_FALSE(mg.SpaceMapIsOpen());
     }
     ui::shutdown();
+}
+
+// Switching the language in Settings leaves no word of the old one on any
+// screen: afterwards each screen says exactly what it says in a game that
+// ran in the new language all along (both games take the same steps).
+TEST(LanguageSwitch, EveryScreenThenSaysWhatAGameInThatLanguageSays) {
+    // What each screen says after a switch to Russian, in a game started in `first`.
+    const auto walk = [](const char* first) {
+        std::vector<std::vector<std::string>> said;
+        EXPECT_TRUE(ui::init_headless());
+        ui::capture_texts(true);
+        {
+            temp_folder dir;
+            localizator_start texts =
+                start_localizator(platform::shipped_data_folder(), language_setting{false, first});
+            headless_game g(dir.path(), false, texts.texts.get());
+            g.with_ui = true;
+            press(g, "start/privacy/accept");
+            g.mg->StartGame();
+            for (int i = 0; i < 30 * 10 && !g.mg->world_built; ++i) g.frame();
+            EXPECT_TRUE(g.mg->world_built);
+            g.seconds(1.0f);
+            // Every screen once in the first language, a place banner up as
+            // the switch happens, then every screen again.
+            const auto visit = [&](bool record) {
+                for (const screen_case& c : every_screen()) {
+                    c.open(g);
+                    for (int i = 0; i < 4; ++i) g.frame();
+                    if (record) {
+                        std::vector<std::string> lines = ui::last_layout().texts;
+                        std::ranges::sort(lines);
+                        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+                        said.push_back(std::move(lines));
+                    }
+                    c.close(g);
+                    g.seconds(3.0f);
+                }
+            };
+            visit(false);
+            g.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
+            g.mg->OpenSettings();
+            press(g, "game/settings/window/language/ru");
+            g.mg->CloseSettings();
+            visit(true);
+        }
+        ui::capture_texts(false);
+        ui::shutdown();
+        return said;
+    };
+    const auto russian = walk("ru");
+    const auto switched = walk("en");
+    ASSERT_EQ(russian.size(), every_screen().size());
+    ASSERT_EQ(switched.size(), russian.size());
+    for (std::size_t i = 0; i < russian.size(); ++i) {
+        EXPECT_FALSE(russian[i].empty()) << every_screen()[i].name;
+        std::vector<std::string> stale;
+        std::ranges::set_difference(switched[i], russian[i], std::back_inserter(stale));
+        std::string listed;
+        for (const std::string& line : stale) listed += "\n  " + line;
+        EXPECT_TRUE(stale.empty()) << every_screen()[i].name << " after the switch still says:" << listed;
+        EXPECT_EQ(switched[i], russian[i]) << every_screen()[i].name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiLayout,
