@@ -513,7 +513,6 @@ void main_gui::SaveGameData() {
     } else {
         game_save->player_data.reset();
     }
-    save::check_loaded_save(*game_save);
     last_save = m_save_file->SaveGameData(*game_save, now);
     switch (last_save->outcome) {
         case save::save_outcome::written:

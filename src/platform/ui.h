@@ -171,6 +171,9 @@ struct layout_report {
 // Tests turn it on to read what a screen says (a language switch must leave
 // no old word on screen); off by default, as it costs a copy of every label.
 void capture_texts(bool on);
+// ImGui::End for a top-level window, keeping the capture going (ImGui ends
+// its log with every top-level window).
+void end_window();
 // Texts drawn straight into a draw list tell the capture what they said.
 void note_text(std::string_view text);
 // The last finished frame's windows (top level, shown) and draw-list

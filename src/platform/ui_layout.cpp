@@ -44,6 +44,20 @@ void tag_new_windows() {
     }
 }
 
+// Moves what ImGui's log caught so far into the frame's texts.
+void take_logged_texts() {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    if (!ctx || !ctx->LogEnabled || ctx->LogType != ImGuiLogType_Buffer) return;
+    std::string_view all(ctx->LogBuffer.c_str(), static_cast<std::size_t>(ctx->LogBuffer.size()));
+    while (!all.empty()) {
+        const std::size_t end = std::min(all.find('\n'), all.size());
+        if (std::string_view line = all.substr(0, end); line.find_first_not_of(' ') != std::string_view::npos)
+            g_layout.building.texts.emplace_back(line);
+        all.remove_prefix(std::min(end + 1, all.size()));
+    }
+    ctx->LogBuffer.clear();
+}
+
 std::string window_name(const ImGuiWindow* w) {
     std::string name = w->Name;
     // Child windows are named "parent/child_id"; ImGui's ids after ## are not for people.
@@ -64,6 +78,16 @@ void detail::layout_begin_frame() {
 
 void capture_texts(bool on) {
     g_layout.capture_texts = on;
+}
+
+void end_window() {
+    if (!g_layout.capture_texts) {
+        ImGui::End();
+        return;
+    }
+    take_logged_texts();
+    ImGui::End();  // ends ImGui's log when the window is a top-level one
+    if (!ImGui::GetCurrentContext()->LogEnabled) ImGui::LogToBuffer(0);
 }
 
 void note_text(std::string_view text) {
@@ -101,16 +125,8 @@ void detail::layout_end_frame() {
         b.max = vec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y);
         g_layout.building.boxes.push_back(std::move(b));
     }
-    if (ImGuiContext* ctx = ImGui::GetCurrentContext();
-        ctx && ctx->LogEnabled && ctx->LogType == ImGuiLogType_Buffer) {
-        std::string_view all(ctx->LogBuffer.c_str(), static_cast<std::size_t>(ctx->LogBuffer.size()));
-        while (!all.empty()) {
-            const std::size_t end = std::min(all.find('\n'), all.size());
-            if (std::string_view line = all.substr(0, end);
-                line.find_first_not_of(' ') != std::string_view::npos)
-                g_layout.building.texts.emplace_back(line);
-            all.remove_prefix(std::min(end + 1, all.size()));
-        }
+    if (g_layout.capture_texts) {
+        take_logged_texts();
         ImGui::LogFinish();
     }
     g_layout.last = std::move(g_layout.building);

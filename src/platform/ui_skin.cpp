@@ -178,7 +178,7 @@ void begin_top_strip(std::string_view id, float top) {
 }
 
 void end_panel() {
-    ImGui::End();
+    platform::ui::end_window();
     ImGui::PopStyleColor();
 }
 
@@ -192,7 +192,7 @@ void modal_backdrop(std::string_view id, float alpha) {
     ImGui::Begin(name.c_str(), nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::End();
+    platform::ui::end_window();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
 }

@@ -193,5 +193,10 @@ TEST(LivePoses, ANonFinitePlayerPoseKeepsTheLastSaneOneOnFile) {
     ASSERT_NE(g.mg->last_save, std::nullopt);
     ASSERT_EQ(g.mg->last_save->outcome, save::save_outcome::written) << g.mg->last_save->error;
     EXPECT_EQ(log.count(platform::log_level::warning, "player's pose"), 1);
-    expect_sane(dir.path());
+    save::save_file f(dir.path());
+    const save::load_result r = f.LoadGameData();
+    ASSERT_EQ(r.status, save::load_status::loaded) << r.error;
+    ASSERT_NE(r.game->player_data, nullptr);
+    ASSERT_NE(r.game->player_data->position, nullptr);
+    EXPECT_TRUE(save::pose_is_sane(*r.game->player_data->position));
 }

@@ -283,6 +283,10 @@ TEST(LanguageSwitch, EveryScreenThenSaysWhatAGameInThatLanguageSays) {
                     for (int i = 0; i < 4; ++i) g.frame();
                     if (record) {
                         std::vector<std::string> lines = ui::last_layout().texts;
+                        // A new base's name is drawn afresh in every game, whatever its language.
+                        for (const auto& b : g.mg->game_save->bases)
+                            if (b && b->base_info && b->base_info->name)
+                                std::erase(lines, *b->base_info->name);
                         std::ranges::sort(lines);
                         lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
                         said.push_back(std::move(lines));
