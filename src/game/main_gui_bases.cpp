@@ -14,6 +14,7 @@
 #include "player/character.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
+#include "quests/task_manager.h"
 #include "texts/localizator.h"
 
 namespace skin = platform::skin;
@@ -64,7 +65,9 @@ void main_gui::StartUpBases() {
     editor.texts = services.texts;
     editor.shaders = services.shaders;
     editor.generate_id = [this](int n) { return GenerateID(n, m_rng); };
-    editor.on_base_founded = [this] { task_manager.PlayerBuildBase(); };
+    editor.on_base_founded = [this] {
+        if (task_manager* t = tasks()) t->PlayerBuildBase();
+    };
     editor.on_enter_base = [this](const std::string& name) {
         ShowPlaceInfo(PlaceInfoType::player_base, name, AtmosphereType::none, "");
     };
