@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "hud/sound_manager.h"
+#include "items/inventory.h"
 #include "platform/ui.h"
 #include "platform/ui_skin.h"
 #include "texts/localizator.h"
@@ -203,7 +204,8 @@ void natification_service::Draw(std::string_view path) {
                 ImGui::SameLine();
                 ImGui::BeginGroup();
                 skin::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", skin::tone::dim);
-                skin::text(item.data.item_name);
+                // Named as drawn when the item is known, in the language of the moment.
+                skin::text(item.data.ico && texts ? item_name(*texts, *item.data.ico) : item.data.item_name);
                 ImGui::EndGroup();
                 ImGui::SameLine();
                 skin::text("+" + item.data.count, skin::tone::good);

@@ -478,6 +478,9 @@ class render_settings final : public component {
 public:
     fog_settings fog;
     sky_settings sky;
+    // Scales the sun's light (not its ambient): a planet's night side is
+    // shaded by the planet itself, which no shadow map here knows.
+    float sun_shade = 1.0f;
 };
 
 // World-space polyline drawn as a camera-facing ribbon.

@@ -183,6 +183,7 @@ void renderer::build_frame(scene& s) {
         m_frame.light.ambient = vec3(0.5f);
     }
     if (g.settings) {
+        m_frame.light.color *= std::clamp(g.settings->sun_shade, 0.0f, 1.0f);
         m_frame.fog = g.settings->fog;
         m_frame.sky = g.settings->sky;
     }

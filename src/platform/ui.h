@@ -102,6 +102,9 @@ struct failed_press {
 std::vector<failed_press> take_failed_presses();
 // Whether `path` was shown in the last finished frame or so far in this one.
 bool shown(std::string_view path);
+// The path of the button that held the gamepad's (or keyboard's) focus in
+// the last finished frame; empty when none did.
+std::string focused();
 
 // --- engine textures in ImGui ---
 // `uv0` is the texture coordinate shown at the image's top-left corner and

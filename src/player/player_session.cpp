@@ -312,6 +312,7 @@ void player_session::ShootButtonPress(bool down) {
 
 void player_session::on_update(float dt) {
     label_controls();
+    frame_character();
     scan.Update(dt);
     if (player_controls* pc = m_controls.get()) {
         pc->scan_ready = scan.interactable;
@@ -327,6 +328,19 @@ void player_session::on_update(float dt) {
     if (hud.follower_shown && !hud.follower_target) hud.follower_shown = false;
     hud.hit_flash = std::max(0.0f, hud.hit_flash - dt);
     update_bars();
+}
+
+// A phone held upright sees a narrow slice: the shoulder offset that keeps
+// the character beside the crosshair on a wide screen would put it at the
+// left edge, under the HUD's buttons. Wide screens keep the full offset, so
+// their aim does not depend on the window's size.
+void player_session::frame_character() {
+    character* c = m_character.get();
+    const platform::vec2 screen = platform::ui::screen_size();
+    if (!c || screen.x <= 0.0f || screen.y <= 0.0f) return;
+    const float aspect = screen.x / screen.y;
+    c->shoulder_offset =
+        character::k_wide_shoulder_offset * (aspect >= 1.0f ? 1.0f : std::max(aspect, 0.55f));
 }
 
 // --- drawing ---------------------------------------------------------------------------------

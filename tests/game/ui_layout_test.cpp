@@ -321,6 +321,47 @@ TEST(LanguageSwitch, EveryScreenThenSaysWhatAGameInThatLanguageSays) {
     }
 }
 
+// The D-pad walks into an item window: from the inventory's tabs down into
+// its cells, across them, and A opens the item under the focus.
+TEST(GamepadMenus, TheDpadReachesTheInventoryCellsAndAOpensOne) {
+    using platform::pad_button;
+    ASSERT_TRUE(ui::init_headless());
+    {
+        temp_folder dir;
+        headless_game g(dir.path());
+        g.with_ui = true;
+        ASSERT_TRUE(g.start());
+        main_gui& mg = *g.mg;
+        const auto tap = [&](pad_button b) {
+            g.input.inject_pad_button(b, true);
+            g.frame();
+            g.input.inject_pad_button(b, false);
+            g.frame();
+        };
+        g.input.inject_pad_connected(true);
+        mg.OpenInventory();
+        g.frame();
+        g.frame();
+        EXPECT_FALSE(ui::focused().empty()) << "an opened item window takes the focus";
+        std::string on_cell;
+        for (int i = 0; i < 6 && on_cell.empty(); ++i) {
+            tap(pad_button::dpad_down);
+            if (ui::focused().starts_with("inventory/items/items/list/")) on_cell = ui::focused();
+        }
+        ASSERT_FALSE(on_cell.empty()) << "the focus never reached a cell; it is on '" << ui::focused() << "'";
+        tap(pad_button::dpad_right);
+        EXPECT_NE(ui::focused(), on_cell) << "right moves along the cells";
+        EXPECT_TRUE(ui::focused().starts_with("inventory/")) << ui::focused();
+        tap(pad_button::dpad_left);
+        EXPECT_EQ(ui::focused(), on_cell);
+        tap(pad_button::a);
+        g.frame();
+        EXPECT_TRUE(ui::shown("inventory/item_info/window/close"))
+            << "A on a cell opens the item; the focus is on '" << ui::focused() << "'";
+    }
+    ui::shutdown();
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, UiLayout,
                          ::testing::Combine(::testing::Values(glm::ivec2(540, 960), glm::ivec2(1280, 720)),
                                             ::testing::Values("en", "ru")),
