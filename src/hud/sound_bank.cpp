@@ -216,6 +216,15 @@ sound_bank parse_sound_bank(std::string_view json_text, std::string_view file) {
         }
         if (known) bank.music.push_back({c, std::move(mixed)});
     });
+    std::set<std::string> clip_names;
+    each("clips", [&](record_reader& r) {
+        std::string name;
+        const bool named = r.text("name", name, true, true);
+        if (named) r.set_id(name);
+        if (named && !clip_names.insert(name).second) r.fail(*r.take("name", true), "name", "given twice");
+        platform::sound_data data = read_tones(r);
+        if (named) bank.clips.push_back({name, std::move(data)});
+    });
     top.finish();
     for (MusicType needed : {MusicType::first_start, MusicType::first_in_space}) {
         int n = 0;
@@ -227,6 +236,7 @@ sound_bank parse_sound_bank(std::string_view json_text, std::string_view file) {
     if (!bank.ok()) {
         bank.sounds.clear();
         bank.music.clear();
+        bank.clips.clear();
     }
     return bank;
 }
