@@ -139,8 +139,8 @@ TEST(SoundBank, EveryProblemIsReportedWithItsRecord) {
     EXPECT_TRUE(bank.sounds.empty());
     const std::vector<std::string> want = {
         "s.json:2: record 'boing': type: 'boing' is not a sound type",
-        "s.json:3: record 'button_click': tones[0].wave: 'hum' is not a wave (sine, square, triangle, saw or "
-        "noise)",
+        std::string("s.json:3: record 'button_click': tones[0].wave: 'hum' is not a wave ") +
+            "(sine, square, triangle, saw or noise)",
         "s.json:3: record 'button_click': tones[0].seconds: must be from 0.001 to 10",
         "s.json:3: record 'button_click': extra: unknown field",
         "s.json:4: record 'first_start': voices[0].notes: 'H4' is not a note",
