@@ -46,10 +46,12 @@ std::optional<std::vector<platform::script_event>> load_script(const std::string
     return std::move(script.events);
 }
 
-// data/settings/game.json: the privacy-policy address and the language
-// ("auto" follows the device).
+// data/settings/game.json: the privacy-policy address, the language
+// ("auto" follows the device) and the store server ("" plays on the local
+// store).
 struct game_settings {
     std::string privacy_url;
+    std::string store_url;
     language_setting language;
     int language_line = 1;
     std::vector<std::string> errors;
@@ -70,6 +72,10 @@ game_settings load_game_settings(const std::filesystem::path& path) {
     if (r.text("privacy_policy_url", g.privacy_url, true) && !platform::is_web_url(g.privacy_url))
         r.fail(*r.take("privacy_policy_url", true), "privacy_policy_url",
                platform::cat("'", g.privacy_url, "' is not an http(s) address"));
+    // Empty: play on the local store.
+    if (r.text("store_url", g.store_url, false) && !g.store_url.empty() && !platform::is_web_url(g.store_url))
+        r.fail(*r.take("store_url", false), "store_url",
+               platform::cat("'", g.store_url, "' is not an http(s) address"));
     std::string lang = "auto";
     if (r.text("language", lang, true, true)) g.language_line = r.take("language", true)->line;
     g.language.auto_lang = lang == "auto";
@@ -191,6 +197,7 @@ int main(int argc, char** argv) {
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
     services.save_folder = platform::data_folder();
     services.privacy_url = game.privacy_url;
+    services.store_url = opts.store_url.empty() ? game.store_url : opts.store_url;
     services.ships = &ships;
     services.stations = &stations;
     services.weapons = &weapons;

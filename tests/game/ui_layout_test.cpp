@@ -16,6 +16,8 @@
 #include "hud/settings.h"
 #include "items/item_screens.h"
 #include "platform/log.h"
+#include "player/character.h"
+#include "ship_editor/ship_build_terminal.h"
 #include "universe/space_map.h"
 
 namespace {
@@ -73,7 +75,8 @@ std::string layout_faults(glm::ivec2 screen) {
     return out.str();
 }
 
-// Every screen a game on foot can show, opened and closed by the controller.
+// The screens a game on foot shows, opened and closed by the controller (the
+// shipyard left out: it needs a terminal of its own).
 const std::vector<screen_case>& every_screen() {
     static const std::vector<screen_case> screens = {
         {"settings", [](headless_game& h) { h.mg->OpenSettings(); },
@@ -155,7 +158,7 @@ const std::vector<screen_case>& every_screen() {
     return screens;
 }
 
-class UiLayout : public ::testing::TestWithParam<std::tuple<glm::ivec2, const char*>> {
+::testing::TestWithParam<std::tuple<glm::ivec2, const char*>> {
 protected:
     void SetUp() override {
         const auto [size, lang] = GetParam();
@@ -166,7 +169,9 @@ protected:
         texts = start_localizator(platform::shipped_data_folder(), language_setting{false, lang});
         ASSERT_TRUE(texts.errors.empty());
     }
-    void TearDown() override { ui::shutdown(); }
+    void TearDown() override {
+        ui::shutdown();
+    }
 
     glm::ivec2 screen{};
     localizator_start texts;
@@ -182,10 +187,26 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
         const std::string faults = layout_faults(screen);
         EXPECT_TRUE(faults.empty()) << what << ":\n" << faults;
     };
+    auto press = [&](const char* path) {
+        ui::press(path);
+        g.frame();
+        g.frame();
+    };
     main_gui& mg = *g.mg;
+    // A shipyard terminal beside the player, as a station's deck has one.
+    ship_build_terminal* terminal = nullptr;
+    const auto yard = [&](headless_game& h) -> ship_build_terminal& {
+        if (!terminal) {
+            platform::object& spot = h.mg->owner_scene().create("yard");
+            spot.set_position(h.mg->GetCurPlayer()->owner().position());
+            terminal = &CreateShipBuildTerminal(h.mg->owner_scene(), spot, platform::vec3(0.0f),
+                                                platform::identity_rotation(), {0.0f, 0.0f, 12.0f}, nullptr);
+        }
+        return *terminal;
+    };
 
     settle("privacy policy");
-    press(g, "start/privacy/accept");
+    press("start/privacy/accept");
     settle("start screen");
     mg.StartGame();
     g.frame();
@@ -199,7 +220,129 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
         return b.name == "player_controls";
     })) << "the touch buttons note their boxes";
 
-    for (const screen_case& c : every_screen()) {
+    const screen_case screens[] = {
+        {"settings", [](headless_game& h) { h.mg->OpenSettings(); },
+         [](headless_game& h) { h.mg->CloseSettings(); }},
+        {"inventory", [](headless_game& h) { h.mg->OpenInventory(); },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"item info",
+         [&](headless_game& h) {
+             h.mg->OpenInventory();
+             press("inventory/items/items/list/0");
+         },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"crafting list", [](headless_game& h) { h.mg->OpenCraftingList(); },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"crafting",
+         [&](headless_game& h) {
+             h.mg->OpenCraftingList();
+             press("inventory/create_item_list/window/scroll/list/0");
+         },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"star map", [](headless_game& h) { h.mg->OpenSpaceMap(); },
+         [](headless_game& h) { h.mg->CloseSpaceMap(); }},
+        {"system window",
+         [](headless_game& h) {
+             h.mg->OpenSpaceMap();
+             space_map* map = h.mg->star_map_view();
+             const int cur = map->model().IndexOfSeed(h.mg->game_save->cur_system_seed);
+             for (int i = 0; i < static_cast<int>(map->model().systems().size()); ++i) {
+                 if (space_system* ss = map->SystemObject(i); ss && i != cur) {
+                     h.mg->OpenSystemInfo(*ss);
+                     break;
+                 }
+             }
+         },
+         [](headless_game& h) { h.mg->CloseSpaceMap(); }},
+        {"banners over the inventory",
+         [](headless_game& h) {
+             h.mg->OpenInventory();
+             h.mg->natifications()->ShowAlert(AlertType::ship_not_awalable);
+             h.mg->natifications()->AddItemToInventoryNatif({"Beryllium", "20", std::nullopt});
+             h.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
+         },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"place banner on foot",
+         [](headless_game& h) {
+             h.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
+         },
+         [](headless_game&) {}},
+        {"new blueprint",
+         [](headless_game& h) {
+             h.mg->natifications()->AddBlueprintNatif({"Jet engine", {}});
+         },
+         [&](headless_game&) { press("natifications/bluprint_natif/window/close"); }},
+        {"unreadable save", [](headless_game& h) { h.mg->save_damaged = true; },
+         [](headless_game& h) { h.mg->save_damaged = false; }},
+        {"founding a base", [](headless_game& h) { h.mg->OpenBaseBuilding(); },
+         [&](headless_game&) { press("base_building/create_base/window/no"); }},
+        {"building a block",
+         [&](headless_game& h) {
+             h.mg->OpenBaseBuilding();
+             press("base_building/create_base/window/yes");
+             press("base_building/base_name/window/create");
+             press("base_building/chose_block/window/scroll/list/0");
+         },
+         [](headless_game& h) { h.mg->CloseBuilding(); }},
+        {"deleting blocks",
+         [&](headless_game& h) {
+             h.mg->OpenBaseBuilding();
+             press("base_building/chose_block/window/scroll/list/0");
+             h.mg->OpenDeleting();
+         },
+         [](headless_game& h) { h.mg->CloseBuilding(); }},
+        {"base terminal",
+         [](headless_game& h) {
+             if (base_object* b = h.mg->bases()->GetCurBase()) h.mg->bases()->OpenBasePoint(*b);
+         },
+         [](headless_game& h) { h.mg->bases()->CloseBasePoint(); }},
+        {"writing a message, too long",
+         [](headless_game& h) {
+             h.mg->StartCreateMessage();
+             h.mg->MessageInput(std::string(251, 'w'));
+         },
+         [](headless_game& h) { h.mg->CloseSendMessage(); }},
+        {"own messages, the most there may be",
+         [](headless_game& h) {
+             auto& own = h.mg->GetGameSave()->my_messages;
+             for (int i = 0; i < h.mg->max_messages_count; ++i) {
+                 auto m = std::make_shared<MessageData>();
+                 m->id = "Msg0" + std::to_string(i);
+                 m->message = std::string(250, 'm');
+                 own.push_back(m);
+             }
+             h.mg->StartCreateMessage();
+             h.mg->OpenMessageList();
+         },
+         [](headless_game& h) {
+             h.mg->CloseMessageList();
+             h.mg->CloseMaxMessageWindow();
+             h.mg->GetGameSave()->my_messages.clear();
+         }},
+        {"shipyard", [&](headless_game& h) { h.mg->OpenSpaceshipBuilding(yard(h)); },
+         [&](headless_game&) { press("ship_editor/close"); }},
+        {"shipyard part lists",
+         [&](headless_game& h) {
+             h.mg->OpenSpaceshipBuilding(yard(h));
+             press("ship_editor/load");
+             press("ship_editor/load/0");
+             press("ship_editor/tab/wing");
+         },
+         [&](headless_game&) { press("ship_editor/close"); }},
+        {"shipyard placing a part",
+         [&](headless_game& h) {
+             h.mg->OpenSpaceshipBuilding(yard(h));
+             press("ship_editor/load");
+             press("ship_editor/load/0");
+             press("ship_editor/part/0");
+             press("ship_editor/mirror");
+         },
+         [&](headless_game&) {
+             press("ship_editor/part/back");
+             press("ship_editor/close");
+         }},
+    };
+    for (const screen_case& c : screens) {
         c.open(g);
         settle(c.name);
         c.close(g);
@@ -208,7 +351,7 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
 
     mg.OpenTechTree();
     for (int category = 0; category < 5; ++category) {
-        press(g, platform::cat("tech_tree/category/", category).c_str());
+        press(platform::cat("tech_tree/category/", category).c_str());
         settle(platform::cat("tech tree category ", category).c_str());
     }
     mg.CloseInventory();
@@ -216,7 +359,7 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
     settle("building tree");
     mg.CloseInventory();
 
-    press(g, "game/player_controls/interactable_root/interact");
+    press("game/player_controls/interactable_root/interact");
     settle("in the ship");
 }
 
