@@ -158,7 +158,7 @@ const std::vector<screen_case>& every_screen() {
     return screens;
 }
 
-::testing::TestWithParam<std::tuple<glm::ivec2, const char*>> {
+class UiLayout : public ::testing::TestWithParam<std::tuple<glm::ivec2, const char*>> {
 protected:
     void SetUp() override {
         const auto [size, lang] = GetParam();
@@ -169,9 +169,7 @@ protected:
         texts = start_localizator(platform::shipped_data_folder(), language_setting{false, lang});
         ASSERT_TRUE(texts.errors.empty());
     }
-    void TearDown() override {
-        ui::shutdown();
-    }
+    void TearDown() override { ui::shutdown(); }
 
     glm::ivec2 screen{};
     localizator_start texts;
