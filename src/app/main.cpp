@@ -162,13 +162,14 @@ int main(int argc, char** argv) {
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
     const ship_data_set ships = load_ship_data(ship_data_folder());
     const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
+    const tracker_templates trackers = load_tracker_templates(data / "hud" / "trackers.json");
     const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     // Every planet needs them; unchecked here, a broken file only showed as plain spheres.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
     // Every list is reported before the run gives up.
-    const std::vector<std::string>* error_lists[] = {&game.errors,     &texts.errors,       &catalogue.errors,
-                                                     &universe.errors, &sounds.errors,      &ships.errors,
-                                                     &stations.errors, &base_blocks.errors, &terrain.errors};
+    const std::vector<std::string>* error_lists[] = {
+        &game.errors,  &texts.errors,    &catalogue.errors,   &universe.errors, &sounds.errors,
+        &ships.errors, &stations.errors, &base_blocks.errors, &terrain.errors,  &trackers.errors};
     bool loaded = true;
     for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
     if (!loaded) return 1;
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
     services.privacy_url = game.privacy_url;
     services.ships = &ships;
     services.stations = &stations;
+    services.trackers = &trackers;
     main_gui& controller = build_game_scene(engine->world(), services, &sounds);
     engine->set_ui([&] { controller.DrawUI(); });
     const int code = engine->run(limits);

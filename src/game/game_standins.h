@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the parts of the game the controller calls before they
-// exist: the task manager, the trackers, the story quests
+// exist: the task manager, the story quests
 // and the online store's identifiers. Each has the operations the
 // controller uses, and nothing else, so the issue that builds the real part
 // replaces its stand-in behind the same calls. Main thread only.
@@ -12,17 +12,13 @@
 
 #include "save/save_records.h"
 
-// What the controller asks of the task manager, the
-// trackers and the story quests; calls are recorded for tests and logs.
+// What the controller asks of the task manager and the story quests; calls
+// are recorded for tests and logs.
 struct task_manager_standin {
     std::vector<std::string> places;  // PlayerInPlace, in order
     void PlayerInPlace(std::string_view id) { places.emplace_back(id); }
     int bases_founded = 0;  // PlayerBuildBase
     void PlayerBuildBase() { ++bases_founded; }
-};
-struct trackers_standin {
-    bool ship_tracker_enabled = true;
-    int renewals = 0;
 };
 
 // Random identifiers over A-Z, a-z, 0-9 (users 10, bases 6, messages 5).

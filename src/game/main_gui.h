@@ -14,7 +14,7 @@
 // (planet bodies, the floating origin, the star map view) lives in
 // main_gui_world.cpp, the item screens in main_gui_items.cpp, the ship and
 // its controls in main_gui_ship.cpp. Parts not built yet (ship editor, base
-// editor, tasks, trackers) are reached through the stand-ins of
+// editor, tasks) are reached through the stand-ins of
 // game_standins.h. Main thread only.
 
 #include <cstdint>
@@ -28,6 +28,7 @@
 #include "game/game_standins.h"
 #include "game/surface_finder.h"
 #include "hud/settings.h"
+#include "hud/trackers_manager.h"
 #include "items/ship_inventories.h"
 #include "platform/animation.h"
 #include "platform/routine.h"
@@ -124,6 +125,7 @@ struct main_gui_services {
     platform::prefs* prefs = nullptr;                    // null: global_prefs()
     const ship_data_set* ships = nullptr;                // null: the shipped part templates and designs
     const station_looks* stations = nullptr;             // null: the shipped station looks
+    const tracker_templates* trackers = nullptr;         // null: the shipped tracker looks
     std::filesystem::path save_folder;                   // where save.sav lives
     std::string privacy_url;                             // the privacy-policy page
 };
@@ -168,7 +170,8 @@ public:
 
     // Stand-ins of parts not built yet.
     task_manager_standin task_manager;
-    trackers_standin trackers;
+    // The heads-up markers of the system, the ship and the task target.
+    trackers_manager trackers;
 
     // --- start-up -----------------------------------------------------------------
     // Runs the start-up order: frame rate, settings, managers, notification
@@ -232,6 +235,10 @@ public:
     bool AddRawMaterialToInventory(RawMaterialType t, std::int32_t count);
     void ShowPlaceInfo(PlaceInfoType t, std::string_view name, AtmosphereType atm, std::string_view id);
     void SetAlert(AlertType alert) override;
+    // Trackers: one more marker (a founded base), the task target.
+    void CreateTracker(TrackerType t, platform::object& target);
+    void CreateTaskTracker(const platform::weak<platform::object>& target);
+    void ClearMissionTracker();
 
     // --- handlers -----------------------------------------------------------------------
     void OpenSettings();
@@ -368,6 +375,8 @@ private:
     void draw_start();
     void draw_splash();
     void draw_hud();
+    void draw_trackers();
+    void RenewTrackers(const std::vector<PlanetData>& planets);
     void draw_dialogs();
     void PadMenuButtons(const platform::input_state& in);
 

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "bases/base_building.h"
+#include "bases/base_object.h"
 #include "bases/base_rules.h"
 #include "game/main_gui.h"
 #include "items/item_screens.h"
@@ -64,7 +65,11 @@ void main_gui::StartUpBases() {
     editor.texts = services.texts;
     editor.shaders = services.shaders;
     editor.generate_id = [this](int n) { return GenerateID(n, m_rng); };
-    editor.on_base_founded = [this] { task_manager.PlayerBuildBase(); };
+    editor.on_base_founded = [this] {
+        if (base_building* b = bases(); b && b->GetCurBase())
+            CreateTracker(TrackerType::base_tracker, b->GetCurBase()->owner());
+        task_manager.PlayerBuildBase();
+    };
     editor.on_enter_base = [this](const std::string& name) {
         ShowPlaceInfo(PlaceInfoType::player_base, name, AtmosphereType::none, "");
     };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hud/trackers_draw.h"
 #include "items/inventory.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -278,7 +279,7 @@ void player_session::FindScanObject(ScanedObject& s) {
 }
 
 void player_session::CreateScanTraker(platform::object& t, std::string text, const platform::vec4& color) {
-    hud.scan_trackers.push_back({&t, std::move(text), color});
+    hud.scan_trackers.emplace_back().Init(t, std::move(text), color);
 }
 
 // --- character events ------------------------------------------------------------------------
@@ -323,7 +324,7 @@ void player_session::on_update(float dt) {
         hud.temp_interactable_obj.reset();
         hud.interact_shown = false;
     }
-    std::erase_if(hud.scan_trackers, [](const scan_tracker& t) { return !t.target; });
+    std::erase_if(hud.scan_trackers, [dt](object_tracker& t) { return !t.Tick(dt); });
     if (hud.follower_shown && !hud.follower_target) hud.follower_shown = false;
     hud.hit_flash = std::max(0.0f, hud.hit_flash - dt);
     update_bars();
@@ -332,11 +333,6 @@ void player_session::on_update(float dt) {
 // --- drawing ---------------------------------------------------------------------------------
 
 namespace {
-
-ImU32 col(const platform::vec4& c, float a = 1.0f) {
-    return IM_COL32(int(c.r * 255), int(c.g * 255), int(c.b * 255),
-                    int(std::clamp(c.a * a, 0.0f, 1.0f) * 255));
-}
 
 void bar(ImDrawList* dl, vec2 at, vec2 size, float fill, ImU32 color) {
     dl->AddRectFilled({at.x, at.y}, {at.x + size.x, at.y + size.y}, IM_COL32(0, 0, 0, 140), size.y * 0.5f);
@@ -441,14 +437,11 @@ void player_session::Draw(const platform::camera* cam) const {
                 IM_COL32(255, 110, 90, 240));
     }
 
-    // Scan trackers.
-    for (const scan_tracker& tr : hud.scan_trackers) {
-        platform::object* t = tr.target.get();
-        vec2 p;
-        if (!t || !project(*t, vec3(0.0f), p)) continue;
-        const float r = 8.0f * s;
-        dl->AddQuad({p.x, p.y - r}, {p.x + r, p.y}, {p.x, p.y + r}, {p.x - r, p.y}, col(tr.color), 2.0f * s);
-        dl->AddText({p.x + r + 4.0f * s, p.y - r}, col(tr.color), tr.text.c_str());
+    // Scan markers.
+    if (cam) {
+        const tracker_rect rect = screen_rect(isz);
+        for (const object_tracker& tr : hud.scan_trackers)
+            if (const auto v = tr.View(*cam, rect, isz, s)) draw_scan_marker(tr, *v, rect, isz);
     }
 
     // Damage screen: a red flash per hit; at low health the overlay image
