@@ -9,6 +9,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "ship/space_station.h"
+#include "texts/localizator.h"
 #include "universe/gen_planets.h"
 
 namespace {
@@ -57,6 +58,10 @@ void main_gui::draw_trackers() {
     const platform::vec2 size = platform::ui::screen_size();
     const glm::ivec2 screen(int(size.x), int(size.y));
     const tracker_rect rect = screen_rect(screen);
+    if (const localizator* t = services.texts) {
+        trackers.set_type_label(TrackerType::ship, std::string(t->GetWorld(WorldLabel::tracker_ship)));
+        trackers.set_type_label(TrackerType::target, std::string(t->GetWorld(WorldLabel::tracker_target)));
+    }
     trackers.Update(*cam, rect, screen);
     ::draw_trackers(trackers, rect, screen);
 }

@@ -71,7 +71,7 @@ void draw_trackers(const trackers_manager& m, const tracker_rect& rect, glm::ive
     if (!m.active()) return;
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const float s = platform::ui::scale();
-    const float r = 9.0f * s, w = 2.0f * s;
+    const float r = 10.0f * s, w = 2.0f * s;
     for (const tracker& t : m.trackers()) {
         if (!t.placed || !m.shown(t.tracker_type)) continue;
         const ImVec2 at = to_screen(t.place.pos, rect, screen);
@@ -82,18 +82,20 @@ void draw_trackers(const trackers_manager& m, const tracker_rect& rect, glm::ive
             const float a = glm::radians(t.place.arrow_degrees);
             const ImVec2 d(std::cos(a), -std::sin(a));
             const ImVec2 n(-d.y, d.x);
-            const ImVec2 tip(at.x + d.x * (r + 14.0f * s), at.y + d.y * (r + 14.0f * s));
-            const ImVec2 base(at.x + d.x * (r + 4.0f * s), at.y + d.y * (r + 4.0f * s));
-            dl->AddTriangleFilled(tip, {base.x + n.x * 6.0f * s, base.y + n.y * 6.0f * s},
-                                  {base.x - n.x * 6.0f * s, base.y - n.y * 6.0f * s}, c);
+            const ImVec2 tip(at.x + d.x * (r + 18.0f * s), at.y + d.y * (r + 18.0f * s));
+            const ImVec2 base(at.x + d.x * (r + 5.0f * s), at.y + d.y * (r + 5.0f * s));
+            const ImVec2 left(base.x + n.x * 8.0f * s, base.y + n.y * 8.0f * s);
+            const ImVec2 right(base.x - n.x * 8.0f * s, base.y - n.y * 8.0f * s);
+            dl->AddTriangleFilled(tip, left, right, c);
+            dl->AddTriangle(tip, left, right, IM_COL32(0, 0, 0, 150), 1.0f * s);
         }
-        if (!t.label.empty()) {
-            const ImVec2 ts = ImGui::CalcTextSize(t.label.c_str());
+        if (const std::string& label = m.label_of(t); !label.empty()) {
+            const ImVec2 ts = ImGui::CalcTextSize(label.c_str());
             // Labels stay inside the screen whatever side the marker is on.
             const float x = std::clamp(at.x - ts.x * 0.5f, 2.0f * s, float(screen.x) - ts.x - 2.0f * s);
             const float y = at.y + r + 3.0f * s + ts.y < float(screen.y) ? at.y + r + 3.0f * s
                                                                          : at.y - r - 3.0f * s - ts.y;
-            outlined_text(dl, {x, y}, c, t.label.c_str());
+            outlined_text(dl, {x, y}, c, label.c_str());
         }
     }
 }

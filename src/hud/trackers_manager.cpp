@@ -178,6 +178,10 @@ void trackers_manager::Update(const platform::camera& cam, const tracker_rect& r
     }
 }
 
+const std::string& trackers_manager::label_of(const tracker& t) const {
+    return t.label.empty() ? m_type_labels[index(t.tracker_type)] : t.label;
+}
+
 int trackers_manager::count(TrackerType t) const {
     return int(std::count_if(m_trackers.begin(), m_trackers.end(),
                              [t](const tracker& tr) { return tr.tracker_type == t; }));

@@ -89,6 +89,11 @@ public:
     // Places every tracker that has a target through `cam` over `rect`.
     void Update(const platform::camera& cam, const tracker_rect& rect, glm::ivec2 screen);
 
+    // The text under a tracker of that type that has no label of its own
+    // (the ship, a task target), in the current language.
+    void set_type_label(TrackerType t, std::string label) { m_type_labels[index(t)] = std::move(label); }
+    const std::string& label_of(const tracker& t) const;
+
     const std::vector<tracker>& trackers() const { return m_trackers; }
     int count(TrackerType t) const;
 
@@ -99,5 +104,6 @@ private:
     std::vector<tracker_template> m_templates;
     std::vector<tracker> m_trackers;
     std::array<bool, k_tracker_type_count> m_shown{true, true, true, true, true};
+    std::array<std::string, k_tracker_type_count> m_type_labels;
     bool m_active = true;
 };

@@ -37,7 +37,7 @@ std::unique_ptr<platform::mesh> make_chunk_mesh(const vec3& localUp, const vec3&
         for (int x = 0; x < n; ++x) {
             const float a = (float(x) / last - 0.5f) * 2.0f * chunkSize;
             const float b = (float(y) / last - 0.5f) * 2.0f * chunkSize;
-            positions[std::size_t(y * n + x)] =
+            positions[std::size_t(y) * std::size_t(n) + std::size_t(x)] =
                 platform::normalized(localUp + a * axisA + b * axisB) * planetRadius;
         }
     std::vector<std::uint32_t> tris;

@@ -42,7 +42,8 @@
     X(jump) X(run) X(scan) X(health) \
     X(language) X(language_auto) X(language_name) \
     X(found_base_question) X(found_base) X(cancel) X(base_name) X(blocks) X(max_bases) X(own_bases) \
-    X(base_too_small) X(visitor_base) X(turn_left) X(turn_right) X(save_left_in_place)
+    X(base_too_small) X(visitor_base) X(turn_left) X(turn_right) X(save_left_in_place) \
+    X(tracker_ship) X(tracker_target)
 // clang-format on
 
 enum class WorldLabel : int {
