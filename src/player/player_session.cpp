@@ -350,11 +350,11 @@ void player_session::Draw(const platform::camera* cam) const {
     const float s = platform::ui::scale();
     const vec2 screen = platform::ui::screen_size();
     const glm::ivec2 isz(int(screen.x), int(screen.y));
+    const tracker_rect rect = screen_rect(isz);
     auto project = [&](const platform::object& o, vec3 offset, vec2& out) {
-        if (!cam) return false;
-        const vec3 p = cam->world_to_screen_point(platform::dvec3(o.position() + offset), isz);
-        if (p.z <= 0.0f) return false;
-        out = {p.x, screen.y - p.y};
+        const auto p = cam ? Follow(*cam, platform::dvec3(o.position() + offset), rect, isz) : std::nullopt;
+        if (!p) return false;
+        out = {rect.centre().x + p->x, screen.y - (rect.centre().y + p->y)};
         return true;
     };
 
@@ -439,7 +439,6 @@ void player_session::Draw(const platform::camera* cam) const {
 
     // Scan markers.
     if (cam) {
-        const tracker_rect rect = screen_rect(isz);
         for (const object_tracker& tr : hud.scan_trackers)
             if (const auto v = tr.View(*cam, rect, isz, s)) draw_scan_marker(tr, *v, rect, isz);
     }
