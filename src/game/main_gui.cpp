@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bases/base_building.h"
+#include "game/quest_bridge.h"
 #include "game/surface_finder.h"
 #include "hud/natification_service.h"
 #include "hud/settings.h"
@@ -200,6 +201,7 @@ void main_gui::GetStartData() {
     const new_game_content& start = *services.new_game;
     for (std::shared_ptr<InventoryData>& inv : make_start_inventories(start))
         game_save->inventorys.push_back(std::move(inv));
+    m_quests.reset();
     m_inventory = std::make_unique<inventory>(*game_save, *services.catalogue, *this, *this, services.texts);
     for (const auto& bp : start.blueprints) m_inventory->AddBluprint(*bp, false);
     for (BaseBlockType b : start.base_blocks) {
@@ -313,6 +315,7 @@ void main_gui::ApplyGameData() {
         g.inventorys.push_back(inv);
     }
     std::erase(g.inventorys, nullptr);
+    m_quests.reset();
     m_inventory = std::make_unique<inventory>(g, *services.catalogue, *this, *this, services.texts);
 
     if (space_map* map = m_space_map.get()) {
@@ -385,6 +388,7 @@ void main_gui::ActivateGameControls() {
     set_active("game", true);
     world_built = true;
     platform::log_info("world built: the game controls are shown");
+    StartStory();
     platform::object* splash = panel("start/splash");
     auto* anim =
         splash && splash->active_in_hierarchy() ? splash->get<platform::animation_player>() : nullptr;
@@ -421,6 +425,7 @@ void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) 
     HookPlanetPlaces(planets);
     if (base_building* b = bases()) b->LoadSystemBases(game_save->bases, game_save->cur_system_seed, planets);
     RenewTrackers(planets);
+    HookTalkers();
     ShowSystemPlaceInfo(is_move);
     // The star map's chunks measure from the map camera, not the rig.
     const platform::object* map_root = GetRoot(RootType::space_map);
@@ -617,7 +622,7 @@ bool main_gui::AddRawMaterialToInventory(RawMaterialType t, std::int32_t count) 
 void main_gui::ShowPlaceInfo(PlaceInfoType t, std::string_view name, AtmosphereType atm,
                              std::string_view id) {
     if (natification_service* n = m_natif.get()) n->ShowPlaceInfo(t, name, atm);
-    task_manager.PlayerInPlace(id);
+    PlayerInPlace(id);
 }
 
 void main_gui::SetAlert(AlertType alert) {
@@ -681,6 +686,7 @@ void main_gui::on_update(float dt) {
     // The ship-recall placement (state call_ship) plugs in here when it arrives.
     if (m_saving_shown > 0.0f && (m_saving_shown -= dt) <= 0.0f) set_active("saving", false);
     if (world_built && services.input && services.input->key_pressed(platform::key::z)) SaveGameData();
+    UpdateQuests(dt);
 }
 
 void main_gui::on_disable() {

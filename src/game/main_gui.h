@@ -14,8 +14,8 @@
 // (planet bodies, the floating origin, the star map view) lives in
 // main_gui_world.cpp, the item screens in main_gui_items.cpp, the ship and
 // its controls in main_gui_ship.cpp. Parts not built yet (ship editor, base
-// editor, tasks) are reached through the stand-ins of
-// game_standins.h. Main thread only.
+// editor) are reached through the stand-ins of game_standins.h; tasks
+// and dialogs through quest_bridge.h. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +84,10 @@ class planet_info;
 class base_building;
 struct base_block_data;
 class ship_controls;
+class quest_bridge;
+class task_manager;
+class DialogManager;
+struct quest_data;
 class space_station;
 struct ship_data_set;
 struct station_looks;
@@ -126,6 +130,7 @@ struct main_gui_services {
     const ship_data_set* ships = nullptr;                // null: the shipped part templates and designs
     const station_looks* stations = nullptr;             // null: the shipped station looks
     const tracker_templates* trackers = nullptr;         // null: the shipped tracker looks
+    const quest_data* quests = nullptr;                  // null: the shipped tasks and dialogs
     std::filesystem::path save_folder;                   // where save.sav lives
     std::string privacy_url;                             // the privacy-policy page
 };
@@ -169,9 +174,10 @@ public:
     std::vector<std::shared_ptr<SpaceshipData>> default_ships;
 
     // Stand-ins of parts not built yet.
-    task_manager_standin task_manager;
     // The heads-up markers of the system, the ship and the task target.
     trackers_manager trackers;
+    // Every place reported to the tasks (PlayerInPlace), in order.
+    std::vector<std::string> places_reported;
 
     // --- start-up -----------------------------------------------------------------
     // Runs the start-up order: frame rate, settings, managers, notification
@@ -239,6 +245,23 @@ public:
     void CreateTracker(TrackerType t, platform::object& target);
     void CreateTaskTracker(const platform::weak<platform::object>& target);
     void ClearMissionTracker();
+
+    // --- tasks and dialogs (main_gui_quests.cpp) ------------------------------------------
+    // The models over the live save (null before a game is in place).
+    quest_bridge* quests();
+    task_manager* tasks();
+    DialogManager* dialogs();
+    void PlayerInPlace(std::string_view id);
+    void ActivateQuest(StoryTaskType t);
+    // The story's start when the game controls come up.
+    void StartStory();
+    // Dialog starters on the loaded system's characters (after entering it).
+    void HookTalkers();
+    void AnswerToCall();
+    void CancelCall();
+    void OpenItemsShop(std::shared_ptr<InventoryData> stock);
+    bool DialogOpen() const;
+    void OpenTasks();
 
     // --- handlers -----------------------------------------------------------------------
     void OpenSettings();
@@ -371,6 +394,12 @@ private:
     void draw_map_hud_buttons(bool in_a_row);  // inside the HUD's screen-button panel
     static float text_button_width(std::string_view label);
     bool ensure_item_screens();
+    const quest_data* quests_data() const;
+    void UpdateQuests(float dt);
+    // hud: the hint line and call panel; modal: the dialog and task windows;
+    // neither: the task banners.
+    void draw_quests(bool hud, bool modal);
+    void draw_task_hint(platform::vec2 anchor, float width);
 
     void draw_start();
     void draw_splash();
@@ -402,6 +431,7 @@ private:
     std::unique_ptr<inventory> m_inventory;
     std::unique_ptr<item_icon_atlas> m_icons;
     std::unique_ptr<item_screens> m_item_screens;
+    std::unique_ptr<quest_bridge> m_quests;
     const inventory* m_screens_for = nullptr;  // the inventory m_item_screens was made over
     platform::weak<settings> m_settings;
     platform::weak<sound_manager> m_sounds;

@@ -15,6 +15,7 @@
 #include "player/character.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
+#include "quests/task_manager.h"
 #include "texts/localizator.h"
 
 namespace skin = platform::skin;
@@ -68,7 +69,7 @@ void main_gui::StartUpBases() {
     editor.on_base_founded = [this] {
         if (base_building* b = bases(); b && b->GetCurBase())
             CreateTracker(TrackerType::base_tracker, b->GetCurBase()->owner());
-        task_manager.PlayerBuildBase();
+        if (task_manager* t = tasks()) t->PlayerBuildBase();
     };
     editor.on_enter_base = [this](const std::string& name) {
         ShowPlaceInfo(PlaceInfoType::player_base, name, AtmosphereType::none, "");

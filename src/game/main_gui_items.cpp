@@ -1,5 +1,5 @@
 // The controller's item screens: the inventory with its crafting list and
-// the tech tree, over the inventory model of the live save. The screens are
+// the tech tree and the shops, over the inventory model of the live save. The screens are
 // made again whenever the inventory is (a new or a loaded game), so they
 // never outlive the model they point into.
 #include "game/main_gui.h"
@@ -56,4 +56,9 @@ void main_gui::OpenTechTree() {
     if (!world_built || m_map_open || !ensure_item_screens()) return;
     PlaySound(SoundType::button_click);
     m_item_screens->OpenTechTree();
+}
+
+void main_gui::OpenItemsShop(std::shared_ptr<InventoryData> stock) {
+    if (!world_built || m_map_open || !stock || !ensure_item_screens()) return;
+    m_item_screens->OpenItemsShop(std::move(stock));
 }

@@ -191,7 +191,7 @@ void main_gui::GoToShip(spaceship& s) {
     if (auto* rig = m_camera_rig.get() ? m_camera_rig->get<camera_mover>() : nullptr)
         rig->SetTarget(s.camera_target.get(), false, true);
     trackers.DisableTrackers(TrackerType::ship);
-    task_manager.PlayerInPlace("ship");
+    PlayerInPlace("ship");
     s.PlayerInSound();
     SaveGameData();
 }

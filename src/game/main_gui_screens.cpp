@@ -30,7 +30,7 @@ bool shown(const platform::object* o) {
 }  // namespace
 
 bool main_gui::ModalScreenOpen() const {
-    if (m_map_open || save_damaged) return true;
+    if (m_map_open || save_damaged || DialogOpen()) return true;
     if (m_item_screens && m_item_screens->any_open()) return true;
     if (const base_building* b = m_bases.get(); b && b->AnyWindowOpen()) return true;
     if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
@@ -51,7 +51,10 @@ void main_gui::DrawUI() {
         if (player_controls* pc = s->controls()) pc->suspended = modal;
     ui::set_layer(ui::layer::hud);
     if (shown(panel("start"))) draw_start();
-    if (game && !modal) draw_hud();
+    if (game && !modal) {
+        draw_hud();
+        draw_quests(true, false);  // the call panel
+    }
     ui::set_layer(ui::layer::modal);
     if (game) {
         if (m_map_open)
@@ -60,9 +63,11 @@ void main_gui::DrawUI() {
             m_item_screens->draw();  // they bring their own money panel and close button
         draw_dialogs();
         if (base_building* b = m_bases.get()) b->Draw();
+        draw_quests(false, true);
     }
     if (shown(panel("start/splash"))) draw_splash();
     ui::set_layer(ui::layer::band);
+    if (game) draw_quests(false, false);
     if (natification_service* n = m_natif.get(); n && n->owner().active_in_hierarchy())
         n->Draw("natifications");
     ui::set_layer(ui::layer::hud);
@@ -190,6 +195,13 @@ void main_gui::draw_hud() {
     skin::end_panel();
     if (player_session* ps = m_session.get())
         if (player_controls* pc = ps->controls()) pc->top_clear = portrait ? 0.0f : menu_bottom;
+    // The task hint below them in the left column (not while building: the
+    // building panel has that column's foot).
+    if (!BuildingOpen()) {
+        const float hint_top = (portrait ? std::max(menu_bottom, money_max.y) : money_max.y) + gap;
+        draw_task_hint({0.02f, (hint_top - ui::band_height()) / room_h},
+                       portrait ? screen.x * 0.5f : std::max(column_right, skin::panel_width(0.3f, 360.0f)));
+    }
 
     const float bottom_w = portrait ? screen.x * 0.38f : skin::panel_width(0.6f, 320.0f);
     const platform::vec2 bottom_anchor =

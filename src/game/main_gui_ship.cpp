@@ -214,7 +214,7 @@ void main_gui::ShipNearSomeOrbit(bool b, platform::object& o) {
         // the fast move inside the region.
         if (state == MainState::start_fast_move) ShipCancelFastMove();
         if (s->IsFastMove()) ShipStopFastMove();
-        if (o.get<space_station>()) task_manager.PlayerInPlace(object_id(&o));
+        if (o.get<space_station>()) PlayerInPlace(object_id(&o));
         if (c) {
             c->space_map_interactable = false;
             c->scan_shown = false;
@@ -234,7 +234,7 @@ void main_gui::ShipNearSomeOrbit(bool b, platform::object& o) {
             c->scan_shown = true;
         }
         if (pi) pi->SetIsOn(true);
-        task_manager.PlayerInPlace("space");
+        PlayerInPlace("space");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "hud/trackers_draw.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "quests/task_manager.h"
 #include "ship/space_station.h"
 #include "texts/localizator.h"
 #include "universe/gen_planets.h"
@@ -50,6 +51,9 @@ void main_gui::RenewTrackers(const std::vector<PlanetData>& planets) {
             if (base_object* bo = wb.get())
                 marks.push_back({TrackerType::base_tracker, &bo->owner(), base_name(*bo)});
     trackers.RenewTrackers(marks);
+    // A renewal drops the task's marker with the rest; its target may be in this system still.
+    if (const task_manager* t = tasks(); t && t->target().kind == task_target_kind::object)
+        CreateTaskTracker(t->target().object);
 }
 
 void main_gui::draw_trackers() {

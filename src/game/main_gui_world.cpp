@@ -73,7 +73,7 @@ void main_gui::HookPlanetPlaces(std::vector<PlanetData>& planets) {
                     if (natification_service* n = mg->m_natif.get()) n->PlayerOnPlanetPlace(t);
             };
             place->on_arrival = [self = platform::weak<main_gui>(this)](class planet_object& p) {
-                if (main_gui* mg = self.get()) mg->task_manager.PlayerInPlace(mg->object_id(&p.owner()));
+                if (main_gui* mg = self.get()) mg->PlayerInPlace(mg->object_id(&p.owner()));
             };
             place->Init();
         }
@@ -272,8 +272,7 @@ void main_gui::draw_map_hud_buttons(bool in_a_row) {
         {"game/panel/space_map", t.GetWorld(WorldLabel::space_map), &main_gui::OpenSpaceMap},
         {"game/panel/inventory", t.GetWorld(WorldLabel::inventory), &main_gui::OpenInventory},
         {"game/panel/crafting", t.GetWorld(WorldLabel::crafting), &main_gui::OpenCraftingList},
-        {"game/panel/tech_tree", t.GetWorld(WorldLabel::tech_tree), &main_gui::OpenTechTree},
-        {"game/panel/building_tree", t.GetWorld(WorldLabel::building_tree), &main_gui::OpenBuildingTree},
+        {"tasks/open", t.GetWorld(WorldLabel::tasks), &main_gui::OpenTasks},
         {"game/panel/settings", t.GetWorld(WorldLabel::settings), &main_gui::OpenSettings},
     };
     bool first = true;

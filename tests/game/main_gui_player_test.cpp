@@ -269,8 +269,8 @@ TEST_F(OnFoot, WalkingToTheNearestSpecialPlaceShowsItsBanner) {
     EXPECT_EQ(n.place.name, g.mg->services.texts->GetPlanetObjectText(po->object_type));
     EXPECT_EQ(n.place.place_name, g.mg->services.texts->GetPlaceInfoTexts(PlaceInfoType::area));
     EXPECT_TRUE(place->find_child("objs")->active_self());
-    ASSERT_FALSE(g.mg->task_manager.places.empty());
-    EXPECT_EQ(g.mg->task_manager.places.back(), place->get<obj_id>()->id);
+    ASSERT_FALSE(g.mg->places_reported.empty());
+    EXPECT_EQ(g.mg->places_reported.back(), place->get<obj_id>()->id);
     // The ground under the place is level: its footprint is at one height.
     const platform::vec3 up = platform::normalized(place->position() - centre);
     const float r0 = glm::length(body.mesh_generator->surface.radius_at(up) * up);

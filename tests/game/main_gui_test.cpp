@@ -133,8 +133,8 @@ TEST_F(Controller, NewGameGivesTheStartingState) {
     EXPECT_TRUE(start_planet);
     EXPECT_TRUE(mg.natifications()->place.shown);
     EXPECT_TRUE(mg.natifications()->place.atmosphere_shown);
-    ASSERT_EQ(mg.task_manager.places.size(), 1u);
-    EXPECT_EQ(mg.task_manager.places[0].size(), 15u);
+    ASSERT_EQ(mg.places_reported.size(), 1u);
+    EXPECT_EQ(mg.places_reported[0].size(), 15u);
 
     // The ship stands 10 to 100 units from the player, the world re-centred on it.
     const float d =
@@ -193,7 +193,7 @@ TEST_F(Controller, BoardingSavesWithoutThePlayerAndLoadsInTheShip) {
         EXPECT_EQ(g.mg->game_save->player_data, nullptr);
         EXPECT_TRUE(g.mg->panel("game/ship_controls")->active_self());
         EXPECT_FALSE(g.mg->panel("game/player_controls")->active_self());
-        EXPECT_EQ(g.mg->task_manager.places.back(), "ship");
+        EXPECT_EQ(g.mg->places_reported.back(), "ship");
         EXPECT_EQ(g.mg->GetCurSpaceship()->state(), ShipState::stay);
     }
     save::save_file f(dir.path());

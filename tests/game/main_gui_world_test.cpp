@@ -78,8 +78,8 @@ TEST_F(ControllerWorld, PlanetsCarryIdentifiersThatThePlaceReportUses) {
     const obj_id* id = on->get<obj_id>();
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(id->id.size(), 15u);
-    ASSERT_EQ(mg.task_manager.places.size(), 1u);
-    EXPECT_EQ(mg.task_manager.places[0], id->id);
+    ASSERT_EQ(mg.places_reported.size(), 1u);
+    EXPECT_EQ(mg.places_reported[0], id->id);
 
     // Planets come first in hierarchy order, each before its own places.
     const auto& planets = mg.planet_generator()->planets_in_system;
