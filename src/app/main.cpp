@@ -22,9 +22,11 @@
 #include "platform/time.h"
 #include "save/save_dump.h"
 #include "ship/ship_parts.h"
+#include "ship/ship_weapons.h"
 #include "ship/space_station.h"
 #include "terrain/terrain_presets.h"
 #include "texts/text_tables.h"
+#include "universe/asteroid_templates.h"
 #include "universe/system_data.h"
 
 namespace {
@@ -45,10 +47,12 @@ std::optional<std::vector<platform::script_event>> load_script(const std::string
     return std::move(script.events);
 }
 
-// data/settings/game.json: the privacy-policy address and the language
-// ("auto" follows the device).
+// data/settings/game.json: the privacy-policy address, the language
+// ("auto" follows the device) and the store server ("" plays on the local
+// store).
 struct game_settings {
     std::string privacy_url;
+    std::string store_url;
     language_setting language;
     std::vector<std::string> errors;
 };
@@ -73,6 +77,10 @@ game_settings load_game_settings(const std::filesystem::path& path) {
             if (!platform::is_web_url(g.privacy_url))
                 g.errors.push_back(file + ": privacy_policy_url: '" + g.privacy_url +
                                    "' is not an http(s) address");
+        } else if (it.key() == "store_url" && it->is_string()) {
+            g.store_url = it->get<std::string>();
+            if (!g.store_url.empty() && !platform::is_web_url(g.store_url))
+                g.errors.push_back(file + ": store_url: '" + g.store_url + "' is not an http(s) address");
         } else if (it.key() == "language" && it->is_string()) {
             const std::string lang = it->get<std::string>();
             g.language.auto_lang = lang == "auto";
@@ -162,14 +170,22 @@ int main(int argc, char** argv) {
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
     const ship_data_set ships = load_ship_data(ship_data_folder());
     const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
+    weapon_looks weapons = load_weapon_looks(ship_data_folder() / "weapons.json");
+    // Every weapon tech of the catalogue must name a gun, or it mounts nothing.
+    if (catalogue.errors.empty() && weapons.ok())
+        for (std::string& e :
+             check_weapon_objs(catalogue.catalogue, weapons, shipped_catalogue_path().string()))
+            weapons.errors.push_back(std::move(e));
+    const asteroid_field_data asteroids = load_asteroid_field(universe_data_folder() / "asteroids.json");
     const tracker_templates trackers = load_tracker_templates(data / "hud" / "trackers.json");
     const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     // Every planet needs them; unchecked here, a broken file only showed as plain spheres.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
     // Every list is reported before the run gives up.
-    const std::vector<std::string>* error_lists[] = {
-        &game.errors,  &texts.errors,    &catalogue.errors,   &universe.errors, &sounds.errors,
-        &ships.errors, &stations.errors, &base_blocks.errors, &terrain.errors,  &trackers.errors};
+    const std::vector<std::string>* error_lists[] = {&game.errors,     &texts.errors,       &catalogue.errors,
+                                                     &universe.errors, &sounds.errors,      &ships.errors,
+                                                     &stations.errors, &base_blocks.errors, &terrain.errors,
+                                                     &weapons.errors,  &asteroids.errors,   &trackers.errors};
     bool loaded = true;
     for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
     if (!loaded) return 1;
@@ -189,8 +205,11 @@ int main(int argc, char** argv) {
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
     services.save_folder = platform::data_folder();
     services.privacy_url = game.privacy_url;
+    services.store_url = opts.store_url.empty() ? game.store_url : opts.store_url;
     services.ships = &ships;
     services.stations = &stations;
+    services.weapons = &weapons;
+    services.asteroids = &asteroids;
     services.trackers = &trackers;
     main_gui& controller = build_game_scene(engine->world(), services, &sounds);
     engine->set_ui([&] { controller.DrawUI(); });
