@@ -431,7 +431,14 @@ void main_gui::PaintSystem(bool is_move) {
         const int i = map->model().IndexOfSeed(game_save->cur_system_seed);
         if (i >= 0) info = map->model().systems()[static_cast<size_t>(i)].info;
     }
-    if (g) g->GenSystem(info, is_move);
+    if (!g) return;
+    // A warp enters during play: spread over frames. A start or a load
+    // enters at once under the splash, so that what stands in the new
+    // system (a loaded ship in a station's region) is placed in its frame.
+    if (is_move)
+        g->StartSystem(info, is_move);
+    else
+        g->GenSystem(info, is_move);
 }
 
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
