@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "items/record_reader.h"
 #include "platform/data_folder.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
 #include "platform/render.h"
 
 using platform::json::kind;
@@ -52,9 +52,9 @@ std::optional<platform::vec4> parse_colour(std::string_view s) {
 
 tracker_templates parse_tracker_templates(std::string_view text, std::string_view file) {
     tracker_templates out;
-    const auto root = parse_data_object(text, file, out.errors);
+    const auto root = platform::parse_data_object(text, file, out.errors);
     if (!root) return out;
-    record_errors l(file, out.errors);
+    platform::record_errors l(file, out.errors);
     const value* list = nullptr;
     for (const auto& m : root->members)
         if (m.key == "trackers") list = &m.val;
@@ -67,7 +67,7 @@ tracker_templates parse_tracker_templates(std::string_view text, std::string_vie
             l.error(v.line, "", "", "expected a tracker template");
             continue;
         }
-        record_reader r(l, v, "");
+        platform::record_reader r(l, v, "");
         std::string type, shape, colour;
         r.text("tracker_type", type, true);
         r.set_id(type);
