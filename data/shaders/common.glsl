@@ -13,6 +13,17 @@ uniform vec4 u_fog_params;     // mode (0 linear, 1 exp, 2 exp2), density, start
 uniform float u_time;
 
 #ifdef VERTEX
+#ifdef VELMORA_INSTANCED
+// Object to camera-relative world, one per instance (the renderer's batch).
+layout(location = 4) in mat4 a_instance_model;
+#define VELMORA_MODEL a_instance_model
+// Instances are scaled alike on every axis, so the model's own 3x3 turns
+// normals right (they are normalised per fragment).
+#define VELMORA_NORMAL_MATRIX mat3(a_instance_model)
+#else
+#define VELMORA_MODEL u_model
+#define VELMORA_NORMAL_MATRIX u_normal_matrix
+#endif
 out float v_log_z;
 // Clip position of a camera-relative point. Depth comes from the fragment
 // (velmora_depth), so z only has to clip: it is kept linear in the vertex,

@@ -234,6 +234,10 @@ struct shader_desc {
     cull_mode cull = cull_mode::back;
     bool depth_write = true;
     bool depth_test = true;
+    // The vertex stage reads each draw's model matrix from per-instance data
+    // (`//@ instanced on`), so the draws of one mesh and material go out as
+    // one instanced call. For opaque draws only: batches are not sorted.
+    bool instanced = false;
 };
 
 class shader final : public tracked {
@@ -608,6 +612,15 @@ struct draw_item {
     const object* source = nullptr;
 };
 
+// The draws of one mesh, material and winding under an instanced shader,
+// made in one call; in the order their first draw came.
+struct instanced_draw {
+    const mesh* m = nullptr;
+    const material* mat = nullptr;
+    bool mirrored = false;
+    std::vector<mat4> models;  // camera-relative, one per instance
+};
+
 // Lines and particles, expanded to triangles on the CPU.
 struct sprite_vertex {
     vec3 position{0.0f};  // camera-relative
@@ -633,8 +646,9 @@ struct camera_pass {
     mat4 projection{1.0f};
     float near_clip = 0.1f;
     float far_clip = 1000.0f;
-    std::vector<draw_item> opaque;       // front to back within a queue
-    std::vector<draw_item> transparent;  // back to front
+    std::vector<draw_item> opaque;          // front to back within a queue
+    std::vector<draw_item> transparent;     // back to front
+    std::vector<instanced_draw> instanced;  // drawn after the opaque draws
     std::vector<sprite_vertex> lines;
     std::vector<sprite_vertex> particles_alpha;
     std::vector<sprite_vertex> particles_additive;

@@ -94,6 +94,16 @@ struct frustum {
     }
 };
 
+void add_instance(camera_pass& pass, const mesh* m, const material* mat, bool mirrored, const mat4& model) {
+    for (instanced_draw& b : pass.instanced) {
+        if (b.m == m && b.mat == mat && b.mirrored == mirrored) {
+            b.models.push_back(model);
+            return;
+        }
+    }
+    pass.instanced.push_back({m, mat, mirrored, {model}});
+}
+
 void push_quad(std::vector<sprite_vertex>& out, const sprite_vertex (&q)[4]) {
     out.insert(out.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
 }
@@ -235,6 +245,10 @@ void renderer::build_frame(scene& s) {
             for (size_t i = 0; i < r->material_count(); ++i) {
                 const material* mat = r->get_material(i);
                 if (!mat || !mat->get_shader()) continue;
+                if (mat->get_shader()->desc().instanced) {
+                    add_instance(pass, m, mat, mirrored, model);
+                    continue;
+                }
                 draw_item d{m, mat, model, glm::length(center), mat->render_queue(), mirrored, &o};
                 (d.queue >= k_queue_transparent ? pass.transparent : pass.opaque).push_back(d);
             }
@@ -260,6 +274,10 @@ void renderer::build_frame(scene& s) {
                 ++m_stats.draws;
                 m_stats.triangles += int(d.m->triangle_count());
             }
+        for (const instanced_draw& b : p.instanced) {
+            ++m_stats.draws;
+            m_stats.triangles += int(b.m->triangle_count() * b.models.size());
+        }
         for (const auto* list : {&p.lines, &p.particles_alpha, &p.particles_additive}) {
             if (!list->empty()) ++m_stats.draws;
             m_stats.triangles += int(list->size() / 3);

@@ -20,6 +20,8 @@ namespace platform {
 namespace {
 
 constexpr GLuint k_loc_position = 0, k_loc_normal = 1, k_loc_uv = 2, k_loc_color = 3;
+// An instanced shader's model matrix: four columns from here on.
+constexpr GLuint k_loc_instance_model = 4;
 
 // Drawn when a shader fails to compile: loud magenta, still depth-correct.
 constexpr const char* k_error_source = R"(
@@ -181,6 +183,7 @@ public:
         for (auto& [_, t] : m_textures) free_texture(t);
         glDeleteTextures(int(default_texture::count), m_default_tex);
         glDeleteBuffers(1, &m_sprite_vbo);
+        if (m_instance_vbo) glDeleteBuffers(1, &m_instance_vbo);
         glDeleteVertexArrays(1, &m_sprite_vao);
         glDeleteVertexArrays(1, &m_empty_vao);
     }
@@ -557,6 +560,33 @@ private:
         glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
     }
 
+    void draw_instanced(const instanced_draw& b, const camera_pass& pass) {
+        const shader* s = b.mat->get_shader();
+        if (!s || b.models.empty()) return;
+        gl_program* p = usable_program(*s);
+        if (!p) return;
+        gl_mesh& gm = mesh_for(*b.m);
+        if (!gm.count) return;
+        glUseProgram(p->id);
+        frame_uniforms(*p, pass);
+        material_uniforms(*p, *b.mat, *s, pass.target);
+        set_state(b.mat->blend(), b.mat->cull(), b.mirrored, b.mat->depth_write(), s->desc().depth_test);
+        glBindVertexArray(gm.vao);
+        if (!m_instance_vbo) glGenBuffers(1, &m_instance_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.models.size() * sizeof(mat4)), b.models.data(),
+                     GL_STREAM_DRAW);
+        for (GLuint c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(k_loc_instance_model + c);
+            glVertexAttribPointer(k_loc_instance_model + c, 4, GL_FLOAT, GL_FALSE, GLsizei(sizeof(mat4)),
+                                  reinterpret_cast<void*>(c * sizeof(vec4)));
+            glVertexAttribDivisor(k_loc_instance_model + c, 1);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, GLsizei(b.models.size()));
+        // The mesh's own arrays stay as a plain draw expects them.
+        for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(k_loc_instance_model + c);
+    }
+
     void draw_sprites(const std::vector<sprite_vertex>& verts, const char* shader_name, blend_mode blend,
                       const camera_pass& pass) {
         if (verts.empty()) return;
@@ -632,6 +662,7 @@ private:
                 break;
         }
         for (const draw_item& d : pass.opaque) draw_item_now(d, pass);
+        for (const instanced_draw& b : pass.instanced) draw_instanced(b, pass);
         draw_sprites(pass.lines, "Velmora/Line", blend_mode::alpha, pass);
         for (const draw_item& d : pass.transparent) draw_item_now(d, pass);
         draw_sprites(pass.particles_alpha, "Velmora/Particle", blend_mode::alpha, pass);
@@ -652,6 +683,7 @@ private:
     std::unordered_set<std::string> m_missing_reported;
     GLuint m_default_tex[int(default_texture::count)] = {};
     GLuint m_empty_vao = 0, m_sprite_vao = 0, m_sprite_vbo = 0;
+    GLuint m_instance_vbo = 0;  // the models of the instanced draw being made
     GLuint m_bound_fbo = 0;
     bool m_reported_gl_error = false;
 };

@@ -119,6 +119,8 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
                 on_off(d.depth_write);
             } else if (key == "ztest") {
                 on_off(d.depth_test);
+            } else if (key == "instanced") {
+                on_off(d.instanced);
             } else if (key == "property") {
                 shader_property p;
                 p.name = std::string(arg(2));

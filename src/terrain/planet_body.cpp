@@ -847,8 +847,11 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     // colours live in the vertices, so the material only tints.
     p.m_plant_meshes.resize(ground.plants.size() + ground.underwater_plants.size());
     p.m_grass_mesh = make_grass_tuft_mesh();
-    p.m_plant_material = make_material(shaders, "Velmora/Lit");
-    p.m_grass_material = make_material(shaders, "Velmora/Lit");
+    // Every plant of a kind and every tuft share a mesh and a material, so
+    // each goes out as one instanced draw (per-draw cost rules on foot).
+    const char* plants_shader = shaders.find("Velmora/LitInstanced") ? "Velmora/LitInstanced" : "Velmora/Lit";
+    p.m_plant_material = make_material(shaders, plants_shader);
+    p.m_grass_material = make_material(shaders, plants_shader);
     if (p.m_grass_material) p.m_grass_material->set_color("_Color", vec4(ground.grass, 1.0f));
 
     planet_distance_lod& lod = body.add<planet_distance_lod>();

@@ -22,9 +22,14 @@
 #include "universe/system_data.h"
 
 struct windowed_game {
-    // `size_variable` may name an environment variable holding WxH.
+    // `size_variable` may name an environment variable holding WxH; else
+    // the size the binary was built for, if any.
     windowed_game(const std::string& name, const char* size_variable) {
-        if (const char* s = std::getenv(size_variable)) std::sscanf(s, "%dx%d", &w, &h);
+        const char* size = std::getenv(size_variable);
+#ifdef VELMORA_WINDOW_SIZE
+        if (!size) size = VELMORA_WINDOW_SIZE;
+#endif
+        if (size) std::sscanf(size, "%dx%d", &w, &h);
         platform::engine_config cfg;
         cfg.width = w;
         cfg.height = h;

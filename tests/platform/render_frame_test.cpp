@@ -123,6 +123,41 @@ TEST_F(render_frame, opaque_front_to_back_then_transparent_back_to_front) {
     EXPECT_EQ(drawn_names(), (std::vector<std::string>{"near", "far", "glass_far", "glass_near"}));
 }
 
+// Draws under an instanced shader go out as one call per mesh, material and
+// winding, each instance with its own camera-relative model; others stay
+// single draws, and the counts say what the backend will issue.
+TEST_F(render_frame, instanced_draws_batch_by_mesh_material_and_winding) {
+    const shader* inst = r->shaders().find("Velmora/LitInstanced");
+    ASSERT_NE(inst, nullptr);
+    EXPECT_TRUE(inst->desc().instanced);
+    EXPECT_FALSE(lit->desc().instanced);
+    const std::unique_ptr<mesh> cube = mesh::make_cube(1.0f);
+    material a(*inst), b(*inst);
+    const auto put = [&](const char* name, vec3 pos, material& m, bool mirrored) {
+        object& o = s.create(name);
+        o.set_position(pos);
+        if (mirrored) o.set_local_scale({-1.0f, 1.0f, 1.0f});
+        auto& mr = o.add<mesh_renderer>();
+        mr.set_shared_mesh(cube.get());
+        mr.set_shared_material(&m);
+    };
+    for (int i = 0; i < 5; ++i) put("a", {float(i) - 2.0f, 0.0f, 8.0f}, a, false);
+    put("a_mirrored", {0.0f, 1.5f, 8.0f}, a, true);
+    put("b", {0.0f, -1.5f, 8.0f}, b, false);
+    drawable("plain", {0.0f, 0.0f, 12.0f});
+    r->render(s);
+    const camera_pass& p = r->last_frame().passes.at(0);
+    EXPECT_EQ(drawn_names(), (std::vector<std::string>{"plain"}));
+    ASSERT_EQ(p.instanced.size(), 3u);
+    EXPECT_EQ(p.instanced[0].models.size(), 5u);
+    EXPECT_FALSE(p.instanced[0].mirrored);
+    EXPECT_TRUE(p.instanced[1].mirrored);
+    EXPECT_EQ(p.instanced[2].mat, &b);
+    EXPECT_EQ(vec3(p.instanced[0].models[1][3]), vec3(-1.0f, 0.0f, 8.0f));
+    EXPECT_EQ(r->stats().draws, 4);
+    EXPECT_EQ(r->stats().triangles, 8 * 12);
+}
+
 TEST_F(render_frame, cameras_draw_in_depth_order_into_their_targets) {
     render_texture star_map(128, 64);
     object& second = s.create("star_map_camera");

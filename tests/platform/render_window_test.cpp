@@ -103,6 +103,60 @@ TEST(render_window, lit_sphere_screenshot_shows_light_orientation_and_depth) {
     EXPECT_NE(luminance(shot, 4, 2), luminance(shot, 4, cy));
 }
 
+// The same lit cubes, turned and scaled, drawn one call each and then in
+// one instanced call: the pixels agree.
+TEST(render_window, instanced_draws_put_the_pixels_of_single_draws) {
+    std::string open_error;
+    auto shots = test_shots::open_shot_window("velmora render test", 320, 240, open_error);
+    if (!shots.window) GTEST_SKIP() << "no display: " << open_error;
+    ASSERT_TRUE(shots.renderer) << open_error;
+    renderer* r = shots.renderer.get();
+    log_capture logs;
+
+    scene s;
+    object& sun = s.create("sun");
+    sun.add<sun_light>();
+    sun.set_rotation(look_rotation(normalized(vec3(1.0f, -1.0f, 2.0f))));
+    auto& cam = s.create("camera").add<camera>();
+    cam.clear = camera_clear::color;
+    cam.clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
+    const std::unique_ptr<mesh> cube = mesh::make_cube(1.0f);
+    material m(*r->shaders().find("Velmora/Lit"));
+    m.set_color("_Color", {0.9f, 0.6f, 0.3f, 1.0f});
+    for (int i = 0; i < 6; ++i) {
+        object& o = s.create("cube");
+        o.set_position({float(i % 3) * 1.6f - 1.6f, float(i / 3) * 1.6f - 0.8f, 6.0f});
+        o.set_rotation(euler(20.0f * float(i), 35.0f + 10.0f * float(i), 0.0f));
+        o.set_local_scale(vec3(0.6f + 0.1f * float(i)));
+        auto& mr = o.add<mesh_renderer>();
+        mr.set_shared_mesh(cube.get());
+        mr.set_shared_material(&m);
+    }
+    s.step(1.0f / 30.0f);
+    r->render(s);
+    image single;
+    ASSERT_TRUE(r->capture(single));
+    EXPECT_EQ(r->stats().draws, 6);
+    m.set_shader(*r->shaders().find("Velmora/LitInstanced"));
+    r->render(s);
+    image batched;
+    ASSERT_TRUE(r->capture(batched));
+    EXPECT_EQ(r->stats().draws, 1);
+    ASSERT_EQ(single.width, batched.width);
+    ASSERT_EQ(single.height, batched.height);
+    int lit = 0, differ = 0;
+    for (int y = 0; y < single.height; ++y)
+        for (int x = 0; x < single.width; ++x) {
+            const uint8_t* a = single.pixel(x, y);
+            const uint8_t* b = batched.pixel(x, y);
+            lit += a[0] > 40;
+            for (int c = 0; c < 3; ++c) differ += std::abs(a[c] - b[c]) > 3 ? 1 : 0;
+        }
+    EXPECT_GT(lit, 2000) << "the cubes are on screen";
+    EXPECT_LT(differ, 20);
+    EXPECT_EQ(logs.count(log_level::error), 0);
+}
+
 TEST(render_window, camera_into_render_texture_then_sampled_on_screen) {
     std::string open_error;
     auto shots = test_shots::open_shot_window("velmora render test", 320, 240, open_error);
