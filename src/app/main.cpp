@@ -170,14 +170,15 @@ int main(int argc, char** argv) {
              check_weapon_objs(catalogue.catalogue, weapons, shipped_catalogue_path().string()))
             weapons.errors.push_back(std::move(e));
     const asteroid_field_data asteroids = load_asteroid_field(universe_data_folder() / "asteroids.json");
+    const tracker_templates trackers = load_tracker_templates(data / "hud" / "trackers.json");
     const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     // Every planet needs them; unchecked here, a broken file only showed as plain spheres.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
     // Every list is reported before the run gives up.
     const std::vector<std::string>* error_lists[] = {
-        &engine->shader_errors(), &game.errors,    &texts.errors,   &catalogue.errors,
-        &universe.errors,         &sounds.errors,  &ships.errors,   &stations.errors,
-        &base_blocks.errors,      &terrain.errors, &weapons.errors, &asteroids.errors};
+        &engine->shader_errors(), &game.errors,      &texts.errors,    &catalogue.errors,   &universe.errors,
+        &sounds.errors,           &ships.errors,     &stations.errors, &base_blocks.errors, &terrain.errors,
+        &weapons.errors,          &asteroids.errors, &trackers.errors};
     bool loaded = true;
     for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
     if (!loaded) return 1;
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     services.stations = &stations;
     services.weapons = &weapons;
     services.asteroids = &asteroids;
+    services.trackers = &trackers;
     main_gui& controller = build_game_scene(engine->world(), services, &sounds);
     engine->set_ui([&] { controller.DrawUI(); });
     const int code = engine->run(limits);

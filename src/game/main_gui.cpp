@@ -91,6 +91,8 @@ void main_gui::StartUp() {
     }
     if (music_manager* mm = m_music.get()) mm->sett = m_settings;
     if (camera_mover* rig = s.find_first<camera_mover>()) m_camera_rig = &rig->owner();
+    trackers =
+        trackers_manager((services.trackers ? *services.trackers : shipped_tracker_templates()).all_trackers);
 
     if (natification_service* n = owner().get_in_children<natification_service>(true)) {
         m_natif = n;
@@ -378,7 +380,7 @@ void main_gui::PlaceShipToPos() {
         ship->owner().set_position(st.position->GetPos());
         ship->SetRotation(safe_rotation(st.position->GetRot()));
     }
-    if (!g.player_data) trackers.ship_tracker_enabled = false;
+    if (!g.player_data) trackers.DisableTrackers(TrackerType::ship);
     if (coordinates_shifting* sh = m_shifting.get())
         sh->Init(*this, *this, true, true,
                  st.coordinates_pos ? st.coordinates_pos->GetPos() : platform::vec3(0.0f));
@@ -451,7 +453,7 @@ void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) 
     HookPlanetPlaces(planets);
     if (base_building* b = bases()) b->LoadSystemBases(game_save->bases, game_save->cur_system_seed, planets);
     LoadSystemOnline(is_move, planets);
-    ++trackers.renewals;
+    RenewTrackers(planets);
     HookTalkers();
     ShowSystemPlaceInfo(is_move);
     // The star map's chunks measure from the map camera, not the rig.

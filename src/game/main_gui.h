@@ -13,9 +13,9 @@
 // owns one and spawns and removes the character through it. The world side
 // (planet bodies, the floating origin, the star map view) lives in
 // main_gui_world.cpp, the item screens in main_gui_items.cpp, the ship and
-// its controls in main_gui_ship.cpp, the ship editor in main_gui_editor.cpp.
-// Parts not built yet (trackers) are reached through the stand-ins of
-// game_standins.h; tasks and dialogs through quest_bridge.h. Main thread only.
+// its controls in main_gui_ship.cpp, the ship editor in main_gui_editor.cpp,
+// the trackers in main_gui_trackers.cpp; tasks and dialogs are reached
+// through quest_bridge.h. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game_standins.h"
 #include "game/surface_finder.h"
 #include "hud/settings.h"
+#include "hud/trackers_manager.h"
 #include "items/ship_inventories.h"
 #include "platform/animation.h"
 #include "platform/main_thread_dispatcher.h"
@@ -142,6 +142,7 @@ struct main_gui_services {
     platform::prefs* prefs = nullptr;                    // null: global_prefs()
     const ship_data_set* ships = nullptr;                // null: the shipped part templates and designs
     const station_looks* stations = nullptr;             // null: the shipped station looks
+    const tracker_templates* trackers = nullptr;         // null: the shipped tracker looks
     const weapon_looks* weapons = nullptr;               // null: the shipped guns and bullets
     const asteroid_field_data* asteroids = nullptr;      // null: the shipped asteroid field
     const quest_data* quests = nullptr;                  // null: the shipped tasks and dialogs
@@ -207,7 +208,8 @@ public:
     std::vector<std::shared_ptr<SpaceshipData>> default_ships;
 
     // Stand-ins of parts not built yet.
-    trackers_standin trackers;
+    // The heads-up markers of the system, the ship and the task target.
+    trackers_manager trackers;
     // Every place reported to the tasks (PlayerInPlace), in order.
     std::vector<std::string> places_reported;
 
@@ -273,6 +275,10 @@ public:
     bool AddRawMaterialToInventory(RawMaterialType t, std::int32_t count);
     void ShowPlaceInfo(PlaceInfoType t, std::string_view name, AtmosphereType atm, std::string_view id);
     void SetAlert(AlertType alert) override;
+    // Trackers: one more marker (a founded base), the task target.
+    void CreateTracker(TrackerType t, platform::object& target);
+    void CreateTaskTracker(const platform::weak<platform::object>& target);
+    void ClearMissionTracker();
 
     // --- tasks and dialogs (main_gui_quests.cpp) ------------------------------------------
     // The models over the live save (null before a game is in place).
@@ -482,6 +488,8 @@ private:
     void draw_start();
     void draw_splash();
     void draw_hud();
+    void draw_trackers();
+    void RenewTrackers(const std::vector<PlanetData>& planets);
     void draw_dialogs();
     void PadMenuButtons(const platform::input_state& in);
 

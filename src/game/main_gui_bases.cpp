@@ -87,6 +87,8 @@ void main_gui::StartUpBases() {
         };
     }
     editor.on_base_founded = [this] {
+        if (base_building* b = bases(); b && b->GetCurBase())
+            CreateTracker(TrackerType::base_tracker, b->GetCurBase()->owner());
         if (task_manager* t = tasks()) t->PlayerBuildBase();
     };
     editor.on_enter_base = [this](const std::string& name) {

@@ -176,7 +176,7 @@ void main_gui::OutFromShip(const platform::vec3& p, const platform::quat& rot, p
     }
     set_active("game/ship_controls", false);
     set_active("game/player_controls", true);
-    trackers.ship_tracker_enabled = true;
+    trackers.ActiveTrackers(TrackerType::ship);
     if (spaceship* ship = cur_ship.get()) ship->PlayerOutSound();
     if (save) SaveGameData();
 }
@@ -191,7 +191,7 @@ void main_gui::GoToShip(spaceship& s) {
     game_save->player_data.reset();
     if (auto* rig = m_camera_rig.get() ? m_camera_rig->get<camera_mover>() : nullptr)
         rig->SetTarget(s.camera_target.get(), false, true);
-    trackers.ship_tracker_enabled = false;
+    trackers.DisableTrackers(TrackerType::ship);
     PlayerInPlace("ship");
     s.PlayerInSound();
     SaveGameData();

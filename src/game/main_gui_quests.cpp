@@ -183,13 +183,11 @@ std::optional<quest_route> quest_bridge::FindRawMatInSpace(RawMaterialType t) {
     return m ? route_of(m->FindRawMatInSpace(t)) : std::nullopt;
 }
 
-// The trackers read the target from task_manager::target() when they come;
-// until then the controller only counts the requests.
-void quest_bridge::CreateTaskTracker(const platform::weak<platform::object>&) {
-    ++m_mg.trackers.task_trackers;
+void quest_bridge::CreateTaskTracker(const platform::weak<platform::object>& target) {
+    m_mg.CreateTaskTracker(target);
 }
 void quest_bridge::ClearMissionTracker() {
-    ++m_mg.trackers.task_tracker_clears;
+    m_mg.ClearMissionTracker();
 }
 
 void quest_bridge::PlayMisic(MusicType t) {

@@ -163,6 +163,7 @@ float main_gui::text_button_width(std::string_view label) {
 void main_gui::draw_hud() {
     namespace ui = platform::ui;
     const localizator& t = *services.texts;
+    draw_trackers();
     draw_player();
     // The left column under the band: on foot the health bars, then the money panel.
     const platform::vec2 screen = ui::screen_size();

@@ -135,7 +135,11 @@ void main_gui::InitShip(spaceship& s, const std::shared_ptr<SpaceshipData>& d, S
     spaceship* old = cur_ship.get();
     if (old && old != &s) unregister_sources(old->owner());
     cur_ship = &s;
-    if (old != &s) register_sources(s.owner());
+    if (old != &s) {
+        register_sources(s.owner());
+        trackers.RemoveLost(TrackerType::ship);  // a rebuilt ship replaces its marker
+        CreateTracker(TrackerType::ship, s.owner());
+    }
     s.ship_data = d;
     platform::weak<spaceship> ws(&s);
     s.IsLanding = {[this] { ShipIsLanding(); }};
@@ -266,7 +270,12 @@ void main_gui::ShipNearSomeOrbit(bool b, platform::object& o) {
             pi->StopScanPlanet();
             pi->SetIsOn(false);
         }
+        trackers.DisableTrackers(TrackerType::planet);
+        trackers.DisableTrackers(TrackerType::space_station);
     } else {
+        trackers.ActiveTrackers(TrackerType::planet);
+        trackers.ActiveTrackers(TrackerType::space_station);
+        if (player_session* ps = m_session.get()) ps->ClearScanedObjects();
         if (c) {
             c->space_map_interactable = true;
             c->scan_shown = true;

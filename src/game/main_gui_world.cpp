@@ -112,7 +112,7 @@ void main_gui::OpenSpaceMap() {
     m_map_open = true;
     m_selected_system.reset();
     SpaceMapCameraToCenter();
-    trackers.ship_tracker_enabled = false;
+    trackers.SetActive(false);
     map->SetSpacePath(std::nullopt);  // no task routes until the task manager lands
     PlaySound(SoundType::button_click);
 }
@@ -150,7 +150,7 @@ void main_gui::CloseSpaceMap() {
     const bool on_foot = GetCurPlayer() != nullptr;
     set_active("game/ship_controls", !on_foot);
     set_active("game/player_controls", on_foot);
-    trackers.ship_tracker_enabled = on_foot;
+    trackers.SetActive(true);
     m_map_open = false;
     PlaySound(SoundType::button_click);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hud/trackers_draw.h"
 #include "items/inventory.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -278,7 +279,7 @@ void player_session::FindScanObject(ScanedObject& s) {
 }
 
 void player_session::CreateScanTraker(platform::object& t, std::string text, const platform::vec4& color) {
-    hud.scan_trackers.push_back({&t, std::move(text), color});
+    hud.scan_trackers.emplace_back().Init(t, std::move(text), color);
 }
 
 // --- character events ------------------------------------------------------------------------
@@ -324,7 +325,7 @@ void player_session::on_update(float dt) {
         hud.temp_interactable_obj.reset();
         hud.interact_shown = false;
     }
-    std::erase_if(hud.scan_trackers, [](const scan_tracker& t) { return !t.target; });
+    std::erase_if(hud.scan_trackers, [dt](object_tracker& t) { return !t.Tick(dt); });
     if (hud.follower_shown && !hud.follower_target) hud.follower_shown = false;
     hud.hit_flash = std::max(0.0f, hud.hit_flash - dt);
     update_bars();
@@ -347,11 +348,6 @@ void player_session::frame_character() {
 
 namespace {
 
-ImU32 col(const platform::vec4& c, float a = 1.0f) {
-    return IM_COL32(int(c.r * 255), int(c.g * 255), int(c.b * 255),
-                    int(std::clamp(c.a * a, 0.0f, 1.0f) * 255));
-}
-
 void bar(ImDrawList* dl, vec2 at, vec2 size, float fill, ImU32 color) {
     dl->AddRectFilled({at.x, at.y}, {at.x + size.x, at.y + size.y}, IM_COL32(0, 0, 0, 140), size.y * 0.5f);
     if (fill > 0.0f)
@@ -368,11 +364,11 @@ void player_session::Draw(const platform::camera* cam) const {
     const float s = platform::ui::scale();
     const vec2 screen = platform::ui::screen_size();
     const glm::ivec2 isz(int(screen.x), int(screen.y));
+    const tracker_rect rect = screen_rect(isz);
     auto project = [&](const platform::object& o, vec3 offset, vec2& out) {
-        if (!cam) return false;
-        const vec3 p = cam->world_to_screen_point(platform::dvec3(o.position() + offset), isz);
-        if (p.z <= 0.0f) return false;
-        out = {p.x, screen.y - p.y};
+        const auto p = cam ? Follow(*cam, platform::dvec3(o.position() + offset), rect, isz) : std::nullopt;
+        if (!p) return false;
+        out = {rect.centre().x + p->x, screen.y - (rect.centre().y + p->y)};
         return true;
     };
 
@@ -463,18 +459,17 @@ void player_session::Draw(const platform::camera* cam) const {
                 IM_COL32(255, 110, 90, 240));
     }
 
-    // Scan trackers.
-    for (const scan_tracker& tr : hud.scan_trackers) {
-        platform::object* t = tr.target.get();
-        vec2 p;
-        if (!t || !project(*t, vec3(0.0f), p)) continue;
-        const float r = 8.0f * s;
-        dl->AddQuad({p.x, p.y - r}, {p.x + r, p.y}, {p.x, p.y + r}, {p.x - r, p.y}, col(tr.color), 2.0f * s);
-        // Scanned objects are named as drawn, in the language of the moment.
-        const ScanedObject* scanned = t->get<ScanedObject>();
-        const std::string text = scanned ? scan_text_for(*scanned, texts) : tr.text;
-        platform::ui::note_text(text);
-        dl->AddText({p.x + r + 4.0f * s, p.y - r}, col(tr.color), text.c_str());
+    // Scan markers, each named as drawn, in the language of the moment.
+    if (cam) {
+        for (const object_tracker& tr : hud.scan_trackers) {
+            const auto v = tr.View(*cam, rect, isz, s);
+            if (!v) continue;
+            object_tracker shown = tr;
+            if (const ScanedObject* scanned = tr.folow_target->get<ScanedObject>())
+                shown.name = scan_text_for(*scanned, texts);
+            platform::ui::note_text(shown.name);
+            draw_scan_marker(shown, *v, rect, isz);
+        }
     }
 
     // Damage screen: a red flash per hit; at low health the overlay image

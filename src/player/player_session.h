@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/object_tracker.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/render.h"
@@ -50,12 +51,6 @@ struct health_bar {
     float fill = 0.0f;
 };
 
-struct scan_tracker {
-    platform::weak<platform::object> target;
-    std::string text;
-    platform::vec4 color{1.0f};
-};
-
 struct player_hud {
     // Mineral name panel.
     bool mineral_name_shown = false;
@@ -79,8 +74,8 @@ struct player_hud {
     // Indicators.
     bool run_ind_shown = false, oxygen_ind_shown = false;
     float run_ind = 1.0f, oxygen_ind = 1.0f;
-    // Scan.
-    std::vector<scan_tracker> scan_trackers;
+    // Scan markers, each removed when its object goes or its time is up.
+    std::vector<object_tracker> scan_trackers;
 };
 
 class player_session final : public platform::component, public character_events {

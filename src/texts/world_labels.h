@@ -46,7 +46,7 @@
     X(new_ship) X(load_ship) X(fly_ship) X(ship_name) X(choose_cabin) X(build_cabin) X(bodies) X(wings) \
     X(tracers) X(edit_parts) X(apply) X(snap) X(flip) X(tap_to_place) X(tap_to_mark) X(tap_to_select) \
     X(max_messages) X(own_messages) X(remove_message) \
-    X(call_ship_here)
+    X(call_ship_here) X(tracker_ship) X(tracker_target)
 // clang-format on
 
 enum class WorldLabel : int {

@@ -205,7 +205,7 @@ TEST_F(Controller, BoardingSavesWithoutThePlayerAndLoadsInTheShip) {
     ASSERT_TRUE(g.start());
     EXPECT_EQ(g.mg->GetCurPlayer(), nullptr);
     EXPECT_TRUE(g.mg->panel("game/ship_controls")->active_self());
-    EXPECT_FALSE(g.mg->trackers.ship_tracker_enabled);
+    EXPECT_FALSE(g.mg->trackers.shown(TrackerType::ship));
 
     // Leaving the ship puts the player beside it and saves (3 s after the last save).
     g.seconds(3.5f);

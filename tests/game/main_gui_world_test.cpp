@@ -1,7 +1,8 @@
 // The controller's world in a headless game: real planet bodies and the
 // ground the start puts the player on, planet identifiers in the place
 // reports, the star map opened and closed from the HUD with a tap that
-// opens a system's info window, and the item screens over the live save.
+// opens a system's info window, the system's trackers, and the item
+// screens over the live save.
 #include <gtest/gtest.h>
 
 #include "game/surface_finder.h"
@@ -11,6 +12,7 @@
 #include "platform/render.h"
 #include "player/character.h"
 #include "player/planet_ground.h"
+#include "ship/space_station.h"
 #include "terrain/planet_body.h"
 #include "universe/gen_planets.h"
 #include "universe/map_camera.h"
@@ -145,6 +147,35 @@ TEST_F(ControllerWorld, StarMapOpensATappedSystemAndClosesBackToTheWorld) {
     EXPECT_EQ(world_cam->culling_mask & platform::layer_bit(k_map_layer), 0u);
     for (distance_active* d : map->owner().get_all_in_children<distance_active>(true))
         EXPECT_EQ(d->target.get(), &cam_obj);
+}
+
+TEST_F(ControllerWorld, TrackersMarkTheSystemTheShipAndTheTaskTarget) {
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    main_gui& mg = *g.mg;
+    const trackers_manager& t = mg.trackers;
+    EXPECT_EQ(t.count(TrackerType::ship), 1);
+    EXPECT_EQ(t.count(TrackerType::planet), int(mg.planet_generator()->planets_in_system.size()));
+    EXPECT_EQ(t.count(TrackerType::space_station),
+              int(mg.owner_scene().find_all<space_station>(true).size()));
+    EXPECT_TRUE(t.shown(TrackerType::ship));  // on foot
+    for (const tracker& tr : t.trackers()) EXPECT_TRUE(tr.target) << tr.label;
+
+    platform::object& npc = mg.owner_scene().create("npc");
+    mg.CreateTaskTracker(platform::weak<platform::object>(&npc));
+    mg.CreateTaskTracker(platform::weak<platform::object>(&npc));
+    EXPECT_EQ(t.count(TrackerType::target), 1);
+    mg.ClearMissionTracker();
+    EXPECT_EQ(t.count(TrackerType::target), 0);
+
+    // The star map hides them all; boarding hides the ship's.
+    mg.OpenSpaceMap();
+    EXPECT_FALSE(t.active());
+    mg.CloseSpaceMap();
+    EXPECT_TRUE(t.active());
+    mg.GoToShip(*mg.GetCurSpaceship());
+    EXPECT_FALSE(t.shown(TrackerType::ship));
+    EXPECT_EQ(t.count(TrackerType::ship), 1);
 }
 
 TEST_F(ControllerWorld, ItemScreensFollowTheInventoryOfTheRunningGame) {

@@ -259,8 +259,8 @@ TEST(Interaction, TheScanFindsEachObjectOnceAndReloads) {
     EXPECT_FALSE(w.session->scan.interactable);
     w.seconds(2.2f);
     ASSERT_EQ(w.session->hud.scan_trackers.size(), 2u);
-    EXPECT_EQ(w.session->hud.scan_trackers[0].text, "copper");
-    EXPECT_EQ(w.session->hud.scan_trackers[1].text, "ResourceObject");  // no texts loaded here
+    EXPECT_EQ(w.session->hud.scan_trackers[0].name, "copper");
+    EXPECT_EQ(w.session->hud.scan_trackers[1].name, "ResourceObject");  // no texts loaded here
     EXPECT_EQ(w.s.find_first<object_scaner_shpere>(), nullptr);
     w.session->ScanForObjects();  // still reloading
     EXPECT_EQ(w.s.find_first<object_scaner_shpere>(), nullptr);
