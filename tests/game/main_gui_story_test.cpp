@@ -304,6 +304,16 @@ TEST_F(Story, APurchaseAtATraderMovesTheItemAndTheMoneyAndSurvivesAReload) {
         EXPECT_EQ(mg.GetInventoryObj()->FindRawMaterialCount(bought, 0, false), held + 3);
         mg.game_save->money = money - 3 * price;
         p.press("shop/close");
+        // The station's console is a shop terminal with its own small stock.
+        items_shop_obj* terminal = mg.owner_scene().find_first<items_shop_obj>(true);
+        ASSERT_TRUE(terminal);
+        terminal->Interact();
+        g.frame();
+        EXPECT_TRUE(ui::shown("shop/items/list/1/buy"));
+        EXPECT_FALSE(ui::shown("shop/items/list/2/buy"));
+        ASSERT_EQ(terminal->stock()->inventory.size(), 2u);
+        EXPECT_EQ(terminal->stock()->inventory[0]->count, 20);
+        p.press("shop/close");
         money_after = mg.game_save->money;
         held_after = held + 3;
         g.seconds(3.5f);

@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "player/character.h"
 #include "quests/dialog_manager.h"
 #include "quests/dialog_starter.h"
 #include "quests/task_manager.h"
@@ -96,6 +97,25 @@ TEST(QuestScreenshots, DialogInEnglishAndRussianAndAShop) {
     ASSERT_TRUE(platform::ui::shown("shop/items/list/0/buy"));
     press("shop/items/list/0/plus");
     shot("shop_ru");
+    press("shop/close");
+
+    // The people of the special place nearest the player, in front of it.
+    character* c = mg.GetCurPlayer();
+    ASSERT_TRUE(c);
+    platform::object* slot = nullptr;
+    for (dialog_starter* s : mg.owner_scene().find_all<dialog_starter>(true)) {
+        platform::object& o = s->owner();
+        if (!o.parent() || o.parent()->name() != "npcs") continue;
+        if (!slot || glm::distance(o.position(), c->owner().position()) <
+                         glm::distance(slot->position(), c->owner().position()))
+            slot = &o;
+    }
+    ASSERT_TRUE(slot);
+    const platform::vec3 at = slot->position() + slot->forward() * 6.0f + slot->up() * 1.0f;
+    c->owner().set_position_and_rotation(at, platform::look_rotation(-slot->forward(), slot->up()));
+    c->Look(-c->yaw(), -c->pitch());
+    g.step(3.0f);
+    shot("place_people");
 }
 
 }  // namespace
