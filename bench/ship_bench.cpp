@@ -1,6 +1,7 @@
 // The ship: one physics step of a 60-part ship flying low over a planet
-// (target under 0.2 ms), and building a 60-part ship from its design
-// (target under 5 ms).
+// (target under 0.2 ms), building a 60-part ship from its design (target
+// under 5 ms), and one physics step of a full asteroid field under fire:
+// 100 tumbling rocks and 50 bullets in flight (target under 0.5 ms).
 #include <benchmark/benchmark.h>
 
 #include "platform/physics.h"
@@ -8,7 +9,10 @@
 #include "player/planet_ground.h"
 #include "ship/ship_builder.h"
 #include "ship/ship_parts.h"
+#include "ship/ship_weapons.h"
 #include "ship/spaceship.h"
+#include "universe/asteroid_field.h"
+#include "universe/asteroid_templates.h"
 
 namespace {
 
@@ -70,5 +74,44 @@ void BM_BuildSixtyPartShip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildSixtyPartShip)->Unit(benchmark::kMillisecond);
+
+// The shipped rocks and bolts; a frame of the scene is one physics step
+// (0.02 s), so the rocks tumble, the bullets sweep their way and the
+// world steps once. Bullets that hit or expire are replaced between steps.
+void BM_AsteroidFieldUnderFire(benchmark::State& state) {
+    platform::scene s;
+    platform::physics_world physics(s);
+    s.set_fixed_step(0.02f);
+    register_asteroid_templates(s, shipped_asteroid_field(), nullptr, nullptr);
+    register_weapon_templates(s, shipped_weapon_looks(), nullptr, nullptr);
+    platform::object& rig = s.create("camera_rig");
+    auto& field = s.create("asteroid_fields").add<asteroid_manager>();
+    for (const asteroid_template& t : shipped_asteroid_field().templates) field.templates.push_back(t.id);
+    field.camera_rig = &rig;
+    field.gains = [](RawMaterialType, std::int32_t) { return true; };
+    field.SetCanDraw(true);
+    while (field.cur_asteroids.size() < 100) s.step(0.02f);
+    platform::object& world = s.create("space_system");
+    const std::string bolt = shipped_weapon_looks().bullets.front().id;
+    std::uint32_t rnd = 7;
+    auto top_up = [&] {
+        for (size_t n = s.find_all<bullet>().size(); n < 50; ++n) {
+            platform::object& b = s.instantiate(bolt, &world);
+            const float a = static_cast<float>(platform::xorshift32(rnd) % 360u);
+            const float e = static_cast<float>(platform::xorshift32(rnd) % 60u) - 30.0f;
+            b.set_position_and_rotation(platform::vec3(0.0f), platform::euler(e, a, 0.0f));
+        }
+    };
+    top_up();
+    s.step(0.02f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        top_up();
+        state.ResumeTiming();
+        s.step(0.02f);
+    }
+    state.counters["rocks"] = static_cast<double>(field.cur_asteroids.size());
+}
+BENCHMARK(BM_AsteroidFieldUnderFire)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,9 +22,11 @@
 #include "platform/time.h"
 #include "save/save_dump.h"
 #include "ship/ship_parts.h"
+#include "ship/ship_weapons.h"
 #include "ship/space_station.h"
 #include "terrain/terrain_presets.h"
 #include "texts/text_tables.h"
+#include "universe/asteroid_templates.h"
 #include "universe/system_data.h"
 
 namespace {
@@ -162,13 +164,21 @@ int main(int argc, char** argv) {
     const sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
     const ship_data_set ships = load_ship_data(ship_data_folder());
     const station_looks stations = load_station_looks(ship_data_folder() / "stations.json");
+    weapon_looks weapons = load_weapon_looks(ship_data_folder() / "weapons.json");
+    // Every weapon tech of the catalogue must name a gun, or it mounts nothing.
+    if (catalogue.errors.empty() && weapons.ok())
+        for (std::string& e :
+             check_weapon_objs(catalogue.catalogue, weapons, shipped_catalogue_path().string()))
+            weapons.errors.push_back(std::move(e));
+    const asteroid_field_data asteroids = load_asteroid_field(universe_data_folder() / "asteroids.json");
     const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     // Every planet needs them; unchecked here, a broken file only showed as plain spheres.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
     // Every list is reported before the run gives up.
     const std::vector<std::string>* error_lists[] = {&game.errors,     &texts.errors,       &catalogue.errors,
                                                      &universe.errors, &sounds.errors,      &ships.errors,
-                                                     &stations.errors, &base_blocks.errors, &terrain.errors};
+                                                     &stations.errors, &base_blocks.errors, &terrain.errors,
+                                                     &weapons.errors,  &asteroids.errors};
     bool loaded = true;
     for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
     if (!loaded) return 1;
@@ -190,6 +200,8 @@ int main(int argc, char** argv) {
     services.privacy_url = game.privacy_url;
     services.ships = &ships;
     services.stations = &stations;
+    services.weapons = &weapons;
+    services.asteroids = &asteroids;
     main_gui& controller = build_game_scene(engine->world(), services, &sounds);
     engine->set_ui([&] { controller.DrawUI(); });
     const int code = engine->run(limits);

@@ -28,6 +28,7 @@
 #include "save/save_checks.h"
 #include "ship/space_station.h"
 #include "texts/localizator.h"
+#include "universe/asteroid_field.h"
 #include "universe/gen_planets.h"
 #include "universe/obj_id.h"
 #include "universe/system_data.h"
@@ -385,6 +386,12 @@ void main_gui::PlaceShipToPos() {
 void main_gui::ActivateGameControls() {
     set_active("game", true);
     world_built = true;
+    // A game that starts in open space (saved there) shows its field at
+    // once: no region will be left to say so.
+    if (asteroid_manager* am = m_asteroids.get()) {
+        const spaceship* s = cur_ship.get();
+        am->SetCanDraw(s && !s->IsNearOrbit() && !s->GetCurStation() && !GetCurPlayer());
+    }
     platform::log_info("world built: the game controls are shown");
     StartStory();
     platform::object* splash = panel("start/splash");

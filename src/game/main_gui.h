@@ -88,8 +88,11 @@ class task_manager;
 class DialogManager;
 struct quest_data;
 class space_station;
+class asteroid_manager;
 struct ship_data_set;
 struct station_looks;
+struct weapon_looks;
+struct asteroid_field_data;
 
 enum class MainState : std::int32_t { wait, start_fast_move, call_ship };
 
@@ -128,6 +131,8 @@ struct main_gui_services {
     platform::prefs* prefs = nullptr;                    // null: global_prefs()
     const ship_data_set* ships = nullptr;                // null: the shipped part templates and designs
     const station_looks* stations = nullptr;             // null: the shipped station looks
+    const weapon_looks* weapons = nullptr;               // null: the shipped guns and bullets
+    const asteroid_field_data* asteroids = nullptr;      // null: the shipped asteroid field
     const quest_data* quests = nullptr;                  // null: the shipped tasks and dialogs
     std::filesystem::path save_folder;                   // where save.sav lives
     std::string privacy_url;                             // the privacy-policy page
@@ -309,6 +314,12 @@ public:
     void ShipFastMove(float dt);            // one fuel step (the ship's physics step)
     void SetAsteroidsToTriggers(bool b);
     bool AsteroidsAreTriggers() const { return m_asteroids_are_triggers; }
+    // Ship weapons: the shoot button held or let go, the weapon button, and
+    // the selected gun's icon beside the shoot button (none: no icon).
+    void ShipShootButtonPress(bool b);
+    void ShipWeaponChange();
+    void ShipApplyWeapon(const SpaceshipTech* t);
+    asteroid_manager* asteroids() const { return m_asteroids.get(); }
     const fast_move_countdown& countdown() const { return m_countdown; }
     void ShipStartScanPlanet();
     void ShipStopScanPlanet();
@@ -402,6 +413,7 @@ private:
 
     // The ship (main_gui_ship.cpp).
     void StartUpShip();
+    void StartUpAsteroids();
     void HookStations();
     void draw_ship();
 
@@ -435,6 +447,7 @@ private:
     platform::weak<player_session> m_session;
     platform::weak<planet_info> m_planet_info;
     platform::weak<ship_controls> m_ship_controls;
+    platform::weak<asteroid_manager> m_asteroids;
     platform::weak<base_building> m_bases;
     // Headless the character is built from no shaders: parts without materials.
     std::unique_ptr<platform::shader_registry> m_no_shaders;

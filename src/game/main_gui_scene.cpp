@@ -10,6 +10,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "player/camera_mover.h"
+#include "universe/asteroid_field.h"
 #include "universe/coordinates_shifting.h"
 #include "universe/gen_planets.h"
 #include "universe/space_map.h"
@@ -82,6 +83,8 @@ main_gui& build_game_scene(platform::scene& s, const main_gui_services& services
     sky.sky.gradient_strength = 0.0f;
     sky.sky.star_density = 0.01f;
     sky.sky.sun_size = 0.02f;
+    // On the system root, so the floating origin moves the rocks with the rest.
+    s.create("asteroid_fields", &system_root).add<asteroid_manager>();
 
     platform::object& character_root = s.create("character_root");
     character_root.add<root_obj>().root_type = RootType::character_root;

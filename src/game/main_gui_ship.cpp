@@ -8,6 +8,7 @@
 #include "hud/sound_manager.h"
 #include "items/inventory.h"
 #include "items/item_catalogue.h"
+#include "items/item_icons.h"
 #include "platform/log.h"
 #include "player/camera_mover.h"
 #include "player/player_session.h"
@@ -15,8 +16,12 @@
 #include "ship/ship_builder.h"
 #include "ship/ship_controls.h"
 #include "ship/ship_parts.h"
+#include "ship/ship_weapons.h"
 #include "ship/space_station.h"
+#include "terrain/planet_body.h"
 #include "texts/localizator.h"
+#include "universe/asteroid_field.h"
+#include "universe/asteroid_templates.h"
 #include "universe/gen_planets.h"
 #include "universe/obj_id.h"
 #include "universe/planet_info.h"
@@ -33,6 +38,9 @@ void main_gui::StartUpShip() {
     default_ships = ship_data_of(services).CopyDefaultShips();
     register_station_templates(
         owner_scene(), services.stations ? *services.stations : shipped_station_looks(), services.shaders);
+    register_weapon_templates(owner_scene(), services.weapons ? *services.weapons : shipped_weapon_looks(),
+                              services.audio, services.shaders);
+    StartUpAsteroids();
     platform::object* controls = panel("game/ship_controls");
     if (!controls) return;
     ship_controls* c = controls->get<ship_controls>();
@@ -52,7 +60,34 @@ void main_gui::StartUpShip() {
     };
     c->on_fast_move = [this] { ShipStartFastMove(); };
     c->on_stop_fast_move = [this] { ShipStopFastMove(); };
+    c->on_shoot = [this](bool b) { ShipShootButtonPress(b); };
+    c->on_weapon_change = [this] { ShipWeaponChange(); };
     m_ship_controls = c;
+}
+
+void main_gui::StartUpAsteroids() {
+    asteroid_manager* am = owner_scene().find_first<asteroid_manager>(true);
+    m_asteroids = am;
+    if (!am) return;
+    const asteroid_field_data& field = services.asteroids ? *services.asteroids : shipped_asteroid_field();
+    register_asteroid_templates(owner_scene(), field, services.catalogue, services.shaders);
+    am->templates.clear();
+    for (const asteroid_template& t : field.templates) am->templates.push_back(t.id);
+    am->max_asteroids = field.max_asteroids;
+    am->max_distanse = field.max_distanse;
+    am->camera_rig = m_camera_rig;
+    am->gains = [this](RawMaterialType t, std::int32_t n) { return AddRawMaterialToInventory(t, n); };
+    am->clear_radius = [](platform::object& o) {
+        if (const space_station* st = o.get<space_station>()) return st->dist;
+        if (const planet* p = o.get<planet>()) return p->atmosphere_dist;
+        return 0.0f;
+    };
+    if (gen_planets* g = m_gen_planets.get()) {
+        platform::weak<asteroid_manager> w(am);
+        g->on_asteroids = [w](const std::vector<PlanetData>& planets, platform::object* station) {
+            if (asteroid_manager* m = w.get()) m->Init(planets, station);
+        };
+    }
 }
 
 // Stations tell the controller when the camera comes near, like planets.
@@ -113,6 +148,8 @@ void main_gui::InitShip(spaceship& s, const std::shared_ptr<SpaceshipData>& d, S
         OutFromShip(e.position, e.rotation, e.planet, e.station, true);
     };
     s.on_fast_move_step = [this](float dt) { ShipFastMove(dt); };
+    s.aim = m_camera_rig;
+    s.bullet_root = GetRoot(RootType::space_system);
     s.rot_joystic = [this]() {
         const ship_controls* c = m_ship_controls.get();
         return c && c->owner().active_in_hierarchy() ? c->Steering() : platform::vec2(0.0f);
@@ -125,6 +162,15 @@ void main_gui::InitShip(spaceship& s, const std::shared_ptr<SpaceshipData>& d, S
     g.spaceship_state->cur_ship = GetCurSpaceshipIndex(d.get());
     s.Init(sstate);
     g.spaceship_state->state = s.state();
+    const InventoryData* inv = d ? d->GetInventory().get() : nullptr;
+    s.CreateWeapons(
+        inv ? std::span<const std::shared_ptr<Item>>(inv->techs) : std::span<const std::shared_ptr<Item>>(),
+        *services.catalogue);
+    // The icon of the gun the trigger would take, without touching the save.
+    std::int32_t shown = g.spaceship_state->cur_weapon;
+    const std::optional<int> i = TriggerWeapon(shown, s.WeaponCount());
+    const spaceship_weapon* gun = i ? s.Weapon(*i) : nullptr;
+    ShipApplyWeapon(gun ? gun->cur_tech.get() : nullptr);
 }
 
 // --- flight buttons ---------------------------------------------------------------------------------
@@ -205,6 +251,7 @@ void main_gui::ShipNearSomeOrbit(bool b, platform::object& o) {
     s->SetInOrbit(b, o);
     ship_controls* c = m_ship_controls.get();
     planet_info* pi = m_planet_info.get();
+    if (asteroid_manager* am = m_asteroids.get()) am->SetCanDraw(!b);
     if (b) {
         // A region ends a fast move, and a countdown too: it would start
         // the fast move inside the region.
@@ -315,9 +362,40 @@ void main_gui::ShipFastMove(float dt) {
 }
 
 void main_gui::SetAsteroidsToTriggers(bool b) {
-    // Asteroid fields arrive with the ship weapons; until then there is
-    // nothing to switch, but the fast move says when.
     m_asteroids_are_triggers = b;
+    if (asteroid_manager* am = m_asteroids.get()) am->SetToTriggers(b);
+}
+
+// --- weapons -------------------------------------------------------------------------------------
+
+void main_gui::ShipShootButtonPress(bool b) {
+    spaceship* s = cur_ship.get();
+    if (!s || !game_save || !game_save->spaceship_state) return;
+    const SpaceshipTech* t = s->SetWeaponShoot(b, game_save->spaceship_state->cur_weapon);
+    if (b) ShipApplyWeapon(t);
+}
+
+void main_gui::ShipWeaponChange() {
+    spaceship* s = cur_ship.get();
+    if (!s || !game_save || !game_save->spaceship_state) return;
+    PlaySound(SoundType::button_click);
+    ShipApplyWeapon(s->NextWeapon(game_save->spaceship_state->cur_weapon));
+}
+
+void main_gui::ShipApplyWeapon(const SpaceshipTech* t) {
+    ship_controls* c = m_ship_controls.get();
+    if (!c) return;
+    c->weapon.reset();
+    if (!t || !services.catalogue) return;
+    if (!m_icons) m_icons = std::make_unique<item_icon_atlas>(*services.catalogue);
+    const auto uv = m_icons->uv({item_kind::ship_tech, static_cast<std::int32_t>(t->tech_type)});
+    weapon_icon ico;
+    ico.atlas = &m_icons->texture();
+    if (uv) {
+        ico.uv0 = uv->min;
+        ico.uv1 = uv->max;
+    }
+    c->weapon = ico;
 }
 
 void main_gui::ShipStartScanPlanet() {
@@ -372,9 +450,10 @@ void main_gui::draw_ship() {
     const spaceship* s = cur_ship.get();
     c->fast_move_shown = s && s->state() == ShipState::fly;
     c->stop_fast_move_shown = s && s->IsFastMove();
+    c->shoot_shown = s && s->state() == ShipState::fly && s->WeaponCount() > 0;
     c->streak = s && s->IsFastMove() ? s->flight.move_cur_speed : 0.0f;
     c->DrawPanel({t.GetWorld(WorldLabel::take_off), t.GetWorld(WorldLabel::landing),
                   t.GetWorld(WorldLabel::leave_ship), t.GetWorld(WorldLabel::scan_planet),
                   t.GetWorld(WorldLabel::space_map), t.GetWorld(WorldLabel::fast_move),
-                  t.GetWorld(WorldLabel::stop_fast_move)});
+                  t.GetWorld(WorldLabel::stop_fast_move), t.GetWorld(WorldLabel::shoot)});
 }

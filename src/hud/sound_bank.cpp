@@ -182,7 +182,7 @@ sound_bank parse_sound_bank(std::string_view json_text, std::string_view file) {
         return bank;
     }
     for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != "sounds" && it.key() != "music")
+        if (it.key() != "sounds" && it.key() != "music" && it.key() != "clips")
             bank.errors.push_back(f + ": unknown key '" + it.key() + "'");
 
     const json& sounds = root.contains("sounds") ? root["sounds"] : json::array();
@@ -234,6 +234,24 @@ sound_bank parse_sound_bank(std::string_view json_text, std::string_view file) {
         }
         if (c) bank.music.push_back({*c, std::move(mixed)});
     }
+    const json& clips = root.contains("clips") ? root["clips"] : json::array();
+    if (!clips.is_array()) bank.errors.push_back(f + ": clips: expected an array");
+    std::set<std::string> clip_names;
+    for (size_t i = 0; clips.is_array() && i < clips.size(); ++i) {
+        const json& e = clips[i];
+        const std::string name =
+            e.is_object() && e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "";
+        reader r{platform::cat(f, ": clips[", i, "] '", name, "'"), bank.errors};
+        if (!e.is_object()) {
+            r.fail("expected an object");
+            continue;
+        }
+        r.only_keys(e, {"name", "tones"});
+        if (name.empty()) r.fail("name: expected a name");
+        if (!name.empty() && !clip_names.insert(name).second) r.fail("name: given twice");
+        platform::sound_data data = read_tones(e, r);
+        if (!name.empty()) bank.clips.push_back({name, std::move(data)});
+    }
     for (MusicType needed : {MusicType::first_start, MusicType::first_in_space}) {
         int n = 0;
         for (const auto& m : bank.music) n += m.cue == needed;
@@ -245,6 +263,7 @@ sound_bank parse_sound_bank(std::string_view json_text, std::string_view file) {
     if (!bank.ok()) {
         bank.sounds.clear();
         bank.music.clear();
+        bank.clips.clear();
     }
     return bank;
 }

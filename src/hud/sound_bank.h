@@ -11,8 +11,12 @@
 //                                "attack": 0.002, "decay": 0, "sustain": 1, "release": 0.03 } ] } ],
 //     "music":  [ { "cue": "start_mission", "tempo": 100,
 //                   "voices": [ { "wave": "triangle", "amplitude": 0.25, "release": 0.08,
-//                                 "notes": "C4:1 E4:1 G4:2 R:1 C5:4" } ] } ] }
+//                                 "notes": "C4:1 E4:1 G4:2 R:1 C5:4" } ] } ],
+//     "clips":  [ { "name": "ship/fast_move_start", "tones": [ ... ] } ] }
 // Tones of a sound play one after another; the voices of a cue are mixed.
+// Clips are sounds that objects of the world play on their own sources (the
+// ship's engine, a gun); they are created under their names in the audio
+// device, where their owners find them (a name nobody asks for is unused).
 // Notes are <name><octave>:<beats> (C, C#, D ... B; octave 0..8) or R:<beats>
 // for a rest. Several sounds may share a type (all play); start_mission and
 // end_mission may have several cues (one is picked at random).
@@ -38,9 +42,15 @@ struct music_bank_entry {
     platform::sound_data sound;
 };
 
+struct named_clip_entry {
+    std::string name;
+    platform::sound_data sound;
+};
+
 struct sound_bank {
     std::vector<sound_bank_entry> sounds;
     std::vector<music_bank_entry> music;
+    std::vector<named_clip_entry> clips;
     std::vector<std::string> errors;
     bool ok() const { return errors.empty(); }
 };

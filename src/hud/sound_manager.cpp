@@ -104,6 +104,7 @@ void music_manager::PlayMisic(MusicType t) {
 
 void install_sound_bank(const sound_bank& bank, platform::audio_device& device, sound_manager* sounds,
                         music_manager* music) {
+    for (const named_clip_entry& c : bank.clips) device.create_clip(c.sound, c.name);
     if (sounds) {
         int n = 0;
         for (const sound_bank_entry& e : bank.sounds) {

@@ -77,7 +77,7 @@ private:
     platform::clip_handle m_last;
 };
 
-// Creates the bank's clips in `device` and hands them to the managers
-// (either may be null).
+// Creates the bank's clips in `device` (the named ones under their names)
+// and hands the sounds and cues to the managers (either may be null).
 void install_sound_bank(const sound_bank& bank, platform::audio_device& device, sound_manager* sounds,
                         music_manager* music);

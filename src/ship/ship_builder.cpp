@@ -5,7 +5,9 @@
 
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "ship/fast_move_effect.h"
 #include "ship/part_mesh.h"
+#include "ship/ship_weapons.h"
 #include "ship/spaceship.h"
 
 using platform::object;
@@ -210,7 +212,13 @@ spaceship& LoadSpaceship(platform::scene& s, object* parent, const vec3& pos, co
     out.set_local_position({all.max().x + 3.0f, 1.0f, all.center.z});
     object& weapon = s.create("weapon_pos", &ship);
     weapon.set_local_position({0.0f, all.center.y, all.max().z + 1.0f});
+    weapon.add<weapon_pos>();
     const float size = std::max({all.extents.x, all.extents.y, all.extents.z}) * 2.0f;
+    object& streaks = s.create("fast_move_effect", &ship);
+    streaks.set_local_position({0.0f, all.center.y, all.center.z});
+    auto& fx = streaks.add<fast_move_effect>();
+    fx.size = size;
+    fx.Build(28);
     object& target = s.create("camera_target", &ship);
     target.set_local_position({0.0f, all.center.y + size * 0.45f, all.min().z - size * 1.1f});
     target.set_local_rotation(platform::euler(15.0f, 0.0f, 0.0f));

@@ -62,6 +62,16 @@ void ship_controls::on_disable() {
     m_roll = 0;
     m_scan_held = false;
     m_steer = vec2(0.0f);
+    m_key_held = false;
+    m_button_held = false;
+    set_shoot(false);
+}
+
+void ship_controls::set_shoot(bool held) {
+    held = held && shoot_shown;
+    if (held == m_shoot_held) return;
+    m_shoot_held = held;
+    if (on_shoot) on_shoot(held);
 }
 
 void ship_controls::on_update(float dt) {
@@ -108,6 +118,9 @@ void ship_controls::on_update(float dt) {
         if (roll != 0 && on_roll_down) on_roll_down(roll);
         if (roll == 0 && on_roll_up) on_roll_up();
     }
+
+    m_key_held = st.key_held(key::f) || (st.pad_connected() && st.pad_held(platform::pad_button::x));
+    set_shoot(m_key_held || m_button_held);
 
     m_streak_phase += dt * (0.5f + 2.5f * streak);
     if (platform::ui::initialized()) {
@@ -223,7 +236,44 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
         }
     }
     skin::end_panel();
+    if (shoot_shown) {
+        draw_shoot(t.shoot);
+    } else {
+        m_button_held = false;
+        m_shoot_pulse = false;
+    }
+    set_shoot(m_key_held || m_button_held);
     if (countdown_shown) draw_countdown();
+}
+
+void ship_controls::draw_shoot(std::string_view label) {
+    // Left of the throttle's top (above the roll buttons when upright), in
+    // reach of the right thumb; the gun's icon beside it cycles the guns.
+    const vec2 screen = platform::ui::screen_size();
+    const float u = std::min(screen.x, screen.y) / 720.0f;
+    const bool portrait = screen.x < screen.y;
+    const float gap = 18.0f * u;
+    const vec2 at = portrait ? vec2(roll_left.region.min.x - gap, roll_left.region.min.y)
+                             : vec2(throttle_region.min.x - gap, throttle_region.min.y);
+    const vec2 anchor(at.x / std::max(screen.x, 1.0f), at.y / std::max(screen.y, 1.0f));
+    if (skin::begin_panel("game/ship_controls/shoot_panel", anchor, vec2(1.0f, 0.0f), 0.0f,
+                          skin::panel_style::clear)) {
+        const float side = 88.0f * u;
+        if (weapon && weapon->atlas) {
+            if (platform::ui::image_button("game/ship_controls/shoot/weapon", *weapon->atlas,
+                                           vec2(side * 0.7f), weapon->uv0, weapon->uv1) &&
+                on_weapon_change)
+                on_weapon_change();
+            ImGui::SameLine();
+        }
+        // Held by a finger it fires while down; a scripted press fires once.
+        const bool clicked = skin::button("game/ship_controls/shoot", label, side * 1.3f, skin::tone::accent);
+        const bool active = ImGui::IsItemActive();
+        const bool pulse = clicked && !active && !m_shoot_pulse;
+        m_button_held = active || pulse;
+        m_shoot_pulse = pulse;
+    }
+    skin::end_panel();
 }
 
 void ship_controls::draw_countdown() const {

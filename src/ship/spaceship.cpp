@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "items/item_catalogue.h"
 #include "platform/log.h"
 #include "player/planet_ground.h"
+#include "ship/fast_move_effect.h"
 #include "ship/space_station.h"
 #include "terrain/planet_body.h"
 
@@ -155,6 +157,9 @@ ship_sounds ship_sounds::make(platform::audio_device& d) {
     s.player_out_sound = clip(d, "ship/player_out", {tone(w::triangle, 660, 440, 0.25f, 0.25f, 0.01f, 0.1f)});
     s.enter_to_atmosphere_sound =
         clip(d, "ship/atmosphere", {tone(w::noise, 800, 0, 1.6f, 0.25f, 0.3f, 1.0f, 11)});
+    s.fast_move_start = d.find_clip("ship/fast_move_start");
+    s.fast_move_loop = d.find_clip("ship/fast_move_loop");
+    s.fast_move_end = d.find_clip("ship/fast_move_end");
     return s;
 }
 
@@ -168,6 +173,7 @@ void spaceship::Init(ShipState cur_state) {
     landing_effect = o.find_child("landing_effect");
     amoshere_effect = o.find_child("amoshere_effect");
     if (object* s = o.find_child("engine_sound")) engine = s->get<platform::audio_source>();
+    fast_move_fx = o.get_in_children<fast_move_effect>(true);
     chassis = o.get_in_children<ship_chassis>(true);
     tracers.clear();
     for (ship_tracer* t : o.get_all_in_children<ship_tracer>(true)) tracers.emplace_back(t);
@@ -295,12 +301,90 @@ void spaceship::GetReadyForFastMove(object* target, bool cancel) {
 void spaceship::StartFastMove() {
     flight.StartFastMove();
     set_flames(true);
-    if (platform::audio_source* a = engine.get()) a->set_pitch(1.0f);
+    if (platform::audio_source* a = engine.get()) {
+        a->set_clip(sounds.fast_move_loop);
+        a->set_loop(true);
+        a->set_pitch(1.0f);
+        a->play();
+        a->play_one_shot(sounds.fast_move_start);
+    }
+    if (fast_move_effect* fx = fast_move_fx.get()) fx->Play();
 }
 
 void spaceship::StopFastMove() {
     fast_move_target = nullptr;
+    const bool was = flight.IsFastMove();
     flight.StopFastMove();
+    if (!was) return;
+    if (platform::audio_source* a = engine.get()) {
+        a->set_clip(sounds.fly_loop_sound);
+        a->set_loop(true);
+        a->play();
+        a->play_one_shot(sounds.fast_move_end);
+    }
+    if (fast_move_effect* fx = fast_move_fx.get()) fx->Stop();
+}
+
+// --- guns --------------------------------------------------------------------------------
+
+void spaceship::CreateWeapons(std::span<const std::shared_ptr<Item>> techs, const item_catalogue& catalogue) {
+    for (const auto& w : all_weapons)
+        if (spaceship_weapon* g = w.get()) owner_scene().destroy(g->owner());
+    all_weapons.clear();
+    object* mount = weapon_pos.get();
+    if (!mount) return;
+    for (const std::shared_ptr<Item>& item : techs) {
+        auto tech = std::dynamic_pointer_cast<SpaceshipTech>(item);
+        const SpaceshipTechData* d = tech ? catalogue.GetSpacehipTechData(tech->tech_type) : nullptr;
+        if (!d || !d->is_weapon) continue;
+        object& o = owner_scene().instantiate(d->weapon_obj, mount);
+        spaceship_weapon* gun = o.get<spaceship_weapon>();
+        if (!gun) {
+            platform::log_error(
+                platform::cat("ship: weapon template '", d->weapon_obj, "' has no gun; skipped"));
+            owner_scene().destroy(o);
+            continue;
+        }
+        o.set_local_position(vec3(0.0f));
+        o.set_local_rotation(platform::identity_rotation());
+        for (object* c : o.children()) c->set_layer(k_layer_ship);
+        o.set_layer(k_layer_ship);
+        gun->cur_tech = tech;
+        gun->ship = this;
+        gun->aim = aim;
+        gun->bullet_root = bullet_root;
+        all_weapons.emplace_back(gun);
+    }
+}
+
+spaceship_weapon* spaceship::Weapon(int i) const {
+    return i >= 0 && i < WeaponCount() ? all_weapons[static_cast<size_t>(i)].get() : nullptr;
+}
+
+const SpaceshipTech* spaceship::SetWeaponShoot(bool b, std::int32_t& cur_weapon) {
+    const std::optional<int> i = TriggerWeapon(cur_weapon, WeaponCount());
+    spaceship_weapon* gun = i ? Weapon(*i) : nullptr;
+    if (!gun) return nullptr;
+    gun->aim = aim;
+    gun->bullet_root = bullet_root;
+    gun->clock.shoot = b;
+    return gun->cur_tech.get();
+}
+
+const SpaceshipTech* spaceship::NextWeapon(std::int32_t& cur_weapon) {
+    // A trigger held while the guns change moves to the new gun, or the old
+    // one would fire on after the button is let go.
+    bool held = false;
+    for (const auto& w : all_weapons)
+        if (spaceship_weapon* g = w.get()) {
+            held = held || g->clock.shoot;
+            g->clock.shoot = false;
+        }
+    const std::optional<int> i = ::NextWeapon(cur_weapon, WeaponCount());
+    spaceship_weapon* gun = i ? Weapon(*i) : nullptr;
+    if (!gun) return nullptr;
+    gun->clock.shoot = held;
+    return gun->cur_tech.get();
 }
 
 void spaceship::PlayerInSound() {
@@ -417,6 +501,7 @@ void spaceship::on_fixed(float dt) {
 }
 
 void spaceship::on_update(float) {
+    if (fast_move_effect* fx = fast_move_fx.get(); fx && fx->playing) fx->intensity = flight.move_cur_speed;
     if (flight.state != ShipState::fly) return;
     if (rot_joystic) {
         const platform::vec2 j = rot_joystic();

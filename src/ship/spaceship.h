@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/audio.h"
@@ -20,8 +21,11 @@
 #include "save/interaction.h"
 #include "save/save_records.h"
 #include "ship/ship_flight.h"
+#include "ship/ship_weapons.h"
 
 class space_station;
+class fast_move_effect;
+struct item_catalogue;
 
 // The layer of the ship's own colliders (rays that must not hit the ship
 // leave it out).
@@ -50,6 +54,8 @@ private:
 struct ship_sounds {
     platform::clip_handle start_fly_sound, fly_loop_sound, stop_fly_loop_sound, stop_fly_sound,
         player_in_sound, player_out_sound, enter_to_atmosphere_sound;
+    // Authored in the sound bank (named "ship/..."); silent when missing.
+    platform::clip_handle fast_move_start, fast_move_loop, fast_move_end;
     static ship_sounds make(platform::audio_device& device);
 };
 
@@ -84,6 +90,11 @@ public:
     // Every physics step of a fast move (the controller's fuel clock).
     std::function<void(float)> on_fast_move_step;
     platform::weak<platform::object> fast_move_target;
+    platform::weak<fast_move_effect> fast_move_fx;
+    // Guns on the mount in creation order; where shots aim from (the camera
+    // rig) and where bullets fly (the system root). The controller sets both.
+    std::vector<platform::weak<spaceship_weapon>> all_weapons;
+    platform::weak<platform::object> aim, bullet_root;
 
     // --- operations ---------------------------------------------------------
     void Init(ShipState cur_state);
@@ -105,6 +116,15 @@ public:
     void StartFastMove();
     void StopFastMove();
     bool IsFastMove() const { return flight.IsFastMove(); }
+    // Guns from the installed techs of the ship inventory that the catalogue
+    // marks as weapons, in list order, replacing those there were.
+    void CreateWeapons(std::span<const std::shared_ptr<Item>> techs, const item_catalogue& catalogue);
+    // The selected gun's trigger, and the next gun. Both return the tech of
+    // the gun now selected, whose icon the controls show; null without guns.
+    const SpaceshipTech* SetWeaponShoot(bool b, std::int32_t& cur_weapon);
+    const SpaceshipTech* NextWeapon(std::int32_t& cur_weapon);
+    spaceship_weapon* Weapon(int i) const;
+    int WeaponCount() const { return static_cast<int>(all_weapons.size()); }
     void PlayerInSound();
     void PlayerOutSound();
     platform::object* GetCurPlanet() const { return cur_planet.get(); }

@@ -119,6 +119,12 @@ TEST(SoundBank, ShippedDataCoversEveryTypeAndCue) {
     std::set<MusicType> cues;
     for (const auto& m : bank.music) cues.insert(m.cue);
     EXPECT_EQ(cues.size(), k_music_type_names.size());
+    // The world's own clips land in the device under their names.
+    platform::audio_device device(platform::audio_device_options{true, 8});
+    install_sound_bank(bank, device, nullptr, nullptr);
+    for (const char* name :
+         {"ship/fast_move_start", "ship/fast_move_loop", "ship/fast_move_end", "weapons/blaster_shot"})
+        EXPECT_GT(device.clip_length(device.find_clip(name)), 0.0f) << name;
 }
 
 TEST(SoundBank, EveryProblemIsReportedWithItsRecord) {
@@ -126,6 +132,8 @@ TEST(SoundBank, EveryProblemIsReportedWithItsRecord) {
       "sounds": [ { "type": "boing", "tones": [ { "wave": "sine" } ] },
                   { "type": "button_click", "tones": [ { "wave": "hum", "seconds": 99 } ], "extra": 1 } ],
       "music": [ { "cue": "first_start", "voices": [ { "notes": "C4:1 H4:1 E4" } ] } ],
+      "clips": [ { "name": "a", "tones": [ { "wave": "sine" } ] }, { "name": "a", "tones": [ { "wave": "sine" } ] },
+                 { "tones": [ { "wave": "sine" } ] } ],
       "colour": 3 })";
     const sound_bank bank = parse_sound_bank(text, "s.json");
     EXPECT_TRUE(bank.sounds.empty());
@@ -137,6 +145,8 @@ TEST(SoundBank, EveryProblemIsReportedWithItsRecord) {
         "s.json: sounds[1] 'button_click': seconds: 99 is outside 0.001..10",
         "s.json: music[0] 'first_start': notes: 'H4' is not a note",
         "s.json: music[0] 'first_start': notes: 'E4' needs a length in beats, e.g. C4:1",
+        "s.json: clips[1] 'a': name: given twice",
+        "s.json: clips[2] '': name: expected a name",
     };
     EXPECT_EQ(bank.errors, want);
 }

@@ -1,0 +1,491 @@
+#include "ship/ship_weapons.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "items/item_catalogue.h"
+#include "platform/data_folder.h"
+#include "platform/json_lines.h"
+#include "platform/log.h"
+#include "save/interaction.h"
+#include "ship/spaceship.h"
+
+using platform::object;
+using platform::vec3;
+using platform::vec4;
+
+// --- rules ---------------------------------------------------------------------------
+
+std::optional<int> TriggerWeapon(std::int32_t& cur_weapon, int count) {
+    if (count <= 0) return std::nullopt;
+    if (cur_weapon < 0 || cur_weapon >= count) cur_weapon = 0;
+    return cur_weapon;
+}
+
+std::optional<int> NextWeapon(std::int32_t& cur_weapon, int count) {
+    if (count <= 0) return std::nullopt;
+    cur_weapon = cur_weapon + 1 >= count || cur_weapon < 0 ? 0 : cur_weapon + 1;
+    return cur_weapon;
+}
+
+bool shot_clock::Step(float dt, WaponType type) {
+    bool fired = false;
+    if (shoot && type == WaponType::autoshot && !is_shooting) {
+        is_shooting = true;
+        fired = true;
+    }
+    if (is_shooting) {
+        timer += dt;
+        if (timer >= shoot_time) {
+            is_shooting = false;
+            timer = 0.0f;
+        }
+    }
+    return fired;
+}
+
+vec3 AimPoint(std::span<const platform::raycast_hit> hits, const std::function<bool(const object&)>& own,
+              const vec3& fallback) {
+    const platform::raycast_hit* best = nullptr;
+    for (const platform::raycast_hit& h : hits) {
+        if (!h.target || (own && own(*h.target))) continue;
+        if (!best || h.distance < best->distance) best = &h;
+    }
+    return best ? best->point : fallback;
+}
+
+// --- bullet --------------------------------------------------------------------------
+
+void bullet::on_start() {
+    owner_scene().destroy_after(owner(), life);
+}
+
+bool bullet::own(const object& o) const {
+    const object* s = shooter.get();
+    return s && (&o == s || o.is_descendant_of(*s));
+}
+
+void bullet::on_update(float dt) {
+    if (m_done) return;
+    object& o = owner();
+    const vec3 from = o.position();
+    const vec3 dir = o.forward();
+    const float step = speed * dt;
+    if (platform::physics_world* w = platform::physics_world::of(owner_scene())) {
+        const auto hits = w->raycast_all(from, dir, step, mask, platform::trigger_policy::collide);
+        const platform::raycast_hit* first = nullptr;
+        for (const platform::raycast_hit& h : hits)
+            if (h.target && !own(*h.target) && (!first || h.distance < first->distance)) first = &h;
+        if (first) {
+            hit(*first->target, first->point);
+            return;
+        }
+    }
+    o.set_position(from + dir * step);
+    if (auto* line = o.get<platform::line_renderer>()) {
+        const vec3 at = o.position();
+        line->points = {at, at - dir * std::min(trail_length, glm::length(at - from) * 4.0f + 0.01f)};
+    }
+}
+
+void bullet::on_trigger_enter(object& other) {
+    if (!m_done && !own(other) && !other.get_in_parent<bullet>()) hit(other, owner().position());
+}
+
+void bullet::hit(object& other, const vec3& at) {
+    m_done = true;
+    hit_object = &other;
+    // An impact flash where it struck, in the same frame as the world.
+    platform::scene& s = owner_scene();
+    object& fx = s.create("bullet_impact", owner().parent());
+    fx.set_position(at);
+    fx.set_rotation(platform::look_rotation(-owner().forward(), owner().up()));
+    auto& p = fx.add<platform::particle_emitter>();
+    p.emitting = false;
+    p.speed = 14.0f;
+    p.spread_degrees = 100.0f;
+    p.lifetime = 0.5f;
+    p.start_size = 5.0f;
+    p.end_size = 0.6f;
+    p.start_color = impact_color;
+    p.end_color = vec4(impact_color.r, impact_color.g * 0.5f, impact_color.b * 0.3f, 0.0f);
+    p.max_particles = 30;
+    p.emit(30);
+    s.destroy_after(fx, 1.0f);
+    if (IDestructable* d = find_role_in_parents<IDestructable>(&other).get()) d->AddDamage(damage);
+    s.destroy(owner());
+}
+
+// --- gun -----------------------------------------------------------------------------
+
+vec3 spaceship_weapon::AimAt() const {
+    const object* from = aim.get();
+    const object& gun = owner();
+    const vec3 origin = from ? from->position() : gun.position();
+    const vec3 dir = from ? from->forward() : gun.forward();
+    const vec3 fallback = origin + dir * shoot_dist;
+    platform::physics_world* w = platform::physics_world::of(owner_scene());
+    if (!w) return fallback;
+    const auto hits = w->raycast_all(origin, dir, shoot_dist, ~platform::layer_bit(k_layer_bullet),
+                                     platform::trigger_policy::collide);
+    const spaceship* s = ship.get();
+    const object* hull = s ? &s->owner() : nullptr;
+    return AimPoint(
+        hits, [hull](const object& o) { return hull && (&o == hull || o.is_descendant_of(*hull)); },
+        fallback);
+}
+
+void spaceship_weapon::on_update(float dt) {
+    if (clock.Step(dt, weapon_type)) fire();
+    show_ray(weapon_type == WaponType::ray && clock.shoot);
+}
+
+void spaceship_weapon::on_disable() {
+    clock.shoot = false;
+    show_ray(false);
+}
+
+void spaceship_weapon::fire() {
+    platform::scene& s = owner_scene();
+    if (bullet_template.empty() || !s.has_template(bullet_template)) return;
+    const object& gun = owner();
+    const object* muzzle = gun.find_child("muzzle");
+    const vec3 from = muzzle ? muzzle->position() : gun.position();
+    vec3 dir = AimAt() - from;
+    dir = glm::length(dir) > 1e-3f ? glm::normalize(dir) : gun.forward();
+    object& b = s.instantiate(bullet_template, bullet_root.get());
+    b.set_position_and_rotation(from, platform::look_rotation(dir, gun.up()));
+    if (bullet* bl = b.get<bullet>()) {
+        if (const spaceship* sp = ship.get()) bl->shooter = &sp->owner();
+    }
+    ++shots;
+    if (muzzle)
+        if (auto* flash = muzzle->get<platform::particle_emitter>()) flash->emit(8);
+    if (const spaceship* sp = ship.get())
+        if (platform::audio_source* a = sp->engine.get()) a->play_one_shot(shoot_sound);
+}
+
+void spaceship_weapon::show_ray(bool on) {
+    object* ray = owner().find_child("ray");
+    if (!ray) return;
+    ray->set_active(on);
+    if (!on) return;
+    if (auto* line = ray->get<platform::line_renderer>()) line->points = {owner().position(), AimAt()};
+}
+
+// --- looks ---------------------------------------------------------------------------
+
+const gun_look* weapon_looks::gun(std::string_view id) const {
+    for (const gun_look& g : guns)
+        if (g.id == id) return &g;
+    return nullptr;
+}
+
+namespace {
+
+using platform::json::kind;
+using platform::json::value;
+
+bool read_floats(const value& v, float* out, size_t n) {
+    if (v.type != kind::array || v.items.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (v.items[i].type != kind::number || !std::isfinite(v.items[i].number)) return false;
+        out[i] = static_cast<float>(v.items[i].number);
+    }
+    return true;
+}
+
+bool in_range(const value& v, double lo, double hi) {
+    return v.type == kind::number && v.number >= lo && v.number <= hi;
+}
+
+struct record_reader {
+    std::string_view file;
+    std::vector<std::string>& errors;
+    std::string id;
+    bool good = true;
+
+    void fail(int line, std::string_view field, std::string_view what) {
+        good = false;
+        errors.push_back(platform::cat(file, ":", line, ": record '", id, "': ", field, ": ", what));
+    }
+    float number(const value& v, int line, std::string_view key, double lo, double hi, float fallback) {
+        if (in_range(v, lo, hi)) return static_cast<float>(v.number);
+        fail(line, key, platform::cat("expected a number from ", lo, " to ", hi));
+        return fallback;
+    }
+    vec4 colour(const value& v, int line, std::string_view key, vec4 fallback) {
+        float c[4];
+        if (read_floats(v, c, 4)) return {c[0], c[1], c[2], c[3]};
+        fail(line, key, "expected a colour [r, g, b, a]");
+        return fallback;
+    }
+};
+
+std::string id_of(const value& v) {
+    for (const auto& m : v.members)
+        if (m.key == "id" && m.val.type == kind::string) return m.val.text;
+    return {};
+}
+
+void read_gun(const value& v, std::string_view file, weapon_looks& out) {
+    record_reader r{file, out.errors, id_of(v)};
+    gun_look g;
+    g.id = r.id;
+    for (size_t i = 0; i < v.members.size(); ++i) {
+        const auto& [key, val] = v.members[i];
+        const int line = i < v.member_lines.size() ? v.member_lines[i] : v.line;
+        if (key == "id") {
+            if (val.type != kind::string || val.text.empty()) r.fail(line, key, "expected a name");
+        } else if (key == "weapon_type") {
+            if (val.type == kind::string && val.text == "autoshot")
+                g.weapon_type = WaponType::autoshot;
+            else if (val.type == kind::string && val.text == "ray")
+                g.weapon_type = WaponType::ray;
+            else
+                r.fail(line, key, "expected autoshot or ray");
+        } else if (key == "bullet" || key == "shoot_sound") {
+            if (val.type != kind::string || val.text.empty())
+                r.fail(line, key, "expected a name");
+            else
+                (key == "bullet" ? g.bullet : g.shoot_sound) = val.text;
+        } else if (key == "shoot_dist") {
+            g.shoot_dist = r.number(val, line, key, 1, 5000, g.shoot_dist);
+        } else if (key == "shoot_time") {
+            g.shoot_time = r.number(val, line, key, 0.02, 10, g.shoot_time);
+        } else if (key == "length") {
+            g.length = r.number(val, line, key, 0.2, 20, g.length);
+        } else if (key == "color") {
+            g.color = r.colour(val, line, key, g.color);
+        } else if (key == "accent") {
+            g.accent = r.colour(val, line, key, g.accent);
+        } else {
+            r.fail(line, key, "unknown field");
+        }
+    }
+    if (g.id.empty()) r.fail(v.line, "id", "missing");
+    if (g.weapon_type == WaponType::autoshot && g.bullet.empty())
+        r.fail(v.line, "bullet", "an autoshot gun needs one");
+    if (r.good) out.guns.push_back(std::move(g));
+}
+
+void read_bullet(const value& v, std::string_view file, weapon_looks& out) {
+    record_reader r{file, out.errors, id_of(v)};
+    bullet_look b;
+    b.id = r.id;
+    for (size_t i = 0; i < v.members.size(); ++i) {
+        const auto& [key, val] = v.members[i];
+        const int line = i < v.member_lines.size() ? v.member_lines[i] : v.line;
+        if (key == "id") {
+            if (val.type != kind::string || val.text.empty()) r.fail(line, key, "expected a name");
+        } else if (key == "speed") {
+            b.speed = r.number(val, line, key, 1, 10000, b.speed);
+        } else if (key == "damage") {
+            if (val.type != kind::number || val.number < 0 || val.number > 1000000 ||
+                val.number != std::floor(val.number))
+                r.fail(line, key, "expected a whole number from 0");
+            else
+                b.damage = static_cast<std::int32_t>(val.number);
+        } else if (key == "life") {
+            b.life = r.number(val, line, key, 0.05, 30, b.life);
+        } else if (key == "radius") {
+            b.radius = r.number(val, line, key, 0.01, 10, b.radius);
+        } else if (key == "trail") {
+            b.trail = r.number(val, line, key, 0, 100, b.trail);
+        } else if (key == "color") {
+            b.color = r.colour(val, line, key, b.color);
+        } else if (key == "impact_color") {
+            b.impact_color = r.colour(val, line, key, b.impact_color);
+        } else {
+            r.fail(line, key, "unknown field");
+        }
+    }
+    if (b.id.empty()) r.fail(v.line, "id", "missing");
+    if (r.good) out.bullets.push_back(std::move(b));
+}
+
+}  // namespace
+
+weapon_looks parse_weapon_looks(std::string_view text, std::string_view file) {
+    weapon_looks out;
+    const auto r = platform::json::parse(text);
+    for (const auto& [line, what] : r.errors)
+        out.errors.push_back(platform::cat(file, ":", line, ": ", what));
+    if (!r.errors.empty()) return out;
+    if (r.root.type != kind::object) {
+        out.errors.push_back(
+            platform::cat(file, ":1: expected an object with the lists 'guns' and 'bullets'"));
+        return out;
+    }
+    for (size_t i = 0; i < r.root.members.size(); ++i) {
+        const auto& [key, val] = r.root.members[i];
+        const int line = i < r.root.member_lines.size() ? r.root.member_lines[i] : 1;
+        if ((key == "guns" || key == "bullets") && val.type == kind::array) {
+            for (const value& v : val.items) {
+                if (v.type != kind::object)
+                    out.errors.push_back(platform::cat(file, ":", v.line, ": expected a record"));
+                else if (key == "guns")
+                    read_gun(v, file, out);
+                else
+                    read_bullet(v, file, out);
+            }
+        } else {
+            out.errors.push_back(platform::cat(file, ":", line, ": ", key, ": unknown field"));
+        }
+    }
+    // After the pass: a gun's bullet must exist.
+    for (const gun_look& g : out.guns) {
+        if (g.bullet.empty()) continue;
+        const bool found = std::any_of(out.bullets.begin(), out.bullets.end(),
+                                       [&](const bullet_look& b) { return b.id == g.bullet; });
+        if (!found)
+            out.errors.push_back(platform::cat(file, ":1: record '", g.id, "': bullet: '", g.bullet,
+                                               "' is no bullet of the file"));
+    }
+    return out;
+}
+
+weapon_looks load_weapon_looks(const std::filesystem::path& file) {
+    const auto text = platform::read_file(file);
+    if (!text) {
+        weapon_looks out;
+        out.errors.push_back(platform::cat(file.string(), ":1: cannot be read"));
+        return out;
+    }
+    return parse_weapon_looks(*text, file.string());
+}
+
+const weapon_looks& shipped_weapon_looks() {
+    static const weapon_looks looks = [] {
+        weapon_looks l = load_weapon_looks(platform::shipped_data_folder() / "ship" / "weapons.json");
+        for (const std::string& e : l.errors) platform::log_error(e);
+        return l;
+    }();
+    return looks;
+}
+
+std::vector<std::string> check_weapon_objs(const item_catalogue& catalogue, const weapon_looks& looks,
+                                           std::string_view catalogue_file) {
+    std::vector<std::string> out;
+    for (const SpaceshipTechData& d : catalogue.spaceship_techs_datas) {
+        if (!d.is_weapon || looks.gun(d.weapon_obj)) continue;
+        out.push_back(platform::cat(catalogue_file, ":1: record 'spaceship_techs_datas/",
+                                    save_enum_name(d.tech_type), "': weapon_obj: '", d.weapon_obj,
+                                    "' is no gun of data/ship/weapons.json"));
+    }
+    return out;
+}
+
+// --- templates -----------------------------------------------------------------------
+
+namespace {
+
+// What every gun or bullet of one look draws with.
+struct look_assets {
+    std::shared_ptr<platform::mesh> body, barrel, glow;
+    std::shared_ptr<platform::material> body_mat, accent_mat, glow_mat;
+};
+
+std::shared_ptr<platform::material> lit_material(const platform::shader* sh, const vec4& c) {
+    if (!sh) return nullptr;
+    auto m = std::make_shared<platform::material>(*sh);
+    m->set_color("_Color", c);
+    return m;
+}
+
+void draw_part(object& o, const std::shared_ptr<platform::mesh>& m,
+               const std::shared_ptr<platform::material>& mat) {
+    if (!m || !mat) return;
+    auto& r = o.add<platform::mesh_renderer>();
+    r.set_shared_mesh(m.get());
+    r.set_shared_material(mat.get());
+}
+
+}  // namespace
+
+void register_weapon_templates(platform::scene& s, const weapon_looks& looks, platform::audio_device* audio,
+                               const platform::shader_registry* shaders) {
+    const platform::shader* lit = shaders ? shaders->find("Velmora/Lit") : nullptr;
+    const platform::shader* unlit = shaders ? shaders->find("Velmora/Unlit") : nullptr;
+    for (const gun_look& g : looks.guns) {
+        look_assets a;
+        if (lit) {
+            a.body = std::shared_ptr<platform::mesh>(platform::mesh::make_rounded_cube(1.0f, 0.25f, 2));
+            a.barrel = std::shared_ptr<platform::mesh>(platform::mesh::make_cube(1.0f));
+            a.glow = std::shared_ptr<platform::mesh>(platform::mesh::make_uv_sphere(0.5f, 12, 8));
+        }
+        a.body_mat = lit_material(lit, g.color);
+        a.accent_mat = lit_material(lit, g.accent);
+        a.glow_mat = lit_material(unlit, g.accent);
+        const platform::clip_handle sound = audio ? audio->find_clip(g.shoot_sound) : platform::clip_handle{};
+        s.register_template(g.id, [g, a, sound](object& o) {
+            platform::scene& sc = o.owner_scene();
+            // A housing on the mount, a barrel reaching forward, a glowing muzzle.
+            object& housing = sc.create("housing", &o);
+            housing.set_local_scale({g.length * 0.35f, g.length * 0.25f, g.length * 0.5f});
+            draw_part(housing, a.body, a.body_mat);
+            object& barrel = sc.create("barrel", &o);
+            barrel.set_local_position({0.0f, 0.0f, g.length * 0.45f});
+            barrel.set_local_scale({g.length * 0.1f, g.length * 0.1f, g.length * 0.7f});
+            draw_part(barrel, a.barrel, a.accent_mat);
+            object& muzzle = sc.create("muzzle", &o);
+            muzzle.set_local_position({0.0f, 0.0f, g.length * 0.85f});
+            object& glow = sc.create("glow", &muzzle);
+            glow.set_local_scale(vec3(g.length * 0.16f));
+            draw_part(glow, a.glow, a.glow_mat);
+            auto& flash = muzzle.add<platform::particle_emitter>();
+            flash.emitting = false;
+            flash.speed = 8.0f;
+            flash.spread_degrees = 25.0f;
+            flash.lifetime = 0.12f;
+            flash.start_size = g.length * 0.5f;
+            flash.end_size = g.length * 0.1f;
+            flash.start_color = g.accent;
+            flash.end_color = vec4(g.accent.r, g.accent.g, g.accent.b, 0.0f);
+            flash.max_particles = 16;
+            if (g.weapon_type == WaponType::ray) {
+                object& ray = sc.create("ray", &o);
+                auto& line = ray.add<platform::line_renderer>();
+                line.start_width = g.length * 0.12f;
+                line.end_width = g.length * 0.06f;
+                line.start_color = g.accent;
+                line.end_color = vec4(g.accent.r, g.accent.g, g.accent.b, 0.3f);
+                ray.set_active(false);
+            }
+            spaceship_weapon w;
+            w.weapon_type = g.weapon_type;
+            w.bullet_template = g.bullet;
+            w.shoot_dist = g.shoot_dist;
+            w.clock.shoot_time = g.shoot_time;
+            w.shoot_sound = sound;
+            o.add<spaceship_weapon>(std::move(w));
+        });
+    }
+    for (const bullet_look& b : looks.bullets) {
+        look_assets a;
+        if (unlit) a.glow = std::shared_ptr<platform::mesh>(platform::mesh::make_uv_sphere(0.5f, 10, 6));
+        a.glow_mat = lit_material(unlit, b.color);
+        s.register_template(b.id, [b, a](object& o) {
+            o.set_layer(k_layer_bullet);
+            object& head = o.owner_scene().create("head", &o);
+            head.set_layer(k_layer_bullet);
+            head.set_local_scale(vec3(b.radius * 2.0f));
+            draw_part(head, a.glow, a.glow_mat);
+            auto& line = o.add<platform::line_renderer>();
+            line.start_width = b.radius * 2.2f;
+            line.end_width = 0.0f;
+            line.start_color = b.color;
+            line.end_color = vec4(b.color.r, b.color.g, b.color.b, 0.0f);
+            auto& body = o.add<platform::rigid_body>(0.1f, platform::body_kind::kinematic);
+            body.set_use_gravity(false);
+            o.add<platform::sphere_collider>(b.radius).set_trigger(true);
+            bullet bl;
+            bl.speed = b.speed;
+            bl.damage = b.damage;
+            bl.life = b.life;
+            bl.trail_length = b.trail;
+            bl.impact_color = b.impact_color;
+            o.add<bullet>(std::move(bl));
+        });
+    }
+}
