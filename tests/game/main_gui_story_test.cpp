@@ -13,6 +13,7 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "player/character.h"
+#include "player/player_session.h"
 #include "quests/dialog_manager.h"
 #include "quests/dialog_starter.h"
 #include "quests/story_quests.h"
@@ -218,22 +219,25 @@ TEST_F(Story, TheFirstTwoTasksThroughTheUiWithAReloadBetween) {
     p.press("game/ship_controls/panel/out");
     ASSERT_TRUE(mg.GetCurPlayer());
 
-    // Face the engineer and press E; ask for the scanner until it is offered.
-    dialog_starter* engineer = p.npc(NPCType::enginer);
-    ASSERT_TRUE(engineer);
+    // The hint now points at the system's engineer (this station has none;
+    // one works at a planet's lab): press E at them and ask for the scanner
+    // until it is offered.
+    g.seconds(1.0f);
+    ASSERT_EQ(tasks.temp_action(), second.actions[1].get());
+    ASSERT_EQ(tasks.target().kind, task_target_kind::object);
+    platform::object* target = tasks.target().object.get();
+    ASSERT_TRUE(target);
+    dialog_starter* engineer = target->get<dialog_starter>();
+    ASSERT_TRUE(engineer && engineer->npc_type == NPCType::enginer);
     const std::string scanner = texts.GetDialogText(NPCType::enginer, "answer_scanner").data();
     const std::string bye = texts.GetDialogText(NPCType::enginer, "answer_bye").data();
     BlueprintSpaceshipTech want;
     want.target_tech = SpaceshipTechType::planet_scaner;
     for (int tries = 0; tries < 12 && !mg.GetInventoryObj()->PlayerHaveBlueprint(want); ++tries) {
-        character& c = *mg.GetCurPlayer();
-        const platform::vec3 at = engineer->owner().position() + engineer->owner().forward() * 1.6f;
-        c.owner().set_position_and_rotation(
-            at + platform::vec3(0, 0.1f, 0),
-            platform::look_rotation(-engineer->owner().forward(), platform::k_up));
-        c.Look(-c.yaw(), -c.pitch());
-        if (platform::physics_world* w = platform::physics_world::of(mg.owner_scene())) w->sync_transforms();
-        g.seconds(0.3f);
+        // The interaction ray's find (the lab is far from the deck the player
+        // stands on), then the player's own key.
+        mg.session()->PlayerFindInteractable(engineer);
+        g.frame();
         g.press_key(platform::key::e);
         ASSERT_TRUE(mg.dialogs()->running()) << "E did not start a dialog with the engineer";
         p.talk([&](const auto& answers) {
