@@ -15,7 +15,8 @@
 //   "blueprints_raw_material", "blueprints_spaceship_tech",
 //   "blueprints_player_tech", "blueprints_tool_tech",
 //   "blueprints_vehicle_tech": lists of catalogue blueprints by target;
-//   "base_blocks": a list of base block names.
+//   "base_blocks": a list of base block names;
+//   "ship_blocks": the ship parts the ship editor offers from the start.
 // Loading checks it against the catalogue, collecting every problem as
 // "file:line: record 'id': field: what is wrong"; a file with any error is
 // unusable and start-up stops.
@@ -51,6 +52,7 @@ struct new_game_content {
     std::vector<new_game_inventory> inventories;               // in the save's order
     std::vector<std::shared_ptr<const Blueprint>> blueprints;  // the catalogue's records, in file order
     std::vector<BaseBlockType> base_blocks;
+    std::vector<ShipBlockType> ship_blocks;
 };
 
 // Fresh records of the content's inventories, in its order.

@@ -136,22 +136,23 @@ public:
         }
     }
 
-    void base_blocks(record_reader& file, const value& list) {
+    // A list of unique block names of one kind (base blocks, ship parts).
+    template <class E>
+    void block_names(record_reader& file, const value& list, std::string_view key, std::vector<E>& out) {
         if (list.type != kind::array) {
-            file.fail(list, "base_blocks", "expected a list of base block names");
+            file.fail(list, key, platform::cat("expected a list of ", save_enum<E>::name, " names"));
             return;
         }
         for (std::size_t i = 0; i < list.items.size(); ++i) {
             const value& v = list.items[i];
-            const std::string field = platform::cat("base_blocks[", i, "]");
-            const auto e = v.type == kind::string ? save_enum_from_name<BaseBlockType>(v.text) : std::nullopt;
+            const std::string field = platform::cat(key, "[", i, "]");
+            const auto e = v.type == kind::string ? save_enum_from_name<E>(v.text) : std::nullopt;
             if (!e) {
-                file.fail(v, field, platform::cat("expected a ", save_enum<BaseBlockType>::name, " name"));
-            } else if (std::find(m_out.base_blocks.begin(), m_out.base_blocks.end(), *e) !=
-                       m_out.base_blocks.end()) {
+                file.fail(v, field, platform::cat("expected a ", save_enum<E>::name, " name"));
+            } else if (std::find(out.begin(), out.end(), *e) != out.end()) {
                 file.fail(v, field, platform::cat("'", v.text, "' listed twice"));
             } else {
-                m_out.base_blocks.push_back(*e);
+                out.push_back(*e);
             }
         }
     }
@@ -276,7 +277,10 @@ new_game_load_result parse_new_game(std::string_view text, std::string_view file
                     &BlueprintToolTech::target_tech);
     read.blueprints(r, "blueprints_vehicle_tech", catalogue.blueprints_vehicle_tech,
                     &BlueprintVehicleTech::target_tech);
-    if (const value* v = r.take("base_blocks", true)) read.base_blocks(r, *v);
+    if (const value* v = r.take("base_blocks", true))
+        read.block_names(r, *v, "base_blocks", result.content.base_blocks);
+    if (const value* v = r.take("ship_blocks", false))
+        read.block_names(r, *v, "ship_blocks", result.content.ship_blocks);
     r.finish();
     return result;
 }

@@ -148,6 +148,9 @@ inline constexpr float k_default_dpi = 160.0f;
 float min_touch_px();
 // Headless or a display that does not report it: set by hand (0: unknown).
 void set_display_dpi(float dpi);
+// The display's density, k_default_dpi when unknown: for gestures measured
+// in millimetres of finger travel.
+float display_dpi();
 
 // --- the layout audit: what tests read instead of pixels ---
 struct layout_box {

@@ -117,6 +117,10 @@ void set_display_dpi(float dpi) {
     g_layout.dpi = dpi > 0.0f ? dpi : 0.0f;
 }
 
+float display_dpi() {
+    return g_layout.dpi > 0.0f ? g_layout.dpi : k_default_dpi;
+}
+
 float min_touch_px() {
     const float dpi = g_layout.dpi > 0.0f ? g_layout.dpi : k_default_dpi;
     const float nine_mm = 9.0f / 25.4f * dpi;

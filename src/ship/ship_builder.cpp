@@ -86,6 +86,57 @@ platform::particle_emitter& effect(platform::scene& s, object& parent, const cha
 
 }  // namespace
 
+platform::mesh* ShipPartMesh(platform::scene& s, const ship_part_template& t, const ship_build_context& ctx) {
+    return ctx.parts ? library(s, ctx).mesh_of(t) : nullptr;
+}
+
+object* CreateShipPart(platform::scene& s, object& parent, const std::shared_ptr<SpaceshipBlock>& block,
+                       const ship_build_context& ctx, std::string_view ship_name) {
+    if (!block || !ctx.parts) return nullptr;
+    const ship_part_template* t = ctx.parts->GetBlockByType(block->block_type);
+    if (!t) {
+        platform::log_warning(platform::cat("ship '", ship_name, "': block type ",
+                                            static_cast<int>(block->block_type), " has no part; skipped"));
+        return nullptr;
+    }
+    ship_part_library& lib = library(s, ctx);
+    object& part = s.create(t->id, &parent);
+    part.set_layer(k_layer_ship);
+    if (block->trs) {
+        const TRS& trs = *block->trs;
+        part.set_local_position(trs.GetPos());
+        const platform::quat q = trs.GetRot();
+        part.set_local_rotation(glm::length(glm::vec4(q.x, q.y, q.z, q.w)) > 1e-6f
+                                    ? glm::normalize(q)
+                                    : platform::identity_rotation());
+        vec3 sc = trs.GetScale();
+        for (int a = 0; a < 3; ++a)
+            if (!(std::abs(sc[a]) > 1e-3f) || !std::isfinite(sc[a])) sc[a] = 1.0f;
+        part.set_local_scale(sc);
+    }
+    auto& info = part.add<ship_part_info>();
+    info.can_delete = t->can_delete;
+    info.category = t->category;
+    info.block_type = t->block_type;
+    info.cost = t->cost;
+    info.block = block;
+    platform::mesh* m = lib.mesh_of(*t);
+    const platform::bounds b = m->get_bounds();
+    part.add<platform::box_collider>(b.extents * 2.0f, b.center);
+    if (lib.plain) {
+        auto& r = part.add<platform::mesh_renderer>();
+        r.set_shared_mesh(m);
+        if (block->color) {
+            auto own = std::make_unique<platform::material>(*lib.plain);
+            own->set_color("_Color", block->color->GetColor());
+            r.set_material(std::move(own));
+        } else {
+            r.set_shared_material(lib.plain.get());
+        }
+    }
+    return &part;
+}
+
 spaceship& LoadSpaceship(platform::scene& s, object* parent, const vec3& pos, const platform::quat& rot,
                          const std::shared_ptr<SpaceshipData>& data, const ship_build_context& ctx) {
     object& ship = s.create("spaceship", parent);
@@ -108,47 +159,11 @@ spaceship& LoadSpaceship(platform::scene& s, object* parent, const vec3& pos, co
     if (data && lib) {
         for (const std::shared_ptr<SpaceshipBlock>& block : data->blocks) {
             if (!block) continue;
+            object* made = CreateShipPart(s, mesh_root, block, ctx, data->ship_name.value_or(""));
+            if (!made) continue;
+            object& part = *made;
             const ship_part_template* t = ctx.parts->GetBlockByType(block->block_type);
-            if (!t) {
-                platform::log_warning(platform::cat("ship '", data->ship_name.value_or(""), "': block type ",
-                                                    static_cast<int>(block->block_type),
-                                                    " has no part; skipped"));
-                continue;
-            }
-            object& part = s.create(t->id, &mesh_root);
-            part.set_layer(k_layer_ship);
-            if (block->trs) {
-                const TRS& trs = *block->trs;
-                part.set_local_position(trs.GetPos());
-                const platform::quat q = trs.GetRot();
-                part.set_local_rotation(glm::length(glm::vec4(q.x, q.y, q.z, q.w)) > 1e-6f
-                                            ? glm::normalize(q)
-                                            : platform::identity_rotation());
-                vec3 sc = trs.GetScale();
-                for (int a = 0; a < 3; ++a)
-                    if (!(std::abs(sc[a]) > 1e-3f) || !std::isfinite(sc[a])) sc[a] = 1.0f;
-                part.set_local_scale(sc);
-            }
-            auto& info = part.add<ship_part_info>();
-            info.can_delete = t->can_delete;
-            info.category = t->category;
-            info.block_type = t->block_type;
-            info.cost = t->cost;
-            info.block = block;
-            platform::mesh* m = lib->mesh_of(*t);
-            const platform::bounds b = m->get_bounds();
-            part.add<platform::box_collider>(b.extents * 2.0f, b.center);
-            if (lib->plain) {
-                auto& r = part.add<platform::mesh_renderer>();
-                r.set_shared_mesh(m);
-                if (block->color) {
-                    auto own = std::make_unique<platform::material>(*lib->plain);
-                    own->set_color("_Color", block->color->GetColor());
-                    r.set_material(std::move(own));
-                } else {
-                    r.set_shared_material(lib->plain.get());
-                }
-            }
+            const platform::bounds b = lib->mesh_of(*t)->get_bounds();
             grow(transformed(b, ship.world_to_local() * part.local_to_world()));
             if (t->shape == part_shape::tracer || t->shape == part_shape::turbine)
                 engines.emplace_back(&part, t);

@@ -8,6 +8,7 @@
 // (negative scale) draw with flipped faces and mirrored colliders.
 
 #include <memory>
+#include <string_view>
 
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -32,6 +33,16 @@ struct ship_build_context {
     const platform::shader_registry* shaders = nullptr;  // null: colliders only
     platform::audio_device* audio = nullptr;             // null: silent
 };
+
+// One placed part under `parent` standing for `block`: its template's mesh
+// (shared) and a box collider round it, on k_layer_ship. Null, with one log
+// line, when the block's type has no template. The editor builds its parts
+// with it too, so a design looks the same there as in flight.
+platform::object* CreateShipPart(platform::scene& s, platform::object& parent,
+                                 const std::shared_ptr<SpaceshipBlock>& block, const ship_build_context& ctx,
+                                 std::string_view ship_name);
+// The shared mesh of a part template (made on first use); null without parts.
+platform::mesh* ShipPartMesh(platform::scene& s, const ship_part_template& t, const ship_build_context& ctx);
 
 // The new ship under `parent` at a pose; its spaceship component is not
 // initialised yet (spaceship::Init).

@@ -293,8 +293,14 @@ void hangar(station_kit& k, object& hull, const station_look& l) {
 void outside(station_kit& k, object& hull, const station_look& l) {
     const float w = l.hangar.x, h = l.hangar.y, d = l.hangar.z;
     const vec3 mid(0.0f, h * 0.5f, 0.0f);
-    // A shell around the hangar.
-    k.box(hull, "shell", {0, h * 0.5f, -d * 0.05f}, {w + 16, h + 16, d * 0.9f}, mul(l.hull, 0.9f), false);
+    // A shell around the hangar: a sleeve round its walls, never across the
+    // inside, so a viewer in the hangar near the mouth still sees the deck.
+    const vec4 shell = mul(l.hull, 0.9f);
+    const float sz = -d * 0.05f, sd = d * 0.9f;
+    k.box(hull, "shell_top", {0, h + 6.0f, sz}, {w + 16, 4.0f, sd}, shell, false);
+    k.box(hull, "shell_bottom", {0, -6.0f, sz}, {w + 16, 4.0f, sd}, shell, false);
+    k.box(hull, "shell_left", {-(w * 0.5f + 6.0f), h * 0.5f, sz}, {4.0f, h + 16, sd}, shell, false);
+    k.box(hull, "shell_right", {w * 0.5f + 6.0f, h * 0.5f, sz}, {4.0f, h + 16, sd}, shell, false);
     if (l.style == "ring") {
         const float r = std::max(w, d) * 1.3f;
         const int n = 20;
@@ -406,6 +412,11 @@ void build_station(object& o, const station_look& l, const platform::shader_regi
     }
     k.box(interior, "console", {0, 1.0f, -d * 0.5f + 4.0f}, {w * 0.5f, 2.0f, 1.5f}, mul(l.hull, 0.5f), true);
     k.box(interior, "screen", {0, 3.5f, -d * 0.5f + 3.0f}, {w * 0.45f, 3.0f, 0.2f}, l.light, false);
+    // Where the ship-building terminal stands: by the right wall near the
+    // mouth, facing across the deck, its building spot clear of the lanes.
+    object& yard = s.create("ship_terminal", &objs);
+    yard.set_local_position({w * 0.5f - 8.0f, 0.0f, d * 0.25f});
+    yard.set_local_rotation(platform::look_rotation({-1.0f, 0.0f, 0.0f}));
     object& spots = s.create("npc_spots", &objs);
     for (int i = 0; i < 4; ++i) {
         object& spot = s.create(platform::cat("spot_", i), &spots);

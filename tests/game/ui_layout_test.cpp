@@ -15,6 +15,8 @@
 #include "hud/settings.h"
 #include "items/item_screens.h"
 #include "platform/log.h"
+#include "player/character.h"
+#include "ship_editor/ship_build_terminal.h"
 #include "universe/space_map.h"
 
 namespace {
@@ -99,6 +101,17 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
         g.frame();
     };
     main_gui& mg = *g.mg;
+    // A shipyard terminal beside the player, as a station's deck has one.
+    ship_build_terminal* terminal = nullptr;
+    const auto yard = [&](headless_game& h) -> ship_build_terminal& {
+        if (!terminal) {
+            platform::object& spot = h.mg->owner_scene().create("yard");
+            spot.set_position(h.mg->GetCurPlayer()->owner().position());
+            terminal = &CreateShipBuildTerminal(h.mg->owner_scene(), spot, platform::vec3(0.0f),
+                                                platform::identity_rotation(), {0.0f, 0.0f, 12.0f}, nullptr);
+        }
+        return *terminal;
+    };
 
     settle("privacy policy");
     press("start/privacy/accept");
@@ -191,6 +204,51 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
              if (base_object* b = h.mg->bases()->GetCurBase()) h.mg->bases()->OpenBasePoint(*b);
          },
          [](headless_game& h) { h.mg->bases()->CloseBasePoint(); }},
+        {"writing a message, too long",
+         [](headless_game& h) {
+             h.mg->StartCreateMessage();
+             h.mg->MessageInput(std::string(251, 'w'));
+         },
+         [](headless_game& h) { h.mg->CloseSendMessage(); }},
+        {"own messages, the most there may be",
+         [](headless_game& h) {
+             auto& own = h.mg->GetGameSave()->my_messages;
+             for (int i = 0; i < h.mg->max_messages_count; ++i) {
+                 auto m = std::make_shared<MessageData>();
+                 m->id = "Msg0" + std::to_string(i);
+                 m->message = std::string(250, 'm');
+                 own.push_back(m);
+             }
+             h.mg->StartCreateMessage();
+             h.mg->OpenMessageList();
+         },
+         [](headless_game& h) {
+             h.mg->CloseMessageList();
+             h.mg->CloseMaxMessageWindow();
+             h.mg->GetGameSave()->my_messages.clear();
+         }},
+        {"shipyard", [&](headless_game& h) { h.mg->OpenSpaceshipBuilding(yard(h)); },
+         [&](headless_game&) { press("ship_editor/close"); }},
+        {"shipyard part lists",
+         [&](headless_game& h) {
+             h.mg->OpenSpaceshipBuilding(yard(h));
+             press("ship_editor/load");
+             press("ship_editor/load/0");
+             press("ship_editor/tab/wing");
+         },
+         [&](headless_game&) { press("ship_editor/close"); }},
+        {"shipyard placing a part",
+         [&](headless_game& h) {
+             h.mg->OpenSpaceshipBuilding(yard(h));
+             press("ship_editor/load");
+             press("ship_editor/load/0");
+             press("ship_editor/part/0");
+             press("ship_editor/mirror");
+         },
+         [&](headless_game&) {
+             press("ship_editor/part/back");
+             press("ship_editor/close");
+         }},
     };
     for (const screen_case& c : screens) {
         c.open(g);

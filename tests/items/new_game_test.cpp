@@ -90,13 +90,15 @@ TEST(NewGameFile, EveryProblemIsReportedWithItsLineRecordAndField) {
       "techs": [ { "cell": 1, "player_tech": "moution_module", "instaled": true, "energy": 100 } ] }
   ],
   "blueprints_player_tech": ["shield"],
-  "base_blocks": ["metal_floor_1"]
+  "base_blocks": ["metal_floor_1"],
+  "ship_blocks": ["cabin_1", "body_1"]
 })";
     {
         const auto r = parse_new_game(good, "ng.json", shipped_catalogue());
         for (const auto& e : r.errors) ADD_FAILURE() << e;
         ASSERT_EQ(r.content.inventories.size(), 2u);
         EXPECT_EQ(r.content.blueprints.size(), 1u);
+        EXPECT_EQ(r.content.ship_blocks, (std::vector{ShipBlockType::cabin_1, ShipBlockType::body_1}));
     }
     struct row {
         std::string from, to;
@@ -132,6 +134,9 @@ TEST(NewGameFile, EveryProblemIsReportedWithItsLineRecordAndField) {
         {R"("inventory_type": "tool")", R"("inventory_type": "player")",
          "record 'new_game': inventories: no 'tool' inventory"},
         {R"("base_blocks")", R"("base_block")", "record 'new_game': base_block: unknown field"},
+        {R"(["cabin_1", "body_1"])", R"(["cabin_1", "body_9"])",
+         "record 'new_game': ship_blocks[1]: expected a ShipBlockType name"},
+        {R"(["cabin_1", "body_1"])", R"(["cabin_1", "cabin_1"])", "ship_blocks[1]: 'cabin_1' listed twice"},
     };
     for (const row& r : rows) {
         std::string text = good;
