@@ -46,15 +46,19 @@ void BM_LocalStoreWriteThenRead(benchmark::State& state) {
         int n = 0;
         for (auto _ : state) {
             store.write("messages/-4/Ms" + std::to_string(100 + n++ % 50), body);
-            bool done = false;
+            bool done = false, complete = false;
             store.read("messages/-4", [&](online::store_answer a) {
-                benchmark::DoNotOptimize(a.json.size());
                 std::lock_guard lock(m);
                 done = true;
+                complete = a.complete;
                 cv.notify_one();
             });
             std::unique_lock lock(m);
             cv.wait(lock, [&] { return done; });
+            if (!complete) {
+                state.SkipWithError("the local store refused a read");
+                break;
+            }
         }
     }
     for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + ext);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "bases/base_building.h"
+#include "bases/base_object.h"
 #include "bases/base_rules.h"
 #include "game/main_gui.h"
 #include "items/item_screens.h"
@@ -78,7 +79,9 @@ void main_gui::StartUpBases() {
         editor.unshare_base = [db](const BaseData& b) { db->RemoveBase(b); };
         editor.fetch_blocks = [this](const BaseInfo& info) {
             const std::string id = info.base_id.value_or("");
-            if (!m_database || !game_save || std::ranges::count(m_blocks_pending, id)) return;
+            if (!m_database || !game_save ||
+                std::ranges::find(m_blocks_pending, id) != m_blocks_pending.end())
+                return;
             m_blocks_pending.push_back(id);
             m_database->LoadBase(id, game_save->cur_system_seed);
         };
@@ -117,10 +120,14 @@ void main_gui::OpenBaseBuilding() {
     // The place is tested where the base would be founded, not at the camera.
     const platform::vec3 p = b->FoundingPoint() - body->position();
     // The local check refuses at once; the store's check (every shared base
-    // counts there) answers later through CreateBaseAllow.
+    // counts there) answers later through CreateBaseAllow. Within range of
+    // an own base nothing is founded, that base is edited: the store would
+    // find the base's own shared copy and lock its owner out of it.
+    const BaseInfo* editing = b->GetCurBase() ? b->GetCurBase()->info() : nullptr;
+    const bool own_base = editing && IsOwnBase(*editing, game_save->user_id.value_or(""));
     if (!b->CheckNewBasePos(p, planet->seed))
         CreateBaseAllow(false);
-    else if (m_database)
+    else if (m_database && !own_base)
         m_database->CheckBuildNewBase(game_save->cur_system_seed, planet->seed, p);
     else
         CreateBaseAllow(true);

@@ -1,8 +1,7 @@
 #include "online/generate_id.h"
 
-#include <sys/random.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
 
 namespace online {
@@ -12,15 +11,9 @@ unsigned char random_byte() {
     static thread_local unsigned char pool[256];
     static thread_local std::size_t left = 0;
     if (left == 0) {
-        std::size_t got = 0;
-        while (got < sizeof pool) {
-            ssize_t n = getrandom(pool + got, sizeof pool - got, 0);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                throw std::runtime_error("no cryptographic random source");
-            }
-            got += static_cast<std::size_t>(n);
-        }
+        // getentropy fills at most 256 bytes a call, the pool at once; the
+        // browser build has it too (over the page's crypto), getrandom not.
+        if (getentropy(pool, sizeof pool) != 0) throw std::runtime_error("no cryptographic random source");
         left = sizeof pool;
     }
     return pool[--left];

@@ -27,7 +27,11 @@ void local_store::check_dependencies(std::function<void(store_readiness)> done) 
         try {
             if (!m_backend) {
                 m_backend = store::open_sqlite(m_file.string(), 1);
-                m_service = std::make_unique<store::store_service>(*m_backend, store::limits{});
+                // The server's limits, but no request rate: it guards a shared
+                // server against floods, and here the only caller is this game.
+                store::limits lim;
+                lim.rate = lim.burst = 1e9;
+                m_service = std::make_unique<store::store_service>(*m_backend, lim);
             }
             r.ready = true;
             r.status = "ready";

@@ -119,6 +119,12 @@ TEST(OnlineGame, TwoPlayersShareABaseAndMessagesThroughOneStore) {
     editor->ShareBase();
     EXPECT_TRUE(editor->screens.share_base_complete);
     editor->CloseBasePoint();
+    // Its owner still builds on it: the shared copy does not lock them out.
+    a.mg->OpenBaseBuilding();
+    ASSERT_TRUE(until(
+        a, [&] { return editor->screens.chose_block; }, 2.0f))
+        << "the owner's shared base refused";
+    a.mg->CloseBuilding();
 
     // ... and leaves a message, text that would be a format string.
     const std::string text_a = "Water north of here %s%n";
