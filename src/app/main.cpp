@@ -1,6 +1,5 @@
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/options.h"
@@ -14,9 +13,9 @@
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/json_check.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/record_reader.h"
 #include "platform/render.h"
 #include "platform/system.h"
 #include "platform/time.h"
@@ -54,6 +53,7 @@ struct game_settings {
     std::string privacy_url;
     std::string store_url;
     language_setting language;
+    int language_line = 1;
     std::vector<std::string> errors;
 };
 
@@ -62,34 +62,25 @@ game_settings load_game_settings(const std::filesystem::path& path) {
     const std::string file = path.string();
     auto text = platform::read_file(path);
     if (!text) {
-        g.errors.push_back(file + ": cannot be read");
+        g.errors.push_back(file + ":1: cannot be read");
         return g;
     }
-    if (!platform::check_data_text(*text, file, g.errors)) return g;
-    const auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        g.errors.push_back(file + ": not a JSON object");
-        return g;
-    }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "privacy_policy_url" && it->is_string()) {
-            g.privacy_url = it->get<std::string>();
-            if (!platform::is_web_url(g.privacy_url))
-                g.errors.push_back(file + ": privacy_policy_url: '" + g.privacy_url +
-                                   "' is not an http(s) address");
-        } else if (it.key() == "store_url" && it->is_string()) {
-            g.store_url = it->get<std::string>();
-            if (!g.store_url.empty() && !platform::is_web_url(g.store_url))
-                g.errors.push_back(file + ": store_url: '" + g.store_url + "' is not an http(s) address");
-        } else if (it.key() == "language" && it->is_string()) {
-            const std::string lang = it->get<std::string>();
-            g.language.auto_lang = lang == "auto";
-            if (!g.language.auto_lang) g.language.forse_lang = lang;
-        } else {
-            g.errors.push_back(file + ": unknown or mistyped key '" + it.key() + "'");
-        }
-    }
-    if (g.privacy_url.empty()) g.errors.push_back(file + ": privacy_policy_url is missing");
+    const auto root = platform::parse_data_object(*text, file, g.errors);
+    if (!root) return g;
+    platform::record_errors errors(file, g.errors);
+    platform::record_reader r(errors, *root, "game");
+    if (r.text("privacy_policy_url", g.privacy_url, true) && !platform::is_web_url(g.privacy_url))
+        r.fail(*r.take("privacy_policy_url", true), "privacy_policy_url",
+               platform::cat("'", g.privacy_url, "' is not an http(s) address"));
+    // Empty: play on the local store.
+    if (r.text("store_url", g.store_url, false) && !g.store_url.empty() && !platform::is_web_url(g.store_url))
+        r.fail(*r.take("store_url", false), "store_url",
+               platform::cat("'", g.store_url, "' is not an http(s) address"));
+    std::string lang = "auto";
+    if (r.text("language", lang, true, true)) g.language_line = r.take("language", true)->line;
+    g.language.auto_lang = lang == "auto";
+    if (!g.language.auto_lang) g.language.forse_lang = lang;
+    r.finish();
     return g;
 }
 
@@ -162,8 +153,10 @@ int main(int argc, char** argv) {
         const auto sets = texts.texts->localisations();
         if (!code ||
             std::none_of(sets.begin(), sets.end(), [&](const Localisation& l) { return l.lang == *code; }))
-            game.errors.push_back((data / "settings" / "game.json").string() + ": language: '" +
-                                  game.language.forse_lang + "' has no texts (data/texts/languages.json)");
+            game.errors.push_back(platform::cat((data / "settings" / "game.json").string(), ":",
+                                                game.language_line, ": record 'game': language: '",
+                                                game.language.forse_lang,
+                                                "' has no texts (data/texts/languages.json)"));
     }
     const catalogue_load_result catalogue = load_catalogue(shipped_catalogue_path());
     const universe_data universe = load_universe_data(universe_data_folder());
@@ -181,10 +174,10 @@ int main(int argc, char** argv) {
     // Every planet needs them; unchecked here, a broken file only showed as plain spheres.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
     // Every list is reported before the run gives up.
-    const std::vector<std::string>* error_lists[] = {&game.errors,     &texts.errors,       &catalogue.errors,
-                                                     &universe.errors, &sounds.errors,      &ships.errors,
-                                                     &stations.errors, &base_blocks.errors, &terrain.errors,
-                                                     &weapons.errors,  &asteroids.errors};
+    const std::vector<std::string>* error_lists[] = {
+        &engine->shader_errors(), &game.errors,    &texts.errors,   &catalogue.errors,
+        &universe.errors,         &sounds.errors,  &ships.errors,   &stations.errors,
+        &base_blocks.errors,      &terrain.errors, &weapons.errors, &asteroids.errors};
     bool loaded = true;
     for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
     if (!loaded) return 1;

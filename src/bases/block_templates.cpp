@@ -3,12 +3,17 @@
 #include <cmath>
 #include <set>
 
-#include "items/record_reader.h"
+#include "items/item_fields.h"
 #include "platform/data_folder.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
+#include "save/record_enum.h"
 
 namespace {
 
+using platform::parse_data_object;
+using platform::record_errors;
+using platform::record_reader;
 using platform::json::kind;
 using platform::json::value;
 
@@ -102,12 +107,12 @@ base_block_load_result parse_base_blocks(std::string_view text, std::string_view
         }
         record_reader b(errors, obj, field);
         base_block_template t;
-        if (b.enumeration("block_type", t.block_type)) {
+        if (read_enum(b, "block_type", t.block_type)) {
             b.set_id(std::string(save_enum_name(t.block_type)));
             if (!seen.insert(t.block_type).second) b.fail(obj, "block_type", "listed twice");
         }
         b.integer("cost", t.cost, false, 0);
-        b.ingredients("ingridients", t.ingridients);
+        read_ingredients(b, "ingridients", t.ingridients);
         read_collider(b, errors, t);
         read_anchors(b, errors, t);
         b.finish();

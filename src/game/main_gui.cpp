@@ -523,11 +523,22 @@ void main_gui::SaveGameData() {
     const double now = owner_scene().time().time;
     if (!m_save_file->can_save(now)) return;  // cooling down: dropped, not queued
     if (!game_save->spaceship_state) game_save->spaceship_state = std::make_shared<CurSpaceshipState>();
+    // A live pose gone bad (a physics blow-up) keeps the last sane one on
+    // file rather than writing NaN into every later save.
+    const auto store_pose = [](std::shared_ptr<TRS>& slot, const platform::object& o, std::string_view what) {
+        TRS live = trs_of(o);
+        if (save::pose_is_sane(live)) {
+            slot = std::make_shared<TRS>(live);
+        } else {
+            platform::log_warning(platform::cat("save: the ", what, "'s pose (", live.xp, ", ", live.yp, ", ",
+                                                live.zp, ") is not sane; the last one is kept"));
+        }
+    };
     if (spaceship* ship = cur_ship.get())
-        game_save->spaceship_state->position = std::make_shared<TRS>(trs_of(ship->owner()));
+        store_pose(game_save->spaceship_state->position, ship->owner(), "ship");
     if (const character* pl = GetCurPlayer()) {
         if (!game_save->player_data) game_save->player_data = std::make_shared<PlayerOutData>();
-        game_save->player_data->position = std::make_shared<TRS>(trs_of(pl->owner()));
+        store_pose(game_save->player_data->position, pl->owner(), "player");
     } else {
         game_save->player_data.reset();
     }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "hud/sound_manager.h"
+#include "items/inventory.h"
 #include "platform/ui.h"
 #include "platform/ui_skin.h"
 #include "texts/localizator.h"
@@ -82,6 +83,9 @@ void natification_service::CloseAddBlueprintNatif() {
 void natification_service::ShowPlaceInfo(PlaceInfoType t, std::string_view n, AtmosphereType atm) {
     place.shown = true;
     place.time = 0.0f;
+    place.kind = t;
+    place.atm = atm;
+    place.object.reset();
     place.atmosphere_shown = t == PlaceInfoType::planet;
     place.place_name =
         texts ? std::string(texts->GetPlaceInfoTexts(t)) : std::string(localizator::k_missing_text);
@@ -93,11 +97,25 @@ void natification_service::ShowPlaceInfo(PlaceInfoType t, std::string_view n, At
 void natification_service::PlayerOnPlanetPlace(PlanetObjectType t) {
     place.shown = true;
     place.time = 0.0f;
+    place.kind = PlaceInfoType::area;
+    place.object = t;
     place.atmosphere_shown = false;
     place.place_name = texts ? std::string(texts->GetPlaceInfoTexts(PlaceInfoType::area))
                              : std::string(localizator::k_missing_text);
     place.name = texts ? std::string(texts->GetPlanetObjectText(t))
                        : std::string(localizator::k_missing_planet_object);
+}
+
+// Banners follow the language as they are drawn, so a switch in Settings
+// leaves none in the old one.
+void natification_service::refresh_texts() {
+    if (!texts) return;
+    if (alert.shown && !alerts_stack.empty()) alert.text = texts->GetAllert(alerts_stack.front());
+    if (place.shown) {
+        place.place_name = texts->GetPlaceInfoTexts(place.kind);
+        place.atmosphere = texts->GetAtmosphereName(place.atm);
+        if (place.object) place.name = texts->GetPlanetObjectText(*place.object);
+    }
 }
 
 natification_service::band_banner natification_service::InBand() const {
@@ -156,6 +174,7 @@ void icon_badge(const item_catalogue* catalogue, const std::optional<item_ref>& 
 // height; the blueprint window is a dialog over everything else.
 void natification_service::Draw(std::string_view path) {
     namespace ui = platform::ui;
+    refresh_texts();
     const std::string base(path);
     const platform::vec2 screen = ui::screen_size();
     const float band = ui::band_height();
@@ -185,7 +204,8 @@ void natification_service::Draw(std::string_view path) {
                 ImGui::SameLine();
                 ImGui::BeginGroup();
                 skin::text(texts ? texts->GetWorld(WorldLabel::item_received) : "", skin::tone::dim);
-                skin::text(item.data.item_name);
+                // Named as drawn when the item is known, in the language of the moment.
+                skin::text(item.data.ico && texts ? item_name(*texts, *item.data.ico) : item.data.item_name);
                 ImGui::EndGroup();
                 ImGui::SameLine();
                 skin::text("+" + item.data.count, skin::tone::good);

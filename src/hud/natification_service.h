@@ -86,6 +86,10 @@ public:
         std::string name;
         std::string atmosphere;  // set also when the line is hidden
         float time = 0.0f;
+        // What the texts are made from, again on every draw.
+        PlaceInfoType kind = PlaceInfoType::planet;
+        AtmosphereType atm = AtmosphereType::none;
+        std::optional<PlanetObjectType> object;  // a special place names its kind
     } place;
 
     void ShowAlert(AlertType t);
@@ -108,6 +112,7 @@ public:
     void Draw(std::string_view path);
 
 private:
+    void refresh_texts();
     void show_first_alert();
     void show_first_item();
     void show_first_blueprint();

@@ -2,67 +2,46 @@
 
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/data_folder.h"
-#include "platform/json_check.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
 
 namespace {
 
-using json = nlohmann::json;
+using platform::record_reader;
+using platform::json::kind;
+using platform::json::value;
 
 constexpr std::string_view k_wave_names[] = {"sine", "square", "triangle", "saw", "noise"};
 
-struct reader {
-    std::string where;  // "file: sounds[2] 'button_click'"
-    std::vector<std::string>& errors;
+// A number field in [lo, hi]; missing keeps `fallback`.
+float number(record_reader& r, const char* key, float fallback, float lo, float hi) {
+    r.number(key, fallback, false, lo, hi);
+    return fallback;
+}
 
-    void fail(std::string_view what) { errors.push_back(where + ": " + std::string(what)); }
-
-    // A number field in [lo, hi]; missing takes `fallback`.
-    float number(const json& o, const char* key, float fallback, float lo, float hi) {
-        auto it = o.find(key);
-        if (it == o.end()) return fallback;
-        if (!it->is_number()) {
-            fail(platform::cat(key, ": not a number"));
-            return fallback;
-        }
-        const double v = it->get<double>();
-        if (!(v >= lo && v <= hi)) {
-            fail(platform::cat(key, ": ", v, " is outside ", lo, "..", hi));
-            return fallback;
-        }
-        return static_cast<float>(v);
-    }
-
-    void only_keys(const json& o, std::initializer_list<std::string_view> keys) {
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            bool known = false;
-            for (std::string_view k : keys) known = known || it.key() == k;
-            if (!known) fail("unknown key '" + it.key() + "'");
-        }
-    }
-
-    platform::synth_wave wave(const json& o) {
-        auto it = o.find("wave");
-        if (it == o.end()) return platform::synth_wave::sine;
-        if (it->is_string())
+platform::synth_wave wave(record_reader& r) {
+    auto w = platform::synth_wave::sine;
+    r.enumeration(
+        "wave", w,
+        [](std::string_view n) -> std::optional<platform::synth_wave> {
             for (int i = 0; i < static_cast<int>(std::size(k_wave_names)); ++i)
-                if (it->get<std::string>() == k_wave_names[i]) return static_cast<platform::synth_wave>(i);
-        fail("wave: expected one of sine, square, triangle, saw, noise");
-        return platform::synth_wave::sine;
-    }
+                if (n == k_wave_names[i]) return static_cast<platform::synth_wave>(i);
+            return std::nullopt;
+        },
+        "wave (sine, square, triangle, saw or noise)", false);
+    return w;
+}
 
-    platform::synth_envelope envelope(const json& o, platform::synth_envelope e) {
-        e.attack = number(o, "attack", e.attack, 0.0f, 10.0f);
-        e.decay = number(o, "decay", e.decay, 0.0f, 10.0f);
-        e.sustain = number(o, "sustain", e.sustain, 0.0f, 1.0f);
-        e.release = number(o, "release", e.release, 0.0f, 10.0f);
-        return e;
-    }
-};
+platform::synth_envelope envelope(record_reader& r, platform::synth_envelope e) {
+    e.attack = number(r, "attack", e.attack, 0.0f, 10.0f);
+    e.decay = number(r, "decay", e.decay, 0.0f, 10.0f);
+    e.sustain = number(r, "sustain", e.sustain, 0.0f, 1.0f);
+    e.release = number(r, "release", e.release, 0.0f, 10.0f);
+    return e;
+}
 
 platform::sound_data silence(float seconds) {
     platform::synth_params p;
@@ -71,45 +50,48 @@ platform::sound_data silence(float seconds) {
     return platform::synthesize(p);
 }
 
-platform::sound_data read_tones(const json& entry, reader& r) {
-    auto it = entry.find("tones");
-    if (it == entry.end() || !it->is_array() || it->empty()) {
-        r.fail("tones: expected a non-empty array");
+platform::sound_data read_tones(record_reader& r) {
+    const value* list = r.take("tones", true);
+    if (!list) return {};
+    if (list->type != kind::array || list->items.empty()) {
+        r.fail(*list, "tones", "expected a non-empty list");
         return {};
     }
     std::vector<platform::sound_data> parts;
-    for (const json& t : *it) {
-        if (!t.is_object()) {
-            r.fail("tones: every tone is an object");
+    for (std::size_t i = 0; i < list->items.size(); ++i) {
+        const value& t = list->items[i];
+        const std::string field = platform::cat("tones[", i, "]");
+        if (t.type != kind::object) {
+            r.fail(t, field, "expected a tone object");
             continue;
         }
-        r.only_keys(t, {"wave", "frequency", "end_frequency", "seconds", "amplitude", "attack", "decay",
-                        "sustain", "release", "seed"});
+        record_reader tr(r, t, field);
         platform::synth_params p;
-        p.wave = r.wave(t);
-        p.frequency = r.number(t, "frequency", 440.0f, 20.0f, 11000.0f);
-        p.end_frequency = r.number(t, "end_frequency", 0.0f, 0.0f, 11000.0f);
-        p.seconds = r.number(t, "seconds", 0.1f, 0.001f, 10.0f);
-        p.amplitude = r.number(t, "amplitude", 0.5f, 0.0f, 1.0f);
-        p.envelope = r.envelope(t, p.envelope);
-        p.seed = static_cast<uint32_t>(r.number(t, "seed", 1.0f, 1.0f, 1e9f));
+        p.wave = wave(tr);
+        p.frequency = number(tr, "frequency", 440.0f, 20.0f, 11000.0f);
+        p.end_frequency = number(tr, "end_frequency", 0.0f, 0.0f, 11000.0f);
+        p.seconds = number(tr, "seconds", 0.1f, 0.001f, 10.0f);
+        p.amplitude = number(tr, "amplitude", 0.5f, 0.0f, 1.0f);
+        p.envelope = envelope(tr, p.envelope);
+        std::int32_t seed = 1;
+        tr.integer("seed", seed, false, 1);
+        p.seed = static_cast<uint32_t>(seed);
+        tr.finish();
         parts.push_back(platform::synthesize(p));
     }
     return platform::concat(parts);
 }
 
-platform::sound_data read_voice(const json& v, float tempo, reader& r) {
-    r.only_keys(v, {"wave", "amplitude", "attack", "decay", "sustain", "release", "notes"});
+platform::sound_data read_voice(record_reader& r, float tempo) {
     platform::synth_params base;
-    base.wave = r.wave(v);
-    base.amplitude = r.number(v, "amplitude", 0.25f, 0.0f, 1.0f);
-    base.envelope = r.envelope(v, platform::synth_envelope{0.01f, 0.05f, 0.8f, 0.06f});
-    auto it = v.find("notes");
-    if (it == v.end() || !it->is_string()) {
-        r.fail("notes: expected a string of notes");
-        return {};
-    }
-    const std::string notes = it->get<std::string>();
+    base.wave = wave(r);
+    base.amplitude = number(r, "amplitude", 0.25f, 0.0f, 1.0f);
+    base.envelope = envelope(r, platform::synth_envelope{0.01f, 0.05f, 0.8f, 0.06f});
+    std::string notes;
+    const bool has_notes = r.text("notes", notes, true);
+    r.finish();
+    if (!has_notes) return {};
+    const value& notes_value = *r.take("notes", true);
     const float beat = 60.0f / tempo;
     std::vector<platform::sound_data> parts;
     size_t pos = 0;
@@ -129,7 +111,7 @@ platform::sound_data read_voice(const json& v, float tempo, reader& r) {
             if (res.ec != std::errc() || res.ptr != b.data() + b.size()) beats = 0.0f;
         }
         if (!(beats > 0.0f && beats <= 64.0f)) {
-            r.fail("notes: '" + std::string(word) + "' needs a length in beats, e.g. C4:1");
+            r.fail(notes_value, "notes", platform::cat("'", word, "' needs a length in beats, e.g. C4:1"));
             continue;
         }
         if (name == "R") {
@@ -138,7 +120,7 @@ platform::sound_data read_voice(const json& v, float tempo, reader& r) {
         }
         const float f = note_frequency(name);
         if (f <= 0.0f) {
-            r.fail("notes: '" + std::string(name) + "' is not a note");
+            r.fail(notes_value, "notes", platform::cat("'", name, "' is not a note"));
             continue;
         }
         platform::synth_params p = base;
@@ -146,7 +128,7 @@ platform::sound_data read_voice(const json& v, float tempo, reader& r) {
         p.seconds = beats * beat;
         parts.push_back(platform::synthesize(p));
     }
-    if (parts.empty()) r.fail("notes: no notes");
+    if (parts.empty()) r.fail(notes_value, "notes", "no notes");
     return platform::concat(parts);
 }
 
@@ -174,91 +156,82 @@ float note_frequency(std::string_view name) {
 
 sound_bank parse_sound_bank(std::string_view json_text, std::string_view file) {
     sound_bank bank;
-    const std::string f(file);
-    if (!platform::check_data_text(json_text, file, bank.errors)) return bank;
-    json root = json::parse(json_text.begin(), json_text.end(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        bank.errors.push_back(f + ": not a JSON object");
-        return bank;
-    }
-    for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != "sounds" && it.key() != "music" && it.key() != "clips")
-            bank.errors.push_back(f + ": unknown key '" + it.key() + "'");
-
-    const json& sounds = root.contains("sounds") ? root["sounds"] : json::array();
-    if (!sounds.is_array()) bank.errors.push_back(f + ": sounds: expected an array");
-    for (size_t i = 0; sounds.is_array() && i < sounds.size(); ++i) {
-        const json& e = sounds[i];
-        const std::string type =
-            e.is_object() && e.contains("type") && e["type"].is_string() ? e["type"].get<std::string>() : "";
-        reader r{platform::cat(f, ": sounds[", i, "] '", type, "'"), bank.errors};
-        if (!e.is_object()) {
-            r.fail("expected an object");
-            continue;
+    const auto root = platform::parse_data_object(json_text, file, bank.errors);
+    if (!root) return bank;
+    platform::record_errors errors(file, bank.errors);
+    record_reader top(errors, *root, "sound_bank");
+    // Each entry reads under the id of its kind ("sounds[2]" until known).
+    const auto each = [&](std::string_view list_name, const auto& read) {
+        const value* list = top.take(list_name, false);
+        if (!list) return;
+        if (list->type != kind::array) {
+            top.fail(*list, list_name, "expected a list");
+            return;
         }
-        r.only_keys(e, {"type", "tones"});
-        auto t = enum_from_name<SoundType>(k_sound_type_names, type);
-        if (!t) r.fail("type: not a sound type");
-        platform::sound_data data = read_tones(e, r);
-        if (t) bank.sounds.push_back({*t, std::move(data)});
-    }
-
-    const json& music = root.contains("music") ? root["music"] : json::array();
-    if (!music.is_array()) bank.errors.push_back(f + ": music: expected an array");
-    for (size_t i = 0; music.is_array() && i < music.size(); ++i) {
-        const json& e = music[i];
-        const std::string cue =
-            e.is_object() && e.contains("cue") && e["cue"].is_string() ? e["cue"].get<std::string>() : "";
-        reader r{platform::cat(f, ": music[", i, "] '", cue, "'"), bank.errors};
-        if (!e.is_object()) {
-            r.fail("expected an object");
-            continue;
-        }
-        r.only_keys(e, {"cue", "tempo", "voices"});
-        auto c = enum_from_name<MusicType>(k_music_type_names, cue);
-        if (!c) r.fail("cue: not a music cue");
-        const float tempo = r.number(e, "tempo", 100.0f, 20.0f, 400.0f);
-        auto v = e.find("voices");
-        if (v == e.end() || !v->is_array() || v->empty()) {
-            r.fail("voices: expected a non-empty array");
-            continue;
-        }
-        platform::sound_data mixed;
-        for (const json& voice : *v) {
-            if (!voice.is_object()) {
-                r.fail("voices: every voice is an object");
+        for (std::size_t i = 0; i < list->items.size(); ++i) {
+            const value& e = list->items[i];
+            record_reader r(errors, e, platform::cat(list_name, "[", i, "]"));
+            if (e.type != kind::object) {
+                r.fail(e, "", "expected an object");
                 continue;
             }
-            platform::sound_data one = read_voice(voice, tempo, r);
+            read(r);
+            r.finish();
+        }
+    };
+    each("sounds", [&](record_reader& r) {
+        SoundType t{};
+        if (const value* v = r.take("type", false); v && v->type == kind::string) r.set_id(v->text);
+        const bool known = r.enumeration(
+            "type", t, [](std::string_view n) { return enum_from_name<SoundType>(k_sound_type_names, n); },
+            "sound type");
+        platform::sound_data data = read_tones(r);
+        if (known) bank.sounds.push_back({t, std::move(data)});
+    });
+    each("music", [&](record_reader& r) {
+        MusicType c{};
+        if (const value* v = r.take("cue", false); v && v->type == kind::string) r.set_id(v->text);
+        const bool known = r.enumeration(
+            "cue", c, [](std::string_view n) { return enum_from_name<MusicType>(k_music_type_names, n); },
+            "music cue");
+        float tempo = 100.0f;
+        r.number("tempo", tempo, false, 20.0f, 400.0f);
+        const value* voices = r.take("voices", true);
+        if (!voices) return;
+        if (voices->type != kind::array || voices->items.empty()) {
+            r.fail(*voices, "voices", "expected a non-empty list");
+            return;
+        }
+        platform::sound_data mixed;
+        for (std::size_t i = 0; i < voices->items.size(); ++i) {
+            const value& voice = voices->items[i];
+            const std::string field = platform::cat("voices[", i, "]");
+            if (voice.type != kind::object) {
+                r.fail(voice, field, "expected a voice object");
+                continue;
+            }
+            record_reader vr(r, voice, field);
+            platform::sound_data one = read_voice(vr, tempo);
             mixed = mixed.samples.empty() ? std::move(one) : platform::mix(mixed, one);
         }
-        if (c) bank.music.push_back({*c, std::move(mixed)});
-    }
-    const json& clips = root.contains("clips") ? root["clips"] : json::array();
-    if (!clips.is_array()) bank.errors.push_back(f + ": clips: expected an array");
+        if (known) bank.music.push_back({c, std::move(mixed)});
+    });
     std::set<std::string> clip_names;
-    for (size_t i = 0; clips.is_array() && i < clips.size(); ++i) {
-        const json& e = clips[i];
-        const std::string name =
-            e.is_object() && e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "";
-        reader r{platform::cat(f, ": clips[", i, "] '", name, "'"), bank.errors};
-        if (!e.is_object()) {
-            r.fail("expected an object");
-            continue;
-        }
-        r.only_keys(e, {"name", "tones"});
-        if (name.empty()) r.fail("name: expected a name");
-        if (!name.empty() && !clip_names.insert(name).second) r.fail("name: given twice");
-        platform::sound_data data = read_tones(e, r);
-        if (!name.empty()) bank.clips.push_back({name, std::move(data)});
-    }
+    each("clips", [&](record_reader& r) {
+        std::string name;
+        const bool named = r.text("name", name, true, true);
+        if (named) r.set_id(name);
+        if (named && !clip_names.insert(name).second) r.fail(*r.take("name", true), "name", "given twice");
+        platform::sound_data data = read_tones(r);
+        if (named) bank.clips.push_back({name, std::move(data)});
+    });
+    top.finish();
     for (MusicType needed : {MusicType::first_start, MusicType::first_in_space}) {
         int n = 0;
         for (const auto& m : bank.music) n += m.cue == needed;
         if (n > 1)
-            bank.errors.push_back(
-                f + ": music: '" + std::string(k_music_type_names[static_cast<int>(needed)]) +
-                "' is given more than once; only start_mission and end_mission pick among several");
+            errors.error(root->line, k_music_type_names[static_cast<int>(needed)], "cue",
+                         "given more than once; only start_mission and end_mission pick among several");
     }
     if (!bank.ok()) {
         bank.sounds.clear();
@@ -272,7 +245,7 @@ sound_bank load_sound_bank(const std::filesystem::path& path) {
     auto text = platform::read_file(path);
     if (!text) {
         sound_bank bank;
-        bank.errors.push_back(path.string() + ": cannot be read");
+        bank.errors.push_back(path.string() + ":1: cannot be read");
         return bank;
     }
     return parse_sound_bank(*text, path.string());

@@ -8,13 +8,18 @@
 #include <optional>
 #include <set>
 
-#include "items/record_reader.h"
+#include "items/item_fields.h"
 #include "platform/data_folder.h"
 #include "platform/json_lines.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
+#include "save/record_enum.h"
 
 namespace {
 
+using platform::parse_data_object;
+using platform::record_errors;
+using platform::record_reader;
 using platform::json::kind;
 using platform::json::value;
 
@@ -53,16 +58,16 @@ std::string record_id(array_id a, E key) {
 // Reads the key first so that later diagnostics name the record.
 template <class E>
 bool read_key(record_reader& r, array_id a, std::string_view key_name, E& key) {
-    if (!r.enumeration(key_name, key)) return false;
+    if (!read_enum(r, key_name, key)) return false;
     r.set_id(record_id(a, key));
     return true;
 }
 
 template <class Data>
 void read_tech_common(record_reader& r, Data& d) {
-    r.icon("ico", d.ico);
+    read_icon(r, "ico", d.ico);
     r.boolean("can_uninstall", d.can_uninstall, false);
-    r.enumeration("fuel", d.fuel);
+    read_enum(r, "fuel", d.fuel);
     r.number("procent_per_fuel", d.procent_per_fuel, true, 0.0f);
     r.number("fuel_per_second", d.fuel_per_second, true, 0.0f);
 }
@@ -73,7 +78,7 @@ void read_blueprint(record_reader& r, array_id a, E Bp::*target, std::string_vie
     auto bp = std::make_shared<Bp>();
     read_key(r, a, target_name, (*bp).*target);
     r.integer("cost", bp->cost, false, 0);
-    r.ingredients("ingredients", bp->ingredients);
+    read_ingredients(r, "ingredients", bp->ingredients);
     r.finish();
     where.lines[a].push_back(r.line());
     out.push_back(std::move(bp));
@@ -87,7 +92,7 @@ void read_record(record_errors& l, array_id a, const value& obj, std::size_t ind
         case a_raw: {
             RawMaterialData d;
             read_key(r, a, "material_type", d.material_type);
-            r.icon("ico", d.ico);
+            read_icon(r, "ico", d.ico);
             r.integer("cost", d.cost, true, 0);
             r.boolean("is_item", d.is_item, true);
             r.finish();
@@ -145,7 +150,7 @@ void read_record(record_errors& l, array_id a, const value& obj, std::size_t ind
         case a_active: {
             ActiveItemData d;
             read_key(r, a, "active_item_type", d.active_item_type);
-            r.icon("ico", d.ico);
+            read_icon(r, "ico", d.ico);
             r.integer("cost", d.cost, true, 0);
             r.finish();
             note();

@@ -672,6 +672,7 @@ struct item_screens::impl {
         if (!open) {
             const std::string price = platform::cat(label(texts, WorldLabel::datas), ": ", cost);
             ui::fits(path, price, right - x);
+            ui::note_text(price);
             dl->AddText(ImVec2(x, p.y + 50 * s()),
                         skin::packed(inv.save().datas >= cost ? swatch::affordable : swatch::unaffordable),
                         price.c_str());
@@ -692,12 +693,22 @@ struct item_screens::impl {
             building_open = false;
         }
         ImGui::Separator();
-        // Held sideways the screen is short: five a row keep every block in view.
+        // Held sideways the screen is short: five a row keep every block in
+        // view. Upright, as many a row as leave every name whole (at the
+        // smallest text size), so four metal blocks do not read alike.
         const ImVec2 screen = ImGui::GetIO().DisplaySize;
-        const int per_row = screen.x > screen.y ? 5 : 4;
-        unit_width =
-            (ImGui::GetContentRegionAvail().x - float(per_row - 1) * ImGui::GetStyle().ItemSpacing.x) /
-            float(per_row);
+        const float gap = ImGui::GetStyle().ItemSpacing.x;
+        const float avail = ImGui::GetContentRegionAvail().x;
+        int per_row = 5;
+        if (screen.x <= screen.y) {
+            float widest = 0.0f;
+            for (const base_block_tree_unit& u : buildings->units())
+                if (const auto* t = texts.GetBaseBlockTexts(u.block_type))
+                    widest = std::max(widest, ImGui::CalcTextSize(t->name.c_str()).x * ui::k_min_text_scale);
+            const float need = widest + 24 * s();
+            per_row = std::clamp(static_cast<int>((avail + gap) / (need + gap)), 2, 4);
+        }
+        unit_width = (avail - float(per_row - 1) * gap) / float(per_row);
         int col = 0;
         for (std::size_t i = 0; i < buildings->units().size(); ++i) {
             base_block_tree_unit& u = buildings->units()[i];

@@ -2,13 +2,18 @@
 #include <optional>
 #include <set>
 
+#include "items/item_fields.h"
 #include "items/new_game.h"
-#include "items/record_reader.h"
 #include "platform/data_folder.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
+#include "save/record_enum.h"
 
 namespace {
 
+using platform::parse_data_object;
+using platform::record_errors;
+using platform::record_reader;
 using platform::json::kind;
 using platform::json::value;
 
@@ -34,7 +39,7 @@ std::optional<item_kind> tech_kind_of(InventoryType t) {
 template <class E>
 bool read_type(record_reader& r, std::string_view key, std::int32_t& type) {
     E e{};
-    if (!r.enumeration(key, e)) return false;
+    if (!read_enum(r, key, e)) return false;
     type = static_cast<std::int32_t>(e);
     return true;
 }
@@ -79,7 +84,7 @@ public:
             }
             record_reader r(m_errors, obj, field);
             new_game_inventory inv;
-            if (r.enumeration("inventory_type", inv.inventory_type)) {
+            if (read_enum(r, "inventory_type", inv.inventory_type)) {
                 r.set_id(platform::cat("inventories/", save_enum_name(inv.inventory_type)));
                 if (!tech_kind_of(inv.inventory_type)) {
                     r.fail(obj, "inventory_type", "a new game makes only the tool and player inventories");

@@ -10,6 +10,7 @@ file(GLOB platform_base_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_lines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs.cpp)
 add_library(platform_base STATIC ${platform_base_sources})
 target_include_directories(platform_base PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -34,6 +34,7 @@ struct engine::impl {
     std::unique_ptr<clock> frame_clock;
     frame_pacer pacer;
     std::function<void()> draw_ui;
+    std::vector<std::string> shader_errors;
 
     std::optional<script_player> script;
     std::optional<long> frame_limit;
@@ -96,12 +97,9 @@ std::unique_ptr<engine> engine::create(const engine_config& cfg, std::string* er
             m.frame_clock = std::make_unique<real_clock>();
     }
     ui::attach(*m.gfx);
-    auto shader_errors = m.gfx->load_shaders();
-    if (!shader_errors.empty()) {
-        std::string all;
-        for (const auto& line : shader_errors) all += line + "\n";
-        return set_error("shipped shaders are broken:\n" + all);
-    }
+    // Reported with the other data files by the caller, so one start lists
+    // every broken file.
+    m.shader_errors = m.gfx->load_shaders();
 
     audio_device_options ao;
     ao.headless = cfg.headless;
@@ -114,6 +112,9 @@ std::unique_ptr<engine> engine::create(const engine_config& cfg, std::string* er
 
 bool engine::headless() const {
     return m->win == nullptr;
+}
+const std::vector<std::string>& engine::shader_errors() const {
+    return m->shader_errors;
 }
 scene& engine::world() {
     return *m->world;

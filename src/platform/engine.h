@@ -62,13 +62,16 @@ struct run_limits {
 class engine {
 public:
     // nullptr with the reason in `error` when a window was asked for and
-    // none can be made, or the shaders fail to load.
+    // none can be made. Broken shaders do not stop it: see shader_errors().
     static std::unique_ptr<engine> create(const engine_config& cfg, std::string* error);
     ~engine();
     engine(const engine&) = delete;
     engine& operator=(const engine&) = delete;
 
     bool headless() const;
+    // The shipped shaders' problems ("file: ..."), found at start: parse
+    // errors always, compile and link errors when there is a GL context.
+    const std::vector<std::string>& shader_errors() const;
     scene& world();
     renderer& gfx();
     input_state& input();

@@ -478,6 +478,9 @@ class render_settings final : public component {
 public:
     fog_settings fog;
     sky_settings sky;
+    // Scales the sun's light (not its ambient): a planet's night side is
+    // shaded by the planet itself, which no shadow map here knows.
+    float sun_shade = 1.0f;
 };
 
 // World-space polyline drawn as a camera-facing ribbon.
@@ -664,7 +667,10 @@ public:
 
     shader_registry& shaders() { return m_shaders; }
     const shader_registry& shaders() const { return m_shaders; }
-    // Loads a shader folder (default: the shipped one) into the registry.
+    // Loads a shader folder (default: the shipped one) into the registry,
+    // then has the backend compile every shader (a GL context checks each
+    // program now rather than on its first draw). Every problem is returned,
+    // each "file: ..."; shaders that parse stay registered.
     std::vector<std::string> load_shaders(const std::filesystem::path& folder = default_shader_dir());
 
     // One frame: judges lod groups, draws every enabled camera in depth order
@@ -694,6 +700,8 @@ public:
 protected:
     renderer() = default;
     virtual void draw(const frame_packet& frame) = 0;
+    // Compiles and links every registered shader; the failures.
+    virtual std::vector<std::string> compile_shaders() { return {}; }
     virtual void run_overlay(const std::function<void()>& overlay) { overlay(); }
 
 private:

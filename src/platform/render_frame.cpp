@@ -159,6 +159,8 @@ renderer::~renderer() = default;
 std::vector<std::string> renderer::load_shaders(const std::filesystem::path& folder) {
     auto errors = m_shaders.load_directory(folder);
     for (const auto& e : errors) log_error(e);
+    // The backend logs its own failures as it meets them.
+    for (std::string& e : compile_shaders()) errors.push_back(std::move(e));
     return errors;
 }
 
@@ -181,6 +183,7 @@ void renderer::build_frame(scene& s) {
         m_frame.light.ambient = vec3(0.5f);
     }
     if (g.settings) {
+        m_frame.light.color *= std::clamp(g.settings->sun_shade, 0.0f, 1.0f);
         m_frame.fog = g.settings->fog;
         m_frame.sky = g.settings->sky;
     }

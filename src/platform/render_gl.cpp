@@ -62,6 +62,7 @@ bool same_token(const std::weak_ptr<const int>& a, const std::weak_ptr<const int
 struct gl_program {
     GLuint id = 0;
     bool failed = false;
+    std::string failure;  // "file: shader 'name' does not compile: ..."
     uint64_t version = 0;
     std::unordered_map<std::string, GLint> uniforms;
 
@@ -245,6 +246,15 @@ protected:
         glUseProgram(0);
     }
 
+    std::vector<std::string> compile_shaders() override {
+        std::vector<std::string> failures;
+        for (const auto& s : shaders().all()) {
+            const gl_program& p = program_for(*s);
+            if (p.failed) failures.push_back(p.failure);
+        }
+        return failures;
+    }
+
 private:
     // ---- resources
 
@@ -284,8 +294,9 @@ private:
         if (fs) glDeleteShader(fs);
         if (!p.id) {
             p.failed = true;
-            log_error(cat(s.desc().file.empty() ? s.name() : s.desc().file, ": shader '", s.name(),
-                          "' does not compile: ", log_text));
+            p.failure = cat(s.desc().file.empty() ? s.name() : s.desc().file, ": shader '", s.name(),
+                            "' does not compile: ", log_text);
+            log_error(p.failure);
         }
         return p;
     }

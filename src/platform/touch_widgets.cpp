@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui.h"
+
 namespace platform {
 
 const touch* finger_capture::update(input_state& in, const rect& region, const void* owner) {
@@ -124,6 +126,7 @@ void draw(const hold_button& button) {
         const ImVec2 text_size = ImGui::CalcTextSize(text);
         const ImU32 ink = button.held() ? IM_COL32(20, 30, 40, 255) : IM_COL32(230, 240, 255, 255);
         list->AddText(ImVec2(c.x - text_size.x * 0.5f, c.y - text_size.y * 0.5f), ink, text);
+        ui::note_text(button.label);
     }
 }
 

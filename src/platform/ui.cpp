@@ -43,6 +43,7 @@ struct ui_state {
     const input_state* input = nullptr;  // the frame's input, for is_over_ui
 
     std::vector<std::string> shown_now, shown_last;
+    std::string focus_now, focus_last;  // the button with the keyboard/gamepad focus
     // Where each shown path's item lay (the item drawn last when it registered).
     std::vector<layout_box> shown_boxes_now, shown_boxes_last;
     std::vector<pending_press> presses;
@@ -346,6 +347,8 @@ void end_frame() {
     });
     g_ui->shown_last.swap(g_ui->shown_now);
     g_ui->shown_now.clear();
+    g_ui->focus_last = std::move(g_ui->focus_now);
+    g_ui->focus_now.clear();
     g_ui->shown_boxes_last.swap(g_ui->shown_boxes_now);
     g_ui->shown_boxes_now.clear();
 }
@@ -379,6 +382,7 @@ vec2 screen_size() {
 
 bool scripted(std::string_view path) {
     if (!g_ui || !g_ui->in_frame) return false;
+    if (ImGui::IsItemFocused()) g_ui->focus_now = std::string(path);
     if (!contains(g_ui->shown_now, path)) {
         g_ui->shown_now.emplace_back(path);
         const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
@@ -427,6 +431,10 @@ std::vector<failed_press> take_failed_presses() {
     std::vector<failed_press> out;
     out.swap(g_ui->failed);
     return out;
+}
+
+std::string focused() {
+    return g_ui ? g_ui->focus_last : std::string();
 }
 
 bool shown(std::string_view path) {

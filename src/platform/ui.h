@@ -102,6 +102,9 @@ struct failed_press {
 std::vector<failed_press> take_failed_presses();
 // Whether `path` was shown in the last finished frame or so far in this one.
 bool shown(std::string_view path);
+// The path of the button that held the gamepad's (or keyboard's) focus in
+// the last finished frame; empty when none did.
+std::string focused();
 
 // --- engine textures in ImGui ---
 // `uv0` is the texture coordinate shown at the image's top-left corner and
@@ -167,7 +170,18 @@ struct text_overflow {
 struct layout_report {
     std::vector<layout_box> boxes;
     std::vector<text_overflow> overflows;
+    // Every text the frame drew, roughly one line of the screen each; only
+    // while capture_texts(true).
+    std::vector<std::string> texts;
 };
+// Tests turn it on to read what a screen says (a language switch must leave
+// no old word on screen); off by default, as it costs a copy of every label.
+void capture_texts(bool on);
+// ImGui::End for a top-level window, keeping the capture going (ImGui ends
+// its log with every top-level window).
+void end_window();
+// Texts drawn straight into a draw list tell the capture what they said.
+void note_text(std::string_view text);
 // The last finished frame's windows (top level, shown) and draw-list
 // widgets, and every label found wider than its box: a button's label wider
 // than the button, a window whose content runs past its right edge, and

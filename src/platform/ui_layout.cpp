@@ -20,6 +20,7 @@ struct layout_state {
     layout_report building, last;
     bool modal_now = false, modal_last = false;
     float dpi = 0.0f;
+    bool capture_texts = false;
 };
 
 layout_state g_layout;
@@ -43,6 +44,20 @@ void tag_new_windows() {
     }
 }
 
+// Moves what ImGui's log caught so far into the frame's texts.
+void take_logged_texts() {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    if (!ctx || !ctx->LogEnabled || ctx->LogType != ImGuiLogType_Buffer) return;
+    std::string_view all(ctx->LogBuffer.c_str(), static_cast<std::size_t>(ctx->LogBuffer.size()));
+    while (!all.empty()) {
+        const std::size_t end = std::min(all.find('\n'), all.size());
+        if (std::string_view line = all.substr(0, end); line.find_first_not_of(' ') != std::string_view::npos)
+            g_layout.building.texts.emplace_back(line);
+        all.remove_prefix(std::min(end + 1, all.size()));
+    }
+    ctx->LogBuffer.clear();
+}
+
 std::string window_name(const ImGuiWindow* w) {
     std::string name = w->Name;
     // Child windows are named "parent/child_id"; ImGui's ids after ## are not for people.
@@ -57,6 +72,26 @@ void detail::layout_begin_frame() {
     g_layout.building = {};
     g_layout.modal_last = g_layout.modal_now;
     g_layout.modal_now = false;
+    // Depth 0: logging must not open tree nodes the player left closed.
+    if (g_layout.capture_texts) ImGui::LogToBuffer(0);
+}
+
+void capture_texts(bool on) {
+    g_layout.capture_texts = on;
+}
+
+void end_window() {
+    if (!g_layout.capture_texts) {
+        ImGui::End();
+        return;
+    }
+    take_logged_texts();
+    ImGui::End();  // ends ImGui's log when the window is a top-level one
+    if (!ImGui::GetCurrentContext()->LogEnabled) ImGui::LogToBuffer(0);
+}
+
+void note_text(std::string_view text) {
+    if (g_layout.capture_texts && !text.empty()) g_layout.building.texts.emplace_back(text);
 }
 
 void detail::layout_end_frame() {
@@ -89,6 +124,10 @@ void detail::layout_end_frame() {
         b.min = vec2(w->Pos.x, w->Pos.y);
         b.max = vec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y);
         g_layout.building.boxes.push_back(std::move(b));
+    }
+    if (g_layout.capture_texts) {
+        take_logged_texts();
+        ImGui::LogFinish();
     }
     g_layout.last = std::move(g_layout.building);
     g_layout.building = {};
@@ -184,6 +223,7 @@ void text_in_box(std::string_view text, vec2 min, vec2 max, vec4 colour) {
     // Shrunk text keeps its line's vertical centre.
     const float y = min.y + (px - px * scale) * 0.5f;
     ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), px * scale, ImVec2(min.x, y), c, shown.c_str());
+    note_text(text);
     // The whole text on a long press.
     if (shown != text && ImGui::IsMouseHoveringRect(ImVec2(min.x, min.y), ImVec2(max.x, max.y)) &&
         ImGui::GetIO().MouseDownDuration[0] > 0.5f) {

@@ -160,10 +160,16 @@ bool begin_screen(std::string_view id, platform::vec2 size, platform::vec2 pivot
     if (!behind) ImGui::SetNextWindowBgAlpha(0.98f);
     push_background(ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
     std::string name(id);
-    return ImGui::Begin(name.c_str(), nullptr,
-                        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                            ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                            (behind ? ImGuiWindowFlags_NoBringToFrontOnFocus : 0));
+    const bool open =
+        ImGui::Begin(name.c_str(), nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                         (behind ? ImGuiWindowFlags_NoBringToFrontOnFocus : 0));
+    // A screen takes the gamepad's focus as it appears, so the D-pad walks
+    // its tabs and cells at once (the backdrop drawn before it would hold it).
+    if (ImGui::IsWindowAppearing() && (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad))
+        ImGui::SetWindowFocus();
+    return open;
 }
 
 void begin_top_strip(std::string_view id, float top) {
@@ -174,11 +180,11 @@ void begin_top_strip(std::string_view id, float top) {
     ImGui::Begin(name.c_str(), nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoInputs);
+                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing);
 }
 
 void end_panel() {
-    ImGui::End();
+    platform::ui::end_window();
     ImGui::PopStyleColor();
 }
 
@@ -192,7 +198,7 @@ void modal_backdrop(std::string_view id, float alpha) {
     ImGui::Begin(name.c_str(), nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::End();
+    platform::ui::end_window();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
 }

@@ -75,8 +75,9 @@ public:
     float min_pitch = -60.0f, max_pitch = 70.0f;
     float look_speed = 0.25f;  // degrees per pixel of look input
     float camera_distance = 4.2f;
-    float shoulder_offset = 0.95f;  // to the right of the head, metres
-    float camera_height = 0.3f;     // above the head
+    static constexpr float k_wide_shoulder_offset = 0.95f;  // on a screen wider than tall
+    float shoulder_offset = k_wide_shoulder_offset;         // to the right of the head, metres
+    float camera_height = 0.3f;                             // above the head
     // The camera boom: the sweep's radius (about the near plane's corners),
     // its shortest length and how fast it eases back out (per second).
     static constexpr float k_camera_radius = 0.3f;

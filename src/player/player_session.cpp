@@ -312,6 +312,7 @@ void player_session::ShootButtonPress(bool down) {
 
 void player_session::on_update(float dt) {
     label_controls();
+    frame_character();
     scan.Update(dt);
     if (player_controls* pc = m_controls.get()) {
         pc->scan_ready = scan.interactable;
@@ -327,6 +328,19 @@ void player_session::on_update(float dt) {
     if (hud.follower_shown && !hud.follower_target) hud.follower_shown = false;
     hud.hit_flash = std::max(0.0f, hud.hit_flash - dt);
     update_bars();
+}
+
+// A phone held upright sees a narrow slice: the shoulder offset that keeps
+// the character beside the crosshair on a wide screen would put it at the
+// left edge, under the HUD's buttons. Wide screens keep the full offset, so
+// their aim does not depend on the window's size.
+void player_session::frame_character() {
+    character* c = m_character.get();
+    const platform::vec2 screen = platform::ui::screen_size();
+    if (!c || screen.x <= 0.0f || screen.y <= 0.0f) return;
+    const float aspect = screen.x / screen.y;
+    c->shoulder_offset =
+        character::k_wide_shoulder_offset * (aspect >= 1.0f ? 1.0f : std::max(aspect, 0.55f));
 }
 
 // --- drawing ---------------------------------------------------------------------------------
@@ -379,6 +393,7 @@ void player_session::Draw(const platform::camera* cam) const {
             platform::ui::fits("player/bars", label, 106.0f * s);
             platform::ui::note_box("player/bars", at, {k_bars_right * s, at.y + 12.0f * s});
             dl->AddText({at.x, at.y - 3.0f * s}, IM_COL32(255, 255, 255, 230), label.c_str());
+            platform::ui::note_text(label);
             bar(dl, {at.x + 110.0f * s, at.y}, {k_bars_right * s - at.x - 110.0f * s, 12.0f * s}, b.fill, c);
             at.y += 22.0f * s;
         }
@@ -399,16 +414,23 @@ void player_session::Draw(const platform::camera* cam) const {
 
     // The mineral in front: its name and warnings under the crosshair.
     if (hud.mineral_name_shown) {
-        const ImVec2 ts = ImGui::CalcTextSize(hud.mineral_name.c_str());
+        // Named as drawn: Settings may change the language while it is shown.
+        std::string name = hud.mineral_name;
+        if (const auto* m = dynamic_cast<const mineral*>(hud.mineral_shown_for.get()); m && texts)
+            if (const RawMaterialTexts* t = texts->GetRawMaterialTexts(m->raw_material)) name = t->item_name;
+        platform::ui::note_text(name);
+        const ImVec2 ts = ImGui::CalcTextSize(name.c_str());
         const vec2 p(mid.x - ts.x * 0.5f, mid.y + 24.0f * s);
         dl->AddRectFilled({p.x - 10 * s, p.y - 4 * s}, {p.x + ts.x + 10 * s, p.y + ts.y + 4 * s},
                           IM_COL32(0, 0, 0, 150), 6.0f * s);
-        dl->AddText({p.x, p.y}, IM_COL32(255, 255, 255, 255), hud.mineral_name.c_str());
+        dl->AddText({p.x, p.y}, IM_COL32(255, 255, 255, 255), name.c_str());
         float y = p.y + ts.y + 8.0f * s;
-        for (const auto& [on, txt] :
-             {std::pair{hud.himical_shown, "himical"}, std::pair{hud.radiation_shown, "radiation"}}) {
+        for (const auto& [on, atm] : {std::pair{hud.himical_shown, AtmosphereType::toxic},
+                                      std::pair{hud.radiation_shown, AtmosphereType::radiation}}) {
             if (!on) continue;
-            const std::string w = std::string("! ") + txt;
+            const std::string w = platform::cat(
+                "! ", texts ? texts->GetAtmosphereName(atm) : text_key<AtmosphereType>::names[size_t(atm)]);
+            platform::ui::note_text(w);
             dl->AddText({mid.x - ImGui::CalcTextSize(w.c_str()).x * 0.5f, y}, IM_COL32(255, 190, 60, 255),
                         w.c_str());
             y += ts.y + 2.0f * s;
@@ -448,7 +470,11 @@ void player_session::Draw(const platform::camera* cam) const {
         if (!t || !project(*t, vec3(0.0f), p)) continue;
         const float r = 8.0f * s;
         dl->AddQuad({p.x, p.y - r}, {p.x + r, p.y}, {p.x, p.y + r}, {p.x - r, p.y}, col(tr.color), 2.0f * s);
-        dl->AddText({p.x + r + 4.0f * s, p.y - r}, col(tr.color), tr.text.c_str());
+        // Scanned objects are named as drawn, in the language of the moment.
+        const ScanedObject* scanned = t->get<ScanedObject>();
+        const std::string text = scanned ? scan_text_for(*scanned, texts) : tr.text;
+        platform::ui::note_text(text);
+        dl->AddText({p.x + r + 4.0f * s, p.y - r}, col(tr.color), text.c_str());
     }
 
     // Damage screen: a red flash per hit; at low health the overlay image

@@ -159,6 +159,7 @@ public:
 
 private:
     void label_controls();
+    void frame_character();
     void update_bars();
     // An installed suit module of the inventory, or null (none without one).
     PlayerTech* suit_module(PlayerTechType type) const;

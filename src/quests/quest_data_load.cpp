@@ -5,12 +5,16 @@
 #include <sstream>
 
 #include "items/item_catalogue.h"
-#include "items/record_reader.h"
 #include "platform/data_folder.h"
+#include "platform/record_reader.h"
 #include "quests/quest_data.h"
+#include "save/record_enum.h"
 
 namespace {
 
+using platform::parse_data_object;
+using platform::record_errors;
+using platform::record_reader;
 using platform::json::kind;
 using platform::json::value;
 
@@ -34,7 +38,7 @@ public:
     GlobalTask task(const value& obj, const std::string& id) {
         GlobalTask t;
         record_reader r(m_errors, obj, id);
-        r.enumeration("story_task", t.story_task);
+        read_enum(r, "story_task", t.story_task);
         const value* actions = r.take("actions", true);
         const value* rewards = r.take("rewards", false);
         r.finish();
@@ -59,18 +63,18 @@ private:
             return a;
         }
         record_reader r(m_errors, obj, id);
-        const bool typed = r.enumeration("action_type", a.action_type);
+        const bool typed = read_enum(r, "action_type", a.action_type);
         r.integer("count", a.count, false, 1);
-        const bool mat = r.enumeration("raw_mat", a.raw_mat, false);
-        const bool pt = r.enumeration("player_tech", a.player_tech, false);
-        const bool st = r.enumeration("ship_tech", a.ship_tech, false);
-        const bool tt = r.enumeration("tool_tech", a.tool_tech, false);
-        const bool vt = r.enumeration("vehicle_tech", a.vehicle_tech, false);
+        const bool mat = read_enum(r, "raw_mat", a.raw_mat, false);
+        const bool pt = read_enum(r, "player_tech", a.player_tech, false);
+        const bool st = read_enum(r, "ship_tech", a.ship_tech, false);
+        const bool tt = read_enum(r, "tool_tech", a.tool_tech, false);
+        const bool vt = read_enum(r, "vehicle_tech", a.vehicle_tech, false);
         r.text("place_id", a.place_id, false);
-        const bool npc = r.enumeration("npc_type", a.npc_type, false);
+        const bool npc = read_enum(r, "npc_type", a.npc_type, false);
         r.text("dialog_name", a.dialog_name, false);
-        const bool go = r.enumeration("go_there_type", a.go_there_type, false);
-        const bool po = r.enumeration("planet_object", a.planet_object, false);
+        const bool go = read_enum(r, "go_there_type", a.go_there_type, false);
+        const bool po = read_enum(r, "planet_object", a.planet_object, false);
         r.finish();
         if (!typed) return a;
         auto need = [&](bool given, std::string_view field) {
@@ -132,15 +136,15 @@ private:
             return w;
         }
         record_reader r(m_errors, obj, id);
-        const bool typed = r.enumeration("reward_type", w.reward_type);
+        const bool typed = read_enum(r, "reward_type", w.reward_type);
         r.integer("count", w.count, false, 1);
-        const bool mat = r.enumeration("raw_mat", w.raw_mat, false);
-        const bool sb = r.enumeration("ship_block", w.ship_block, false);
-        const bool bb = r.enumeration("base_block", w.base_block, false);
-        const bool pt = r.enumeration("player_tech", w.player_tech, false);
-        const bool st = r.enumeration("ship_tech", w.ship_tech, false);
-        const bool tt = r.enumeration("tool_tech", w.tool_tech, false);
-        const bool vt = r.enumeration("vehicle_tech", w.vehicle_tech, false);
+        const bool mat = read_enum(r, "raw_mat", w.raw_mat, false);
+        const bool sb = read_enum(r, "ship_block", w.ship_block, false);
+        const bool bb = read_enum(r, "base_block", w.base_block, false);
+        const bool pt = read_enum(r, "player_tech", w.player_tech, false);
+        const bool st = read_enum(r, "ship_tech", w.ship_tech, false);
+        const bool tt = read_enum(r, "tool_tech", w.tool_tech, false);
+        const bool vt = read_enum(r, "vehicle_tech", w.vehicle_tech, false);
         r.finish();
         if (!typed) return w;
         auto need = [&](bool given, bool known, std::string_view field) {
@@ -274,7 +278,7 @@ public:
             }
             record_reader r(m_errors, obj, id);
             AllDialogs all;
-            r.enumeration("npc_type", all.npc_type);
+            read_enum(r, "npc_type", all.npc_type);
             const value* entries = r.take("dialogs", true);
             r.finish();
             if (!entries || entries->type != kind::array) continue;
@@ -287,7 +291,7 @@ public:
                 }
                 record_reader er(m_errors, e, eid);
                 DialogData d;
-                er.enumeration("task_type", d.task_type, false);
+                read_enum(er, "task_type", d.task_type, false);
                 std::string graph;
                 er.text("graph", graph, true);
                 er.finish();
@@ -313,8 +317,8 @@ public:
             }
             record_reader r(m_errors, obj, id);
             phone_call c;
-            r.enumeration("task_type", c.task_type);
-            r.enumeration("npc_type", c.npc_type, false);
+            read_enum(r, "task_type", c.task_type);
+            read_enum(r, "npc_type", c.npc_type, false);
             std::string graph;
             r.text("graph", graph, true);
             r.finish();

@@ -206,6 +206,14 @@ void each_blueprint(checker& c, std::vector<std::shared_ptr<T>>& list, std::stri
 
 }  // namespace
 
+bool pose_is_sane(const TRS& t) {
+    for (const float v : {t.xp, t.yp, t.zp})
+        if (!std::isfinite(v) || std::abs(v) > k_max_coordinate) return false;
+    for (const float v : {t.xa, t.ya, t.za, t.wa})
+        if (!std::isfinite(v) || std::abs(v) > 2.0f) return false;
+    return true;
+}
+
 int check_loaded_save(GameSave& g) {
     checker c;
     c.clamp(g.money, 0, k_max_currency, "money");

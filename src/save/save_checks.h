@@ -30,6 +30,10 @@ inline constexpr std::size_t k_max_message_bytes = 250;
 // True when it was cut.
 bool cap_text(std::string& text, std::size_t max_bytes);
 
+// A position finite and within k_max_coordinate, a rotation finite: what a
+// live pose must be before a save takes it.
+bool pose_is_sane(const TRS& t);
+
 // Brings every value of `game` within the bounds above, in place. Returns the
 // number of records changed (each logged once).
 int check_loaded_save(GameSave& game);

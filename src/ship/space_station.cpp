@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "platform/data_folder.h"
-#include "platform/json_lines.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/record_reader.h"
 #include "ship/spaceship.h"
 
 using platform::object;
@@ -109,93 +109,52 @@ namespace {
 using platform::json::kind;
 using platform::json::value;
 
-bool read_vec(const value& v, float* out, size_t n) {
-    if (v.type != kind::array || v.items.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (v.items[i].type != kind::number || !std::isfinite(v.items[i].number)) return false;
-        out[i] = static_cast<float>(v.items[i].number);
-    }
-    return true;
-}
-
 }  // namespace
 
 station_looks parse_station_looks(std::string_view text, std::string_view file) {
     station_looks out;
-    const auto r = platform::json::parse(text);
-    for (const auto& [line, what] : r.errors)
-        out.errors.push_back(platform::cat(file, ":", line, ": ", what));
-    if (!r.errors.empty()) return out;
+    const auto root = platform::parse_data_object(text, file, out.errors);
+    if (!root) return out;
+    platform::record_errors errors(file, out.errors);
     const value* list = nullptr;
-    if (r.root.type == kind::object)
-        for (const auto& m : r.root.members)
-            if (m.key == "stations" && m.val.type == kind::array) list = &m.val;
+    for (const auto& m : root->members)
+        if (m.key == "stations" && m.val.type == kind::array) list = &m.val;
     if (!list) {
-        out.errors.push_back(platform::cat(file, ":1: expected an object with the list 'stations'"));
+        errors.file_error(root->line, "expected an object with the list 'stations'");
         return out;
     }
     for (const value& v : list->items) {
-        station_look l;
-        l.id.clear();
-        bool good = v.type == kind::object;
-        auto fail = [&](int line, std::string_view field, std::string_view what) {
-            good = false;
-            out.errors.push_back(
-                platform::cat(file, ":", line, ": record '", l.id, "': ", field, ": ", what));
-        };
-        if (!good) {
-            out.errors.push_back(platform::cat(file, ":", v.line, ": expected a station record"));
+        if (v.type != kind::object) {
+            errors.file_error(v.line, "expected a station record");
             continue;
         }
-        for (const auto& m : v.members)
-            if (m.key == "id" && m.val.type == kind::string) l.id = m.val.text;
-        for (size_t i = 0; i < v.members.size(); ++i) {
-            const auto& [key, val] = v.members[i];
-            const int line = i < v.member_lines.size() ? v.member_lines[i] : v.line;
-            if (key == "id") {
-                if (val.type != kind::string || val.text.empty()) fail(line, key, "expected a name");
-            } else if (key == "style") {
-                if (val.type != kind::string || (val.text != "ring" && val.text != "tower" &&
-                                                 val.text != "dock" && val.text != "outpost"))
-                    fail(line, key, "expected ring, tower, dock or outpost");
-                else
-                    l.style = val.text;
-            } else if (key == "hangar") {
-                float h[3];
-                if (!read_vec(val, h, 3) || h[0] < 40 || h[1] < 16 || h[2] < 40)
-                    fail(line, key, "expected [width >= 40, height >= 16, depth >= 40]");
-                else
-                    l.hangar = {h[0], h[1], h[2]};
-            } else if (key == "lanes") {
-                if (val.type != kind::number || val.number < 1 || val.number > 6 ||
-                    val.number != std::floor(val.number))
-                    fail(line, key, "expected a whole number from 1 to 6");
-                else
-                    l.lanes = static_cast<int>(val.number);
-            } else if (key == "dist") {
-                if (val.type != kind::number || val.number < 100 || val.number > 20000)
-                    fail(line, key, "expected a number from 100 to 20000");
-                else
-                    l.dist = static_cast<float>(val.number);
-            } else if (key == "hull" || key == "accent" || key == "light") {
-                float c[4];
-                if (!read_vec(val, c, 4))
-                    fail(line, key, "expected a colour [r, g, b, a]");
-                else
-                    (key == "hull"     ? l.hull
-                     : key == "accent" ? l.accent
-                                       : l.light) = {c[0], c[1], c[2], c[3]};
-            } else {
-                fail(line, key, "unknown field");
-            }
-        }
-        if (l.style.empty()) fail(v.line, "style", "missing");
+        station_look l;
+        l.id.clear();
+        platform::record_reader r(errors, v, "");
+        r.text("id", l.id, true, true);
+        r.set_id(l.id);
+        r.enumeration(
+            "style", l.style,
+            [](std::string_view s) -> std::optional<std::string> {
+                if (s == "ring" || s == "tower" || s == "dock" || s == "outpost") return std::string(s);
+                return std::nullopt;
+            },
+            "station style (ring, tower, dock or outpost)");
+        if (r.numbers<3>("hangar", l.hangar, false, 0.0f, 1.0e5f) &&
+            (l.hangar.x < 40 || l.hangar.y < 16 || l.hangar.z < 40))
+            r.fail(v, "hangar", "expected [width >= 40, height >= 16, depth >= 40]");
+        r.integer("lanes", l.lanes, false, 1, 6);
+        r.number("dist", l.dist, false, 100.0f, 20000.0f);
+        r.numbers<4>("hull", l.hull, false, -1.0e3f, 1.0e3f);
+        r.numbers<4>("accent", l.accent, false, -1.0e3f, 1.0e3f);
+        r.numbers<4>("light", l.light, false, -1.0e3f, 1.0e3f);
+        r.finish();
         // The region must hold the whole station, or a docked ship sits outside it.
         const float reach = glm::length(l.hangar) * 2.0f;
-        if (l.dist < reach) fail(v.line, "dist", platform::cat("smaller than the station (", reach, ")"));
+        if (l.dist < reach) r.fail(v, "dist", platform::cat("smaller than the station (", reach, ")"));
         if (l.hangar.x < static_cast<float>(l.lanes) * 24.0f)
-            fail(v.line, "lanes", "do not fit the hangar's width");
-        if (good) out.looks.push_back(std::move(l));
+            r.fail(v, "lanes", "do not fit the hangar's width");
+        if (r.good()) out.looks.push_back(std::move(l));
     }
     return out;
 }

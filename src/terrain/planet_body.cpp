@@ -409,6 +409,9 @@ void planet::on_update(float dt) {
     cur_fog_color = platform::lerp(look.atmosphere_color, vec4(0.0f, 0.0f, 0.0f, 1.0f), t);
     UpdateSky(up);
     if (platform::render_settings* rs = settings.get()) {
+        // On the night side the planet shades the sun: what stands on it
+        // darkens with the ground rather than shining as by day.
+        rs->sun_shade = k_night_sun + (1.0f - k_night_sun) * night_alfa;
         rs->fog.enabled = true;
         rs->fog.mode = platform::fog_mode::exponential_squared;
         rs->fog.color = vec3(is_underwater ? underwater_color : cur_fog_color);
@@ -462,6 +465,7 @@ void planet::UpdateBaseCut(const vec3& up) {
 
 void planet::PlayerOnPlanet(bool b) {
     atmosphere_is_on = b;
+    if (platform::render_settings* rs = settings.get(); rs && !b) rs->sun_shade = 1.0f;
     platform::object& o = owner();
     if (platform::object* atm = o.find_child("atmosphere")) {
         if (auto* r = atm->get<platform::mesh_renderer>(); r && r->get_material())

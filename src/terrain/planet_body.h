@@ -180,6 +180,7 @@ public:
     void UpdateBaseCut(const platform::vec3& up);
     void UpdateSky(const platform::vec3& up);
     static constexpr float k_sun_disc = 0.035f;  // radians: a disc that reads on a phone
+    static constexpr float k_night_sun = 0.12f;  // the sun's share of its light at night: starlight
     // Surface points recomputed by the last RecyclePlants (counts the work).
     int recycle_candidates = 0;
 

@@ -2,136 +2,97 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/data_folder.h"
-#include "platform/json_check.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
 #include "platform/render.h"
 
-using nlohmann::json;
 using platform::vec3;
 using platform::vec4;
+using platform::json::kind;
+using platform::json::value;
 
 namespace {
 
-// Collects problems as "file:line: record 'id': what"; the line is where the
-// record's id first appears in the text.
-struct reader {
-    std::string_view text;
-    std::string_view file;
-    std::vector<std::string>& errors;
-
-    int line_of(std::string_view id) const {
-        const std::string quoted = "\"" + std::string(id) + "\"";
-        const size_t at = id.empty() ? std::string_view::npos : text.find(quoted);
-        if (at == std::string_view::npos) return 1;
-        return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+void read_atmospheres(platform::record_reader& r, std::vector<AtmosphereType>& out) {
+    const value* list = r.take("atmospheres", true);
+    if (!list) return;
+    if (list->type != kind::array || list->items.empty()) {
+        r.fail(*list, "atmospheres", "expected a non-empty list");
+        return;
     }
-    void error(std::string_view id, std::string_view what) {
-        errors.push_back(platform::cat(file, ":", line_of(id), ": record '", id, "': ", what));
+    const auto& names = text_key<AtmosphereType>::names;
+    for (const value& a : list->items) {
+        const auto it = std::find(names.begin(), names.end(), a.text);
+        if (a.type != kind::string || it == names.end()) {
+            r.fail(a, "atmospheres", platform::cat("unknown atmosphere '", a.text, "'"));
+            continue;
+        }
+        out.push_back(AtmosphereType(it - names.begin()));
     }
-    void check_keys(const json& r, std::string_view id, std::initializer_list<std::string_view> keys) {
-        for (auto it = r.begin(); it != r.end(); ++it) {
-            if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
-                error(id, "unknown key '" + it.key() + "'");
-        }
-    }
-    // Every field is required: a missing one is a slip, not a wish for a default.
-    float number(const json& r, std::string_view id, const char* key, float fallback, double lo, double hi) {
-        if (!r.contains(key)) {
-            error(id, platform::cat("'", key, "' is missing"));
-            return fallback;
-        }
-        if (!r[key].is_number()) {
-            error(id, platform::cat("'", key, "' is not a number"));
-            return fallback;
-        }
-        const double v = r[key].get<double>();
-        if (!(v >= lo && v <= hi)) {
-            error(id, platform::cat("'", key, "' = ", v, " is outside ", lo, "..", hi));
-            return fallback;
-        }
-        return float(v);
-    }
-    std::vector<AtmosphereType> atmospheres(const json& r, std::string_view id) {
-        std::vector<AtmosphereType> out;
-        if (!r.contains("atmospheres") || !r["atmospheres"].is_array() || r["atmospheres"].empty()) {
-            error(id, "'atmospheres' must be a non-empty list");
-            return out;
-        }
-        const auto& names = text_key<AtmosphereType>::names;
-        for (const json& a : r["atmospheres"]) {
-            const std::string name = a.is_string() ? a.get<std::string>() : std::string();
-            const auto it = std::find(names.begin(), names.end(), name);
-            if (it == names.end()) {
-                error(id, "unknown atmosphere '" + name + "'");
-                continue;
-            }
-            out.push_back(AtmosphereType(it - names.begin()));
-        }
-        return out;
-    }
-};
+}
 
 }  // namespace
 
+// Every field is required: a missing one is a slip, not a wish for a default.
 terrain_presets load_terrain_presets_from_text(std::string_view text, std::string_view file) {
     terrain_presets out;
-    reader in{text, file, out.errors};
-    if (!platform::check_data_text(text, file, out.errors)) return out;
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        out.errors.push_back(platform::cat(file, ":1: not a JSON object"));
+    const auto root = platform::parse_data_object(text, file, out.errors);
+    if (!root) return out;
+    platform::record_errors errors(file, out.errors);
+    platform::record_reader top(errors, *root, "terrain_presets");
+    const value* shapes = top.take("shapes", true);
+    top.finish();
+    if (!shapes) return out;
+    if (shapes->type != kind::array) {
+        top.fail(*shapes, "shapes", "expected a list of shape records");
         return out;
     }
-    in.check_keys(root, "", {"shapes"});
     std::set<std::string> ids;
-    auto take_id = [&](const json& r, const char* what) -> std::string {
-        std::string id = r.contains("id") && r["id"].is_string() ? r["id"].get<std::string>() : std::string();
-        if (id.empty())
-            in.error(id, platform::cat(what, " without an id"));
-        else if (!ids.insert(id).second)
-            in.error(id, "id used twice");
-        return id;
-    };
-
-    for (const json& r : root.value("shapes", json::array())) {
+    for (std::size_t i = 0; i < shapes->items.size(); ++i) {
+        const value& v = shapes->items[i];
+        if (v.type != kind::object) {
+            top.fail(v, platform::cat("shapes[", i, "]"), "expected a shape record");
+            continue;
+        }
         terrain_shape_preset p;
-        p.id = take_id(r, "shape");
-        in.check_keys(r, p.id, {"id", "atmospheres", "terrain_height", "texture_size", "noise"});
-        p.atmospheres = in.atmospheres(r, p.id);
-        p.terrain_height = in.number(r, p.id, "terrain_height", p.terrain_height, 1.0, 5000.0);
-        p.texture_size = in.number(r, p.id, "texture_size", p.texture_size, 0.001, 1.0);
-        const json noise = r.value("noise", json::object());
-        in.check_keys(noise, p.id, {"cont_scale", "base_scale", "pow", "a", "b", "c", "d", "e", "f"});
+        platform::record_reader r(errors, v, platform::cat("shapes[", i, "]"));
+        if (r.text("id", p.id, true, true)) {
+            r.set_id(p.id);
+            if (!ids.insert(p.id).second) r.fail(v, "id", "used twice");
+        }
+        read_atmospheres(r, p.atmospheres);
+        r.number("terrain_height", p.terrain_height, true, 1.0f, 5000.0f);
+        r.number("texture_size", p.texture_size, true, 0.001f, 1.0f);
         NoiseSettings& n = p.noise;
-        n.cont_scale = in.number(noise, p.id, "cont_scale", n.cont_scale, 0.0, 1000.0);
-        n.base_scale = in.number(noise, p.id, "base_scale", n.base_scale, 0.0, 1000.0);
-        n.pow = in.number(noise, p.id, "pow", n.pow, 0.05, 8.0);
-        // a above 1 lets the combined value go negative, which has no real
-        // fractional power.
-        n.a = in.number(noise, p.id, "a", n.a, 0.0, 1.0);
-        n.b = in.number(noise, p.id, "b", n.b, 0.0, 10.0);
-        n.c = in.number(noise, p.id, "c", n.c, 0.0, 10.0);
-        n.d = in.number(noise, p.id, "d", n.d, 0.0, 10.0);
-        n.e = in.number(noise, p.id, "e", n.e, 0.0, 10.0);
-        n.f = in.number(noise, p.id, "f", n.f, 0.0, 10.0);
-        if (!(n.a + n.b + n.c + n.d + n.e + n.f > 0.0f)) in.error(p.id, "noise weights sum to 0");
+        if (const value* noise = r.take("noise", true)) {
+            platform::record_reader nr(r, *noise, "noise");
+            nr.number("cont_scale", n.cont_scale, true, 0.0f, 1000.0f);
+            nr.number("base_scale", n.base_scale, true, 0.0f, 1000.0f);
+            nr.number("pow", n.pow, true, 0.05f, 8.0f);
+            // a above 1 lets the combined value go negative, which has no real
+            // fractional power.
+            nr.number("a", n.a, true, 0.0f, 1.0f);
+            for (const auto& [key, weight] :
+                 {std::pair{"b", &n.b}, {"c", &n.c}, {"d", &n.d}, {"e", &n.e}, {"f", &n.f}})
+                nr.number(key, *weight, true, 0.0f, 10.0f);
+            nr.finish();
+            if (!(n.a + n.b + n.c + n.d + n.e + n.f > 0.0f)) r.fail(*noise, "noise", "the weights sum to 0");
+        }
+        r.finish();
         out.shapes.push_back(std::move(p));
     }
     // Every atmosphere kind needs a shape.
     for (size_t a = 0; a < text_key<AtmosphereType>::names.size(); ++a) {
         const auto atm = AtmosphereType(a);
-        const auto has = [&](const auto& list) {
-            return std::any_of(list.begin(), list.end(), [&](const auto& p) {
-                return std::find(p.atmospheres.begin(), p.atmospheres.end(), atm) != p.atmospheres.end();
-            });
-        };
-        const std::string_view name = text_key<AtmosphereType>::names[a];
-        if (!has(out.shapes))
-            out.errors.push_back(platform::cat(file, ":1: no shape for atmosphere '", name, "'"));
+        const bool has = std::any_of(out.shapes.begin(), out.shapes.end(), [&](const auto& p) {
+            return std::find(p.atmospheres.begin(), p.atmospheres.end(), atm) != p.atmospheres.end();
+        });
+        if (!has)
+            errors.error(shapes->line, "shapes", "",
+                         platform::cat("no shape for atmosphere '", text_key<AtmosphereType>::names[a], "'"));
     }
     return out;
 }

@@ -130,5 +130,5 @@ void planet_info::Draw() const {
             for (const std::string& m : mineral_lines) ImGui::BulletText("%s", m.c_str());
         if (scaner_shown) ImGui::ProgressBar(scan_fill, {160.0f * s, 6.0f * s}, "");
     }
-    ImGui::End();
+    platform::ui::end_window();
 }

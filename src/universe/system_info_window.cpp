@@ -48,6 +48,6 @@ system_info_action DrawSystemInfoWindow(const system_info_view& view, const syst
         }
         if (ui::button("map/system_info/close", texts.close)) action = system_info_action::close;
     }
-    ImGui::End();
+    platform::ui::end_window();
     return action;
 }

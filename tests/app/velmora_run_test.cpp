@@ -351,8 +351,9 @@ TEST(VelmoraRun, BrokenDataFilesAreAllListedAndStopTheStart) {
         text.replace(at, from.size(), to);
         write_text(file, text);
     };
-    // A repeated key, an unknown language, a missing field.
+    // A repeated key, an unknown language, a missing field, a broken shader.
     edit(dir / "data" / "sounds" / "sounds.json", "{\n", "{\n  \"music\": [],\n");
+    edit(dir / "data" / "shaders" / "unlit.glsl", "//@ property _Color color", "//@ propety _Color color");
     edit(dir / "data" / "settings" / "game.json", "\"auto\"", "\"xx\"");
     edit(dir / "data" / "terrain" / "terrain_presets.json", "\"terrain_height\"", "\"terrain_heigth\"");
     const auto r = run_velmora("--headless --frames 5 --data-dir " + (dir / "save").string(),
@@ -362,7 +363,8 @@ TEST(VelmoraRun, BrokenDataFilesAreAllListedAndStopTheStart) {
     EXPECT_NE(r.output.find("duplicate key"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("language: 'xx' has no texts"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("terrain_presets.json:"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("'terrain_height' is missing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("record 'shape_hills': terrain_height: missing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("unlit.glsl:3: unknown directive 'propety'"), std::string::npos) << r.output;
     fs::remove_all(dir);
 }
 
@@ -398,35 +400,49 @@ TEST(VelmoraRun, WindowedStartScreenScreenshotIsNotBlank) {
         fs::copy_file(shot, fs::path(keep) / "start.png", fs::copy_options::overwrite_existing);
 }
 
-// A script steps the fixed game clock in a window too: walking, turning with
-// a held arrow key and firing the beam end in the same save as headless.
+// A script steps the fixed game clock in a window too: firing the beam at
+// the plant in front until it is harvested, then walking and turning with
+// held keys, ends in the same save as headless; a run without the beam shows
+// that the harvest really happened.
 TEST(VelmoraRun, AScriptEndsTheSameInAWindowAsHeadless) {
     auto dir = temp_dir("fixed");
-    write_text(dir / "s.txt",
-               "at 0.3 press start/privacy/accept\n"
-               "at 0.6 press start/start_game\n"
-               "at 5 hold W 2\n"
-               "at 5.5 hold right 1.3\n"
-               "at 7.5 hold F 2\n"
-               "at 8 hold up 0.5\n"
-               "at 10 key Z\n"
-               "at 10.5 quit\n");
-    std::string dumps[2];
-    for (int windowed = 0; windowed < 2; ++windowed) {
-        const fs::path data = dir / (windowed ? "window" : "headless");
+    const std::string walk =
+        "at 14.5 hold W 2\n"
+        "at 15 hold right 1.3\n"
+        "at 17 hold up 0.5\n"
+        "at 18 key Z\n"
+        "at 18.5 quit\n";
+    const std::string start =
+        "at 0.3 press start/privacy/accept\n"
+        "at 0.6 press start/start_game\n";
+    write_text(dir / "mine.txt", start + "at 8 hold F 6\n" + walk);
+    write_text(dir / "walk.txt", start + walk);
+    // Every new game draws its own user_id; the rest must match.
+    const auto run = [&](const std::string& mode, const std::string& script, std::string& dump) {
+        const fs::path data = dir / (mode.substr(2, 6) + script);
         fs::create_directories(data);
-        auto r = run_velmora(std::string(windowed ? "--window 480x320" : "--headless") + " --data-dir " +
-                             data.string() + " --script " + (dir / "s.txt").string());
-        if (windowed && r.exit_code != 0 && r.output.find("cannot open a window") != std::string::npos)
-            GTEST_SKIP() << "no display of any kind: " << r.output;
-        ASSERT_EQ(r.exit_code, 0) << r.output;
-        auto dump = run_velmora("--dump-save " + (data / "save.sav").string());
-        ASSERT_EQ(dump.exit_code, 0) << dump.output;
-        dumps[windowed] = dump.output;
-        // Every new game draws its own user_id; the rest must match.
-        const size_t id = dumps[windowed].find("\"user_id\": \"");
-        ASSERT_NE(id, std::string::npos);
-        dumps[windowed].replace(id + 12, 10, "##########");
-    }
-    EXPECT_EQ(dumps[0], dumps[1]);
+        auto r = run_velmora(mode + " --data-dir " + data.string() + " --script " + (dir / script).string());
+        if (r.exit_code != 0 && r.output.find("cannot open a window") != std::string::npos) return false;
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        auto d = run_velmora("--dump-save " + (data / "save.sav").string());
+        EXPECT_EQ(d.exit_code, 0) << d.output;
+        dump = d.output;
+        const size_t id = dump.find("\"user_id\": \"");
+        EXPECT_NE(id, std::string::npos);
+        if (id != std::string::npos) dump.replace(id + 12, 10, "##########");
+        return true;
+    };
+    std::string headless, windowed, unmined;
+    ASSERT_TRUE(run("--headless", "mine.txt", headless));
+    ASSERT_TRUE(run("--headless", "walk.txt", unmined));
+    const auto stacks = [](const std::string& dump) {
+        size_t n = 0;
+        for (size_t at = dump.find("\"raw_material_type\""); at != std::string::npos;
+             at = dump.find("\"raw_material_type\"", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_GT(stacks(headless), stacks(unmined)) << "the beam harvested nothing:\n" << headless;
+    if (!run("--window 480x320", "mine.txt", windowed)) GTEST_SKIP() << "no display of any kind";
+    EXPECT_EQ(headless, windowed);
 }

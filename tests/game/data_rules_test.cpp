@@ -95,5 +95,5 @@ TEST(DataRules, OutOfRangeAndMissingValuesAreRefused) {
     presets.replace(height, presets.find(',', height) + 1 - height, "");
     const std::string missing =
         joined(load_terrain_presets_from_text(presets, "terrain_presets.json").errors);
-    EXPECT_NE(missing.find("'terrain_height' is missing"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("terrain_height: missing"), std::string::npos) << missing;
 }

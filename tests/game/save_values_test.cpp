@@ -176,3 +176,27 @@ INSTANTIATE_TEST_SUITE_P(BadValues, SaveValues, ::testing::ValuesIn(k_cases),
                                  n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return n;
                          });
+
+// A pose that goes bad while playing (a physics blow-up) is not written: the
+// save keeps the last sane one, and says so.
+TEST(LivePoses, ANonFinitePlayerPoseKeepsTheLastSaneOneOnFile) {
+    temp_folder dir;
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    character* pl = g.mg->GetCurPlayer();
+    ASSERT_NE(pl, nullptr);
+    g.seconds(3.1f);  // past the cooldown of the start's save
+    const platform::vec3 sane = pl->owner().position();
+    pl->owner().set_position({k_nan, sane.y, k_inf});
+    platform::log_capture log;
+    g.mg->SaveGameData();
+    ASSERT_NE(g.mg->last_save, std::nullopt);
+    ASSERT_EQ(g.mg->last_save->outcome, save::save_outcome::written) << g.mg->last_save->error;
+    EXPECT_EQ(log.count(platform::log_level::warning, "player's pose"), 1);
+    save::save_file f(dir.path());
+    const save::load_result r = f.LoadGameData();
+    ASSERT_EQ(r.status, save::load_status::loaded) << r.error;
+    ASSERT_NE(r.game->player_data, nullptr);
+    ASSERT_NE(r.game->player_data->position, nullptr);
+    EXPECT_TRUE(save::pose_is_sane(*r.game->player_data->position));
+}

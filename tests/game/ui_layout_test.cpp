@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "bases/base_building.h"
@@ -28,6 +29,12 @@ struct screen_case {
     std::function<void(headless_game&)> open;
     std::function<void(headless_game&)> close;
 };
+
+void press(headless_game& g, const char* path) {
+    ui::press(path);
+    g.frame();
+    g.frame();
+}
 
 bool overlaps(const ui::layout_box& a, const ui::layout_box& b) {
     const platform::vec2 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
@@ -66,6 +73,89 @@ std::string layout_faults(glm::ivec2 screen) {
         }
     }
     return out.str();
+}
+
+// The screens a game on foot shows, opened and closed by the controller (the
+// shipyard left out: it needs a terminal of its own).
+const std::vector<screen_case>& every_screen() {
+    static const std::vector<screen_case> screens = {
+        {"settings", [](headless_game& h) { h.mg->OpenSettings(); },
+         [](headless_game& h) { h.mg->CloseSettings(); }},
+        {"inventory", [](headless_game& h) { h.mg->OpenInventory(); },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"item info",
+         [](headless_game& h) {
+             h.mg->OpenInventory();
+             press(h, "inventory/items/items/list/0");
+         },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"crafting list", [](headless_game& h) { h.mg->OpenCraftingList(); },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"crafting",
+         [](headless_game& h) {
+             h.mg->OpenCraftingList();
+             press(h, "inventory/create_item_list/window/scroll/list/0");
+         },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"star map", [](headless_game& h) { h.mg->OpenSpaceMap(); },
+         [](headless_game& h) { h.mg->CloseSpaceMap(); }},
+        {"system window",
+         [](headless_game& h) {
+             h.mg->OpenSpaceMap();
+             space_map* map = h.mg->star_map_view();
+             const int cur = map->model().IndexOfSeed(h.mg->game_save->cur_system_seed);
+             for (int i = 0; i < static_cast<int>(map->model().systems().size()); ++i) {
+                 if (space_system* ss = map->SystemObject(i); ss && i != cur) {
+                     h.mg->OpenSystemInfo(*ss);
+                     break;
+                 }
+             }
+         },
+         [](headless_game& h) { h.mg->CloseSpaceMap(); }},
+        {"banners over the inventory",
+         [](headless_game& h) {
+             h.mg->OpenInventory();
+             h.mg->natifications()->ShowAlert(AlertType::ship_not_awalable);
+             h.mg->natifications()->AddItemToInventoryNatif({"Beryllium", "20", std::nullopt});
+             h.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
+         },
+         [](headless_game& h) { h.mg->CloseInventory(); }},
+        {"place banner on foot",
+         [](headless_game& h) {
+             h.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
+         },
+         [](headless_game&) {}},
+        {"new blueprint",
+         [](headless_game& h) {
+             h.mg->natifications()->AddBlueprintNatif({"Jet engine", {}});
+         },
+         [](headless_game& h) { press(h, "natifications/bluprint_natif/window/close"); }},
+        {"unreadable save", [](headless_game& h) { h.mg->save_damaged = true; },
+         [](headless_game& h) { h.mg->save_damaged = false; }},
+        {"founding a base", [](headless_game& h) { h.mg->OpenBaseBuilding(); },
+         [](headless_game& h) { press(h, "base_building/create_base/window/no"); }},
+        {"building a block",
+         [](headless_game& h) {
+             h.mg->OpenBaseBuilding();
+             press(h, "base_building/create_base/window/yes");
+             press(h, "base_building/base_name/window/create");
+             press(h, "base_building/chose_block/window/scroll/list/0");
+         },
+         [](headless_game& h) { h.mg->CloseBuilding(); }},
+        {"deleting blocks",
+         [](headless_game& h) {
+             h.mg->OpenBaseBuilding();
+             press(h, "base_building/chose_block/window/scroll/list/0");
+             h.mg->OpenDeleting();
+         },
+         [](headless_game& h) { h.mg->CloseBuilding(); }},
+        {"base terminal",
+         [](headless_game& h) {
+             if (base_object* b = h.mg->bases()->GetCurBase()) h.mg->bases()->OpenBasePoint(*b);
+         },
+         [](headless_game& h) { h.mg->bases()->CloseBasePoint(); }},
+    };
+    return screens;
 }
 
 class UiLayout : public ::testing::TestWithParam<std::tuple<glm::ivec2, const char*>> {
@@ -302,6 +392,126 @@ TEST(GamepadMenus, StartTogglesTheSettingsAndBCloses) {
         mg.OpenSpaceMap();
         tap(pad_button::b);
         EXPECT_FALSE(mg.SpaceMapIsOpen());
+    }
+    ui::shutdown();
+}
+
+// The base screens wait on the store, which answers on its own thread's
+// time: two games need not have their base at the same frame.
+bool walked(const screen_case& c) {
+    const std::string_view name = c.name;
+    return name.find("base") == std::string_view::npos && name.find("block") == std::string_view::npos;
+}
+
+// Switching the language in Settings leaves no word of the old one on any
+// screen: afterwards each screen says exactly what it says in a game that
+// ran in the new language all along (both games take the same steps).
+TEST(LanguageSwitch, EveryScreenThenSaysWhatAGameInThatLanguageSays) {
+    // What each screen says after a switch to Russian, in a game started in `first`.
+    const auto walk = [](const char* first) {
+        std::vector<std::vector<std::string>> said;
+        EXPECT_TRUE(ui::init_headless());
+        ui::capture_texts(true);
+        {
+            temp_folder dir;
+            localizator_start texts =
+                start_localizator(platform::shipped_data_folder(), language_setting{false, first});
+            headless_game g(dir.path(), false, texts.texts.get());
+            g.with_ui = true;
+            press(g, "start/privacy/accept");
+            g.mg->StartGame();
+            for (int i = 0; i < 30 * 10 && !g.mg->world_built; ++i) g.frame();
+            EXPECT_TRUE(g.mg->world_built);
+            g.seconds(1.0f);
+            // Every screen once in the first language, a place banner up as
+            // the switch happens, then every screen again.
+            const auto visit = [&](bool record) {
+                for (const screen_case& c : every_screen()) {
+                    if (!walked(c)) continue;
+                    c.open(g);
+                    for (int i = 0; i < 4; ++i) g.frame();
+                    if (record) {
+                        std::vector<std::string> lines = ui::last_layout().texts;
+                        // A new base's name is drawn afresh in every game, whatever its language.
+                        for (const auto& b : g.mg->game_save->bases)
+                            if (b && b->base_info && b->base_info->name)
+                                std::erase(lines, *b->base_info->name);
+                        std::ranges::sort(lines);
+                        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+                        said.push_back(std::move(lines));
+                    }
+                    c.close(g);
+                    g.seconds(3.0f);
+                }
+            };
+            visit(false);
+            g.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
+            g.mg->OpenSettings();
+            press(g, "game/settings/window/language/ru");
+            g.mg->CloseSettings();
+            visit(true);
+        }
+        ui::capture_texts(false);
+        ui::shutdown();
+        return said;
+    };
+    std::size_t walked_count = 0;
+    for (const screen_case& c : every_screen()) walked_count += walked(c);
+    const auto russian = walk("ru");
+    const auto switched = walk("en");
+    ASSERT_EQ(russian.size(), walked_count);
+    ASSERT_EQ(switched.size(), russian.size());
+    std::vector<const screen_case*> names;
+    for (const screen_case& c : every_screen())
+        if (walked(c)) names.push_back(&c);
+    for (std::size_t i = 0; i < russian.size(); ++i) {
+        EXPECT_FALSE(russian[i].empty()) << names[i]->name;
+        std::vector<std::string> stale;
+        std::ranges::set_difference(switched[i], russian[i], std::back_inserter(stale));
+        std::string listed;
+        for (const std::string& line : stale) listed += "\n  " + line;
+        EXPECT_TRUE(stale.empty()) << names[i]->name << " after the switch still says:" << listed;
+        EXPECT_EQ(switched[i], russian[i]) << names[i]->name;
+    }
+}
+
+// The D-pad walks into an item window: from the inventory's tabs down into
+// its cells, across them, and A opens the item under the focus.
+TEST(GamepadMenus, TheDpadReachesTheInventoryCellsAndAOpensOne) {
+    using platform::pad_button;
+    ASSERT_TRUE(ui::init_headless());
+    {
+        temp_folder dir;
+        headless_game g(dir.path());
+        g.with_ui = true;
+        ASSERT_TRUE(g.start());
+        main_gui& mg = *g.mg;
+        const auto tap = [&](pad_button b) {
+            g.input.inject_pad_button(b, true);
+            g.frame();
+            g.input.inject_pad_button(b, false);
+            g.frame();
+        };
+        g.input.inject_pad_connected(true);
+        mg.OpenInventory();
+        g.frame();
+        g.frame();
+        EXPECT_FALSE(ui::focused().empty()) << "an opened item window takes the focus";
+        std::string on_cell;
+        for (int i = 0; i < 6 && on_cell.empty(); ++i) {
+            tap(pad_button::dpad_down);
+            if (ui::focused().starts_with("inventory/items/items/list/")) on_cell = ui::focused();
+        }
+        ASSERT_FALSE(on_cell.empty()) << "the focus never reached a cell; it is on '" << ui::focused() << "'";
+        tap(pad_button::dpad_right);
+        EXPECT_NE(ui::focused(), on_cell) << "right moves along the cells";
+        EXPECT_TRUE(ui::focused().starts_with("inventory/")) << ui::focused();
+        tap(pad_button::dpad_left);
+        EXPECT_EQ(ui::focused(), on_cell);
+        tap(pad_button::a);
+        g.frame();
+        EXPECT_TRUE(ui::shown("inventory/item_info/window/close"))
+            << "A on a cell opens the item; the focus is on '" << ui::focused() << "'";
     }
     ui::shutdown();
 }

@@ -138,15 +138,16 @@ TEST(SoundBank, EveryProblemIsReportedWithItsRecord) {
     const sound_bank bank = parse_sound_bank(text, "s.json");
     EXPECT_TRUE(bank.sounds.empty());
     const std::vector<std::string> want = {
-        "s.json: unknown key 'colour'",
-        "s.json: sounds[0] 'boing': type: not a sound type",
-        "s.json: sounds[1] 'button_click': unknown key 'extra'",
-        "s.json: sounds[1] 'button_click': wave: expected one of sine, square, triangle, saw, noise",
-        "s.json: sounds[1] 'button_click': seconds: 99 is outside 0.001..10",
-        "s.json: music[0] 'first_start': notes: 'H4' is not a note",
-        "s.json: music[0] 'first_start': notes: 'E4' needs a length in beats, e.g. C4:1",
-        "s.json: clips[1] 'a': name: given twice",
-        "s.json: clips[2] '': name: expected a name",
+        "s.json:2: record 'boing': type: 'boing' is not a sound type",
+        std::string("s.json:3: record 'button_click': tones[0].wave: 'hum' is not a wave ") +
+            "(sine, square, triangle, saw or noise)",
+        "s.json:3: record 'button_click': tones[0].seconds: must be from 0.001 to 10",
+        "s.json:3: record 'button_click': extra: unknown field",
+        "s.json:4: record 'first_start': voices[0].notes: 'H4' is not a note",
+        "s.json:4: record 'first_start': voices[0].notes: 'E4' needs a length in beats, e.g. C4:1",
+        "s.json:5: record 'a': name: given twice",
+        "s.json:6: record 'clips[2]': name: missing",
+        "s.json:7: record 'sound_bank': colour: unknown field",
     };
     EXPECT_EQ(bank.errors, want);
 }

@@ -233,7 +233,7 @@ TEST(StationLooks, LoaderReportsWhereARecordIsWrong) {
         std::string text, error;
     } rows[] = {
         {R"({"stations": [{"id": "a", "style": "blob", "hangar": [90, 30, 90]}]})",
-         "record 'a': style: expected ring"},
+         "stations.json:1: record 'a': style: 'blob' is not a station style"},
         {R"({"stations": [{"id": "a", "style": "ring", "hangar": [90, 30, 90], "dist": 150}]})",
          "record 'a': dist: smaller than the station"},
         {R"({"stations": [{"id": "a", "style": "ring", "hangar": [50, 30, 90], "lanes": 4}]})",

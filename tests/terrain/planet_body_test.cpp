@@ -75,13 +75,15 @@ TEST(TerrainPresets, ProblemsAreReportedWithFileAndLine) {
     };
     const bad_case cases[] = {
         {"{\"shapes\": [{\"id\": \"x\", \"atmospheres\": [\"hot\"], \"colour\": 1}]}",
-         "t.json:1: record 'x': unknown key 'colour'"},
+         "t.json:1: record 'x': colour: unknown field"},
         {"{\"shapes\": [\n{\"id\": \"x\", \"atmospheres\": [\"hot\"], \"noise\": {\"a\": 1.5}}]}",
-         "t.json:2: record 'x': 'a' = 1.5 is outside 0..1"},
+         "t.json:2: record 'x': noise.a: must be from 0 to 1"},
         {"{\"shapes\": [{\"id\": \"x\", \"atmospheres\": [\"warm\"]}]}",
-         "record 'x': unknown atmosphere 'warm'"},
-        {"{\"grounds\": []}", "t.json:1: record '': unknown key 'grounds'"},
-        {"{}", "t.json:1: no shape for atmosphere 'none'"},
+         "t.json:1: record 'x': atmospheres: unknown atmosphere 'warm'"},
+        {"{\"shapes\": [{\"id\": \"x\", \"atmospheres\": [\"hot\"]}]}",
+         "t.json:1: record 'x': terrain_height: missing"},
+        {"{\"grounds\": [], \"shapes\": []}", "t.json:1: record 'terrain_presets': grounds: unknown field"},
+        {"{\"shapes\": []}", "t.json:1: record 'shapes': no shape for atmosphere 'none'"},
         {"{\"shapes\": [", "t.json:1: bad JSON"},
     };
     for (const auto& c : cases) {

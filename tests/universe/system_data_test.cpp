@@ -58,7 +58,7 @@ TEST(UniverseData, LooksNamingUnknownPlantsOrTexturesAreRefused) {
         {R"("textures": "tex")", R"("textures": "marble")",
          "record 'all': textures: unknown texture set 'marble'"},
         {R"("textures": "tex", )", "", "record 'all': textures: missing"},
-        {R"("shape": "bush")", R"("shape": "palm")", "record 'fern': 'shape': unknown value 'palm'"},
+        {R"("shape": "bush")", R"("shape": "palm")", "record 'fern': shape: 'palm' is not a plant shape"},
     };
     for (const bad_case& c : cases) {
         std::string gen = minimal_generator();
@@ -96,12 +96,13 @@ TEST(UniverseData, EveryProblemIsReportedWithFileLineAndRecord) {
     { "id": "st" })");
     const universe_data d = load_universe_data_from_text(
         gen, "gen.json", R"({ "start_planet_seed": 5, "systems_count": 2.5, "speed": 1 })", "map.json");
-    EXPECT_TRUE(has_error(d, "gen.json:3: record 'bad': 'npcs': unknown value 'nobody'")) << d.errors.size();
-    EXPECT_TRUE(has_error(d, "record 'bad': unknown key 'colour'"));
-    EXPECT_TRUE(has_error(d, "record 'st': id repeated"));
-    EXPECT_TRUE(has_error(d, "map.json:1: record 'star_map': 'start_planet_seed' = 5 is outside"));
-    EXPECT_TRUE(has_error(d, "'systems_count' must be a whole number"));
-    EXPECT_TRUE(has_error(d, "unknown key 'speed'"));
+    EXPECT_TRUE(has_error(d, "gen.json:3: record 'bad': npcs: 'nobody' is not a NPCType")) << d.errors.size();
+    EXPECT_TRUE(has_error(d, "gen.json:3: record 'bad': colour: unknown field"));
+    EXPECT_TRUE(has_error(d, "gen.json:4: record 'st': id: repeated"));
+    EXPECT_TRUE(
+        has_error(d, "map.json:1: record 'star_map': start_planet_seed: must be from 10000 to 99999998"));
+    EXPECT_TRUE(has_error(d, "map.json:1: record 'star_map': systems_count: expected a whole number"));
+    EXPECT_TRUE(has_error(d, "map.json:1: record 'star_map': speed: unknown field"));
     EXPECT_FALSE(d.ok());
 }
 
