@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/random.h"
+#include "platform/render.h"
 #include "quests/quest_screens.h"
 #include "ship/space_station.h"
 #include "texts/localizator.h"
@@ -26,6 +27,45 @@ namespace {
 std::optional<quest_route> route_of(const std::optional<TargetFindResylt>& r) {
     if (!r || !r->reachable() || r->path->empty()) return std::nullopt;
     return quest_route{*r->path};
+}
+
+// The look of a character the scene gives no body: a standing figure, or a
+// console for a terminal, in boxes of one shared cube. Kept on the object so
+// the mesh lives as long as its renderers.
+class talker_look final : public platform::component {
+public:
+    std::unique_ptr<platform::mesh> cube = platform::mesh::make_cube();
+};
+
+void dress(platform::object& o, bool figure, const platform::shader* lit) {
+    if (!lit || o.get<talker_look>()) return;
+    auto& look = o.add<talker_look>();
+    platform::scene& sc = o.owner_scene();
+    auto box = [&](const char* name, platform::vec3 at, platform::vec3 size, platform::vec4 colour) {
+        platform::object& b = sc.create(name, &o);
+        b.set_local_position(at);
+        b.set_local_scale(size);
+        auto& r = b.add<platform::mesh_renderer>();
+        r.set_shared_mesh(look.cube.get());
+        auto m = std::make_unique<platform::material>(*lit);
+        m->set_color("_Color", colour);
+        r.set_material(std::move(m));
+    };
+    if (figure) {
+        box("legs", {0, 0.5f, 0}, {0.7f, 1.0f, 0.5f}, {0.25f, 0.27f, 0.3f, 1.0f});
+        box("body", {0, 1.45f, 0}, {0.9f, 0.9f, 0.55f}, {0.85f, 0.45f, 0.15f, 1.0f});
+        box("head", {0, 2.15f, 0}, {0.5f, 0.5f, 0.5f}, {0.92f, 0.8f, 0.7f, 1.0f});
+    } else {
+        box("stand", {0, 0.6f, 0}, {0.6f, 1.2f, 0.4f}, {0.35f, 0.38f, 0.42f, 1.0f});
+        box("screen", {0, 1.45f, 0.05f}, {0.9f, 0.6f, 0.12f}, {0.55f, 0.9f, 1.0f, 1.0f});
+    }
+}
+
+platform::object* find_named(platform::object& o, std::string_view name) {
+    if (o.name() == name) return &o;
+    for (platform::object* c : o.children())
+        if (platform::object* f = find_named(*c, name)) return f;
+    return nullptr;
 }
 
 std::string id_of(const platform::object* o) {
@@ -74,6 +114,12 @@ void quest_bridge::hook(platform::object& o, NPCType t, bool body) {
 void quest_bridge::HookTalkers() {
     platform::scene& sc = m_mg.owner_scene();
     for (station_npc* n : sc.find_all<station_npc>(true)) hook(n->owner(), n->npc_type, true);
+    // Each station's console is a shop terminal.
+    if (gen_planets* g = m_mg.planet_generator(); g && g->cur_station)
+        if (platform::object* console = find_named(*g->cur_station, "console")) {
+            if (!console->get<items_shop_obj>()) console->add<items_shop_obj>();
+            console->get<items_shop_obj>()->Init(*this);
+        }
     if (gen_planets* g = m_mg.planet_generator()) {
         for (PlanetData& rec : g->planets_in_system) {
             for (PlanetObject& po : rec.planet_objects) {
@@ -90,6 +136,8 @@ void quest_bridge::HookTalkers() {
                                       t != NPCType::connection_station_terminal;
                     if (!slot->get<obj_id>()) slot->add<obj_id>();
                     hook(*slot, t, body);
+                    dress(*slot, body,
+                          m_mg.services.shaders ? m_mg.services.shaders->find("Velmora/Lit") : nullptr);
                 }
             }
         }

@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "platform/ui_skin.h"
 #include "player/player_session.h"
+#include "quests/task_manager.h"
 #include "ship/fast_move.h"
 #include "terrain/planet_factory.h"
 #include "texts/localizator.h"
@@ -113,7 +114,9 @@ void main_gui::OpenSpaceMap() {
     m_selected_system.reset();
     SpaceMapCameraToCenter();
     trackers.SetActive(false);
-    map->SetSpacePath(std::nullopt);  // no task routes until the task manager lands
+    // The route of the hint's go-to step, if it has one.
+    const task_manager* tm = tasks();
+    map->SetSpacePath(tm ? tm->CheckCurActionIsSpacePath() : std::nullopt);
     PlaySound(SoundType::button_click);
 }
 

@@ -183,3 +183,7 @@ void phone_controller::CancelCall() {
     ringing = false;
     if (show_call_panel) show_call_panel(false);
 }
+
+void items_shop_obj::Interact() {
+    if (m_host) m_host->OpenItemsShop(m_stock);
+}

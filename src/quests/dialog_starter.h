@@ -99,6 +99,19 @@ private:
     int m_key = 0;
 };
 
+// A shop terminal: a small fixed stock (20 iron, 20 steel) opened when the
+// player uses it; the stock lives as long as the terminal.
+class items_shop_obj final : public platform::component, public Iinteractable {
+public:
+    void Init(dialog_host& host) { m_host = &host; }
+    void Interact() override;
+    const std::shared_ptr<InventoryData>& stock() const { return m_stock; }
+
+private:
+    dialog_host* m_host = nullptr;
+    std::shared_ptr<InventoryData> m_stock = make_terminal_stock();
+};
+
 // The phone: a call sets who is calling and the graph, and asks the
 // controller to show the call panel; answering starts the dialog.
 class phone_controller final : public platform::component {

@@ -28,9 +28,10 @@ void click(const quest_screen_actions& act) {
 
 void draw_task_hint(const task_manager& tasks, platform::vec2 anchor, float width) {
     if (!tasks.hint_shown) return;
+    // Written each frame: the player's language and a collect step's count may change under it.
+    const TaskAction* a = tasks.temp_action();
     if (skin::begin_panel("task_hint", anchor, platform::vec2(0.0f, 0.0f), width, skin::panel_style::glass))
-        // Worded as drawn, so a language switch reaches the hint at once.
-        skin::wrapped(tasks.temp_action() ? tasks.action_text(*tasks.temp_action()) : tasks.hint_text);
+        skin::wrapped(a ? tasks.action_text(*a) : tasks.hint_text);
     skin::end_panel();
 }
 

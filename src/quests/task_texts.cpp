@@ -43,7 +43,7 @@ std::string task_manager::action_text(const TaskAction& a) const {
     }
     const TaskActionText* at = t.GetTaskActionText(a.action_type);
     const std::string name = at ? at->action_name : std::string(localizator::k_missing_text);
-    const std::string text = at ? at->text : std::string();
+    std::string text = at ? at->text : std::string();
     const std::string target = target_name(t, a);
     switch (a.action_type) {
         case ActionType::create_item:
