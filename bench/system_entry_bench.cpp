@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/jobs.h"
 #include "platform/scene.h"
+#include "terrain/mesh_generator.h"
 #include "terrain/planet_factory.h"
 #include "universe/star_map.h"
 #include "universe/system_data.h"
@@ -58,8 +58,15 @@ void enter_start_system(benchmark::State& state, int workers, bool revisit) {
         double slice = ms_since(start);
         entry_sum += slice;
         longest = std::max(longest, slice);
-        // The workers' share, then the hand-over two bodies a frame.
-        while (!planet_body_builds_done()) std::this_thread::yield();
+        // The workers' share (the kept build of each body is the one it
+        // waits for), then the hand-over two bodies a frame.
+        for (const PlanetData& p : gen.planets_in_system) {
+            const platform::object* o = p.planet_obj.get();
+            const planet* body = o ? o->get<planet>() : nullptr;
+            if (body && body->mesh_generator)
+                planet_body_build_for(body->mesh_generator->surface, body->planet_data.seed, body->look)
+                    .wait();
+        }
         for (size_t k = 1; k < gen.planets_in_system.size() + 1; k += 2) {
             const PlanetData& p = gen.planets_in_system[std::min(k, gen.planets_in_system.size() - 1)];
             const platform::object* o = p.planet_obj.get();

@@ -47,10 +47,12 @@ std::optional<std::vector<platform::script_event>> load_script(const std::string
     return std::move(script.events);
 }
 
-// data/settings/game.json: the privacy-policy address and the language
-// ("auto" follows the device).
+// data/settings/game.json: the privacy-policy address, the language
+// ("auto" follows the device) and the store server ("" plays on the local
+// store).
 struct game_settings {
     std::string privacy_url;
+    std::string store_url;
     language_setting language;
     std::vector<std::string> errors;
 };
@@ -75,6 +77,10 @@ game_settings load_game_settings(const std::filesystem::path& path) {
             if (!platform::is_web_url(g.privacy_url))
                 g.errors.push_back(file + ": privacy_policy_url: '" + g.privacy_url +
                                    "' is not an http(s) address");
+        } else if (it.key() == "store_url" && it->is_string()) {
+            g.store_url = it->get<std::string>();
+            if (!g.store_url.empty() && !platform::is_web_url(g.store_url))
+                g.errors.push_back(file + ": store_url: '" + g.store_url + "' is not an http(s) address");
         } else if (it.key() == "language" && it->is_string()) {
             const std::string lang = it->get<std::string>();
             g.language.auto_lang = lang == "auto";
@@ -198,6 +204,7 @@ int main(int argc, char** argv) {
     services.shaders = engine->headless() ? nullptr : &engine->gfx().shaders();
     services.save_folder = platform::data_folder();
     services.privacy_url = game.privacy_url;
+    services.store_url = opts.store_url.empty() ? game.store_url : opts.store_url;
     services.ships = &ships;
     services.stations = &stations;
     services.weapons = &weapons;

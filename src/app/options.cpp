@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/system.h"
+
 namespace app {
 namespace {
 
@@ -35,6 +37,7 @@ const char* usage_text() {
            "  --frame-times FILE  write each frame's main-thread time as CSV (frame,ms)\n"
            "  --debug-log         log debug lines too (draw calls of every frame)\n"
            "  --window WxH        window size, e.g. 540x960 for a phone shape\n"
+           "  --store URL         share through the store server at URL (http or https)\n"
            "  --help              show this text\n";
 }
 
@@ -79,6 +82,12 @@ parse_result parse_options(const std::vector<std::string>& args) {
             if (!value(o.dump_save)) return r;
         } else if (a == "--frame-times") {
             if (!value(o.frame_times)) return r;
+        } else if (a == "--store") {
+            if (!value(o.store_url)) return r;
+            if (!platform::is_web_url(o.store_url)) {
+                r.error = "--store needs an http:// or https:// address, got '" + o.store_url + "'";
+                return r;
+            }
         } else if (a == "--window") {
             if (!value(v)) return r;
             if (!parse_size(v, o.window_width, o.window_height)) {

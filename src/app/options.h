@@ -18,6 +18,7 @@ struct options {
     std::string script;          // timed input script
     std::string dump_save;       // print a save file as JSON and exit
     std::string frame_times;     // CSV of every frame's main-thread milliseconds
+    std::string store_url;       // the store server; empty: game.json's, else the local store
     int window_width = 1280;
     int window_height = 720;
 };

@@ -118,10 +118,16 @@ void base_building::RemoveBase(const BaseInfo& info) {
             ++it;
         }
     }
-    if (GameSave* s = save())
-        std::erase_if(s->bases, [&](const std::shared_ptr<BaseData>& d) {
+    if (GameSave* s = save()) {
+        const auto is_it = [&](const std::shared_ptr<BaseData>& d) {
             return d && d->base_info && d->base_info->base_id.value_or("") == id;
-        });
+        };
+        // Only an own base (a record in the save) has an online copy to delete.
+        if (unshare_base)
+            for (const auto& d : s->bases)
+                if (is_it(d)) unshare_base(*d);
+        std::erase_if(s->bases, is_it);
+    }
 }
 
 // --- founding --------------------------------------------------------------------------------

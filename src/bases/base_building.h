@@ -80,8 +80,14 @@ public:
     // controls come back after the bases windows (BaseBuildingMaxCountClose).
     std::function<void()> on_close_building;
     std::function<void()> on_controls_back;
-    // Whether a shared base can be uploaded; none until the online store.
+    // Uploads a base to the online store; false when it cannot (the store
+    // is not ready). None: the build has no store, no share button.
     std::function<bool(const BaseData&)> share_base;
+    // Deletes an own base's online copy (it may never have been shared).
+    std::function<void(const BaseData&)> unshare_base;
+    // Asks the online store for the blocks of a shared base; they come back
+    // through the base object's BaseLoadedFromDatabase.
+    std::function<void(const BaseInfo&)> fetch_blocks;
 
     // --- settings and state ------------------------------------------------------------
     float rotation_speed = 60.0f;

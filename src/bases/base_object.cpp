@@ -66,8 +66,10 @@ platform::routine base_object::BlockLoader() {
     if (base_data->blocks.empty()) {
         // The online store is the only other source, and never for own bases.
         const GameSave* save = editor->saves ? editor->saves->GetGameSave() : nullptr;
-        if (const BaseInfo* i = info(); i && save && FetchBlocksOnline(*i, save->user_id.value_or("")))
+        if (const BaseInfo* i = info(); i && save && FetchBlocksOnline(*i, save->user_id.value_or(""))) {
             platform::log_info("base '" + i->name.value_or("") + "': its blocks wait for the online store");
+            if (editor->fetch_blocks) editor->fetch_blocks(*i);
+        }
         co_return;
     }
     m_loading = true;

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the parts of the game the controller calls before they
-// exist: the trackers and the online store's identifiers. Each has the operations the
+// exist: the trackers. Each has the operations the
 // controller uses, and nothing else, so the issue that builds the real part
 // replaces its stand-in behind the same calls. Main thread only.
 
@@ -19,9 +19,3 @@ struct trackers_standin {
     int task_trackers = 0;        // CreateTaskTracker (the target is task_manager::target())
     int task_tracker_clears = 0;  // ClearMissionTracker
 };
-
-// Random identifiers over A-Z, a-z, 0-9 (users 10, bases 6, messages 5).
-std::string GenerateID(int length, std::uint32_t& rng);
-// A seed for GenerateID that differs between installs and runs; never from
-// the game's fixed placement seed, or every player would share one user_id.
-std::uint32_t fresh_id_seed();

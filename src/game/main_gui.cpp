@@ -15,6 +15,10 @@
 #include "items/item_icons.h"
 #include "items/item_screens.h"
 #include "items/new_game.h"
+#include "online/database.h"
+#include "online/generate_id.h"
+#include "online/message_manager.h"
+#include "online/store_transport.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -132,6 +136,7 @@ void main_gui::StartUp() {
     static constexpr RootType k_start_roots[] = {RootType::space_system, RootType::character_root};
     ActivateRoot(k_start_roots);
     StartUpPlayer();
+    StartUpOnline();
     StartUpBases();
     StartUpShip();
     StartUpShipEditor();
@@ -195,8 +200,7 @@ void main_gui::LoadGameData() {
 void main_gui::GetStartData() {
     set_active("start/start_game", false);
     game_save = std::make_unique<GameSave>();
-    std::uint32_t id_rng = fresh_id_seed();
-    game_save->user_id = GenerateID(10, id_rng);
+    game_save->user_id = online::GenerateID(static_cast<int>(online::k_user_id_length));
 
     const new_game_content& start = *services.new_game;
     for (std::shared_ptr<InventoryData>& inv : make_start_inventories(start))
@@ -425,7 +429,14 @@ void main_gui::PaintSystem(bool is_move) {
         const int i = map->model().IndexOfSeed(game_save->cur_system_seed);
         if (i >= 0) info = map->model().systems()[static_cast<size_t>(i)].info;
     }
-    if (g) g->GenSystem(info, is_move);
+    if (!g) return;
+    // A warp enters during play: spread over frames. A start or a load
+    // enters at once under the splash, so that what stands in the new
+    // system (a loaded ship in a station's region) is placed in its frame.
+    if (is_move)
+        g->StartSystem(info, is_move);
+    else
+        g->GenSystem(info, is_move);
 }
 
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
@@ -434,6 +445,7 @@ void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) 
     HookShipTerminals();
     HookPlanetPlaces(planets);
     if (base_building* b = bases()) b->LoadSystemBases(game_save->bases, game_save->cur_system_seed, planets);
+    LoadSystemOnline(is_move, planets);
     ++trackers.renewals;
     HookTalkers();
     ShowSystemPlaceInfo(is_move);
@@ -692,6 +704,12 @@ void main_gui::PrivacyRead() {
 // --- frame ------------------------------------------------------------------------------------
 
 void main_gui::on_update(float dt) {
+    // The store's answers, and the client's paced deliveries and timer.
+    m_online_time += dt;
+    if (m_database)
+        m_database->update(m_online_time);
+    else
+        m_dispatcher.run_pending();
     if (state == MainState::start_fast_move) ShipStartFastMoveTimer(dt);
     // The ship-recall placement (state call_ship) plugs in here when it arrives.
     if (m_saving_shown > 0.0f && (m_saving_shown -= dt) <= 0.0f) set_active("saving", false);

@@ -30,6 +30,7 @@
 #include "hud/settings.h"
 #include "items/ship_inventories.h"
 #include "platform/animation.h"
+#include "platform/main_thread_dispatcher.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "save/notification_enums.h"
@@ -62,7 +63,13 @@ class audio_source;
 class camera;
 }  // namespace platform
 
+namespace online {
+class database;
+class store_transport;
+}  // namespace online
+
 class localizator;
+class message_manager;
 class inventory;
 class item_screens;
 class item_icon_atlas;
@@ -138,6 +145,17 @@ struct main_gui_services {
     const quest_data* quests = nullptr;                  // null: the shipped tasks and dialogs
     std::filesystem::path save_folder;                   // where save.sav lives
     std::string privacy_url;                             // the privacy-policy page
+    std::string store_url;  // the store server; empty: the local store in save_folder
+};
+
+// The message windows of the controller; each is drawn while its flag is up.
+struct message_screens {
+    bool send_message = false;   // the writing window
+    bool max_messages = false;   // the most messages there may be
+    bool messages_list = false;  // own messages, to remove one
+    bool owner_menu = false;     // the own message in front of the player
+    bool other_menu = false;     // another player's message
+    bool any() const { return send_message || max_messages || messages_list || owner_menu || other_menu; }
 };
 
 class main_gui final : public platform::component,
@@ -157,9 +175,10 @@ public:
     main_gui_services services;
     float min_dist_to_ship = 50.0f;
     int message_max_length = 250;
+    int max_messages_count = 10;
     int fast_move_time = 3;
     float saving_indicator_time = 1.5f;
-    std::uint32_t random_seed = 0x5eed1234u;  // placement draws and identifiers
+    std::uint32_t random_seed = 0x5eed1234u;  // placement draws
 
     // --- state ------------------------------------------------------------------
     MainState state = MainState::wait;
@@ -295,6 +314,28 @@ public:
     void ShootButtonPress(bool down);
     bool BuildingOpen() const;
     item_screens* ItemScreens() const { return m_item_screens.get(); }
+    // Online sharing (main_gui_online.cpp): the store client, null when the
+    // build has no store.
+    online::database* store_client() const { return m_database.get(); }
+    // Messages (main_gui_messages.cpp).
+    message_manager* messages() const { return m_messages.get(); }
+    message_screens message_windows;
+    void StartCreateMessage();
+    void MessageInput(std::string text);
+    void MessageSend();
+    void CloseSendMessage();
+    void CloseMaxMessageWindow();
+    void OpenMessageList();
+    void CloseMessageList();
+    void RemoveMessage(const MessageData& d);  // an entry of the own list
+    void OpenOwnerMessageMenu();
+    void OpenOtherMessageMenu();
+    void RemoveMessage();  // the owner's menu button
+    void ReportToMessage();
+    void CloseMessageMenus();
+    const std::string& message_text() const { return m_message_text; }
+    // The typed text fits: not empty, at most message_max_length characters.
+    bool MessageSendable() const;
     void SetSenetivity(float f);
     void SetLanguage(std::string_view code);
     // Ship editor (main_gui_editor.cpp): a station's terminal opens it.
@@ -432,7 +473,15 @@ private:
     // On foot (main_gui_player.cpp).
     void StartUpPlayer();
     void StartUpBases();
-    void draw_building_buttons();
+    void StartUpOnline();
+    // The shared bases and messages of the current system from the store.
+    void LoadSystemOnline(bool is_move, const std::vector<PlanetData>& planets);
+    void BlocksFromStore(const std::string& base_id,
+                         const std::optional<std::vector<std::shared_ptr<BaseBlock>>>& blocks);
+    void draw_message_button(float width);
+    void draw_message_popup();
+    void draw_message_windows();
+    void draw_building_buttons(float width);  // 0: the panel's width
     void draw_building_panel();
     void draw_building_controls(base_building* b, const localizator& t);
     void SyncSession();
@@ -474,4 +523,17 @@ private:
     fast_move_fuel m_fuel;
     bool m_asteroids_are_triggers = false;
     platform::weak<space_system> m_selected_system;
+
+    // Online sharing: the store's answers reach the main thread through the
+    // dispatcher. The store is declared after the client so it goes first:
+    // its worker is joined before anything its answers would reach is gone.
+    platform::main_thread_dispatcher m_dispatcher;
+    std::unique_ptr<online::database> m_database;
+    std::unique_ptr<online::store_transport> m_store;
+    double m_online_time = 0.0;  // game seconds, the client's clock
+    bool m_system_entered =
+        false;  // a system's shared things were asked for (maybe before the store was ready)
+    std::vector<std::string> m_blocks_pending;  // bases whose blocks were asked for in this system
+    platform::weak<message_manager> m_messages;
+    std::string m_message_text;
 };

@@ -4,10 +4,15 @@
 // the building tree with the block templates' prices.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "bases/base_building.h"
+#include "bases/base_object.h"
 #include "bases/base_rules.h"
 #include "game/main_gui.h"
 #include "items/item_screens.h"
+#include "online/database.h"
+#include "online/generate_id.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/ui_skin.h"
@@ -64,7 +69,23 @@ void main_gui::StartUpBases() {
     editor.sounds = this;
     editor.texts = services.texts;
     editor.shaders = services.shaders;
-    editor.generate_id = [this](int n) { return GenerateID(n, m_rng); };
+    editor.generate_id = [](int n) { return online::GenerateID(n); };
+    if (online::database* db = m_database.get()) {
+        editor.share_base = [db](const BaseData& b) {
+            if (!db->initialised()) return false;
+            db->ShareBase(b);
+            return true;
+        };
+        editor.unshare_base = [db](const BaseData& b) { db->RemoveBase(b); };
+        editor.fetch_blocks = [this](const BaseInfo& info) {
+            const std::string id = info.base_id.value_or("");
+            if (!m_database || !game_save ||
+                std::ranges::find(m_blocks_pending, id) != m_blocks_pending.end())
+                return;
+            m_blocks_pending.push_back(id);
+            m_database->LoadBase(id, game_save->cur_system_seed);
+        };
+    }
     editor.on_base_founded = [this] {
         if (task_manager* t = tasks()) t->PlayerBuildBase();
     };
@@ -98,9 +119,18 @@ void main_gui::OpenBaseBuilding() {
     b->ShowWaitLocationShade(true);
     // The place is tested where the base would be founded, not at the camera.
     const platform::vec3 p = b->FoundingPoint() - body->position();
-    // The online store's check answers here once it exists; until then the
-    // local check is the whole answer.
-    CreateBaseAllow(b->CheckNewBasePos(p, planet->seed));
+    // The local check refuses at once; the store's check (every shared base
+    // counts there) answers later through CreateBaseAllow. Within range of
+    // an own base nothing is founded, that base is edited: the store would
+    // find the base's own shared copy and lock its owner out of it.
+    const BaseInfo* editing = b->GetCurBase() ? b->GetCurBase()->info() : nullptr;
+    const bool own_base = editing && IsOwnBase(*editing, game_save->user_id.value_or(""));
+    if (!b->CheckNewBasePos(p, planet->seed))
+        CreateBaseAllow(false);
+    else if (m_database && !own_base)
+        m_database->CheckBuildNewBase(game_save->cur_system_seed, planet->seed, p);
+    else
+        CreateBaseAllow(true);
 }
 
 void main_gui::CreateBaseAllow(bool allowed) {
@@ -174,10 +204,10 @@ bool main_gui::BuildingOpen() const {
 }
 
 // Inside the bottom panel of the on-foot HUD: the build button.
-void main_gui::draw_building_buttons() {
+void main_gui::draw_building_buttons(float width) {
     if (!bases() || !shown(panel("game/player_controls/control_panel/game"))) return;
     if (skin::button("game/player_controls/control_panel/game/build",
-                     services.texts->GetWorld(WorldLabel::build)))
+                     services.texts->GetWorld(WorldLabel::build), width))
         OpenBaseBuilding();
 }
 

@@ -33,6 +33,7 @@ bool main_gui::ModalScreenOpen() const {
     if (m_map_open || save_damaged || DialogOpen()) return true;
     if (m_item_screens && m_item_screens->any_open()) return true;
     if (const base_building* b = m_bases.get(); b && b->AnyWindowOpen()) return true;
+    if (message_windows.any()) return true;
     if (ShipEditorOpen()) return true;
     if (const settings* st = m_settings.get(); st && st->owner().active_in_hierarchy()) return true;
     const natification_service* n = m_natif.get();
@@ -64,6 +65,7 @@ void main_gui::DrawUI() {
             m_item_screens->draw();  // they bring their own money panel and close button
         draw_dialogs();
         if (base_building* b = m_bases.get()) b->Draw();
+        draw_message_windows();
         if (ShipEditorOpen()) draw_ship_editor();
         draw_quests(false, true);
     }
@@ -204,7 +206,10 @@ void main_gui::draw_hud() {
                        portrait ? screen.x * 0.5f : std::max(column_right, skin::panel_width(0.3f, 360.0f)));
     }
 
-    const float bottom_w = portrait ? screen.x * 0.38f : skin::panel_width(0.6f, 320.0f);
+    // On foot, building and writing share the bottom row.
+    const platform::object* on_foot = panel("game/player_controls/control_panel/game");
+    const bool pair = bases() && messages() && shown(on_foot);
+    const float bottom_w = portrait ? screen.x * (pair ? 0.5f : 0.38f) : skin::panel_width(0.6f, 320.0f);
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
@@ -218,10 +223,14 @@ void main_gui::draw_hud() {
                 skin::button("game/player_controls/interactable_root/interact",
                              t.GetWorld(WorldLabel::board_ship), 0.0f, skin::tone::accent))
                 BoardShipButton();
-            draw_building_buttons();
+            const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
+            draw_building_buttons(pair ? half : 0.0f);
+            if (pair) ImGui::SameLine();
+            draw_message_button(pair ? half : 0.0f);
         }
         skin::end_panel();
     }
+    draw_message_popup();
     if (shown(panel("game/ship_controls"))) draw_ship();
 
     // The save indicator sits just above the bottom button.

@@ -29,13 +29,20 @@ database::database(store_transport& store, platform::main_thread_dispatcher& dis
                    database_receivers receivers)
     : m_store(store), m_dispatcher(dispatcher), m_receivers(std::move(receivers)) {}
 
+void database::CheckDependencies() {
+    m_store.check_dependencies([this](store_readiness r) {
+        platform::log_info(platform::cat("store: dependency status: ", r.status));
+        if (!r.ready)
+            platform::log_error(platform::cat("store: not ready (", r.status, "); sharing stays off"));
+        m_dispatcher.post([this, ready = r.ready] { Init(ready); });
+    });
+}
+
 void database::Init(bool ready) {
-    if (!ready) {
-        platform::log_error("store: dependencies not ready; sharing stays off");
-        return;
-    }
+    if (!ready || m_initialised) return;
     platform::log_info("Init Complete");
     m_initialised = true;
+    if (m_receivers.Ready) m_receivers.Ready();
 }
 
 void database::EnterSystem() {

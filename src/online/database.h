@@ -32,6 +32,8 @@ struct database_receivers {
         BaseLoadedFromDatabase;
     std::function<void(const MessageData&)> LoadSystemMessage;
     std::function<void(bool)> CreateBaseAllow;
+    // The client has just become initialised (main thread).
+    std::function<void()> Ready;
 };
 
 class database {
@@ -39,6 +41,9 @@ public:
     database(store_transport& store, platform::main_thread_dispatcher& dispatcher,
              database_receivers receivers);
 
+    // Asks the store to check its dependencies; the answer comes back
+    // through the dispatcher to Init.
+    void CheckDependencies();
     // The dependency check's answer: only a ready store initialises the
     // client; until then every operation does nothing.
     void Init(bool ready);

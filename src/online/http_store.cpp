@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "platform/log.h"
+#include "platform/system.h"
 
 namespace online {
 namespace {
@@ -14,76 +15,56 @@ size_t collect(char* data, size_t size, size_t n, void* out) {
 
 }  // namespace
 
-http_store::http_store(std::string base_url, std::string user_id, std::string secret)
-    : m_base(std::move(base_url)), m_auth(user_id + ":" + secret) {
+http_store::http_store(std::string base_url, std::string secret)
+    : store_transport(std::move(secret)), m_base(std::move(base_url)) {
     while (!m_base.empty() && m_base.back() == '/') m_base.pop_back();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_thread = std::thread([this] { work(); });
+    m_curl_ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 
-http_store::~http_store() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_jobs.clear();
-    }
-    m_wake.notify_all();
-    m_thread.join();
-}
+http_store::~http_store() = default;
 
 void http_store::read(const std::string& path, std::function<void(store_answer)> done) {
-    push({"GET", path, {}, std::move(done)});
+    m_worker.push([this, path, a = auth(), done = std::move(done)] { done(perform("GET", path, {}, a)); });
 }
 void http_store::write(const std::string& path, const std::string& json) {
-    push({"PUT", path, json, nullptr});
+    m_worker.push([this, path, json, a = auth()] { perform("PUT", path, json, a); });
 }
 void http_store::remove(const std::string& path) {
-    push({"DELETE", path, {}, nullptr});
+    m_worker.push([this, path, a = auth()] { perform("DELETE", path, {}, a); });
 }
 
-void http_store::push(job j) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(j));
-    }
-    m_wake.notify_one();
+void http_store::check_dependencies(std::function<void(store_readiness)> done) {
+    m_worker.push([this, done = std::move(done)] {
+        store_readiness r;
+        r.ready = m_curl_ready && platform::is_web_url(m_base);
+        r.status = !m_curl_ready ? "libcurl did not initialise"
+                   : r.ready     ? "ready"
+                                 : "not an http(s) address";
+        done(r);
+    });
 }
 
-void http_store::work() {
-    while (true) {
-        job j;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
-            if (m_stopping) return;
-            j = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
-        store_answer a = perform(j);
-        if (j.done) j.done(std::move(a));
-    }
-}
-
-store_answer http_store::perform(const job& j) {
+store_answer http_store::perform(const std::string& method, const std::string& path, const std::string& sent,
+                                 const std::string& auth) {
     store_answer a;
     CURL* curl = curl_easy_init();
     if (!curl) return a;
-    char* auth = curl_easy_escape(curl, m_auth.c_str(), static_cast<int>(m_auth.size()));
-    const std::string url = m_base + "/" + j.path + ".json?auth=" + (auth ? auth : "");
-    curl_free(auth);
+    char* escaped = curl_easy_escape(curl, auth.c_str(), static_cast<int>(auth.size()));
+    const std::string url = m_base + "/" + path + ".json?auth=" + (escaped ? escaped : "");
+    curl_free(escaped);
     std::string body;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, j.method.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_slist* headers = nullptr;
-    if (j.method == "PUT") {
+    if (method == "PUT") {
         headers = curl_slist_append(headers, "Content-Type: application/json");
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, j.body.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(j.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, sent.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(sent.size()));
     }
     const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
@@ -93,10 +74,9 @@ store_answer http_store::perform(const job& j) {
     if (rc != CURLE_OK || status != 200) {
         // The path only: the query carries the secret.
         if (rc != CURLE_OK)
-            platform::log_warning(
-                platform::cat("store: ", j.method, " ", j.path, ": ", curl_easy_strerror(rc)));
+            platform::log_warning(platform::cat("store: ", method, " ", path, ": ", curl_easy_strerror(rc)));
         else
-            platform::log_warning(platform::cat("store: ", j.method, " ", j.path, ": status ", status));
+            platform::log_warning(platform::cat("store: ", method, " ", path, ": status ", status));
         return a;
     }
     a.complete = true;

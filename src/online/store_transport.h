@@ -8,6 +8,13 @@
 
 namespace online {
 
+// The start-up readiness test of a store: whether what it needs on this
+// device works (libcurl, the local database file).
+struct store_readiness {
+    bool ready = false;
+    std::string status;  // for the log: "ready", or what is missing
+};
+
 struct store_answer {
     bool complete = false;  // false: the read failed or was cut short
     std::string json;       // the node with its children; "null" when empty
@@ -16,10 +23,26 @@ struct store_answer {
 class store_transport {
 public:
     virtual ~store_transport() = default;
+    // Main thread, before the first request of a game: the player every
+    // later request is made as. Requests made before carry no user and are
+    // refused.
+    void set_user(const std::string& user_id) { m_auth = user_id + ":" + m_secret; }
+
     virtual void read(const std::string& path, std::function<void(store_answer)> done) = 0;
     // Unconfirmed: a failed write or removal is lost.
     virtual void write(const std::string& path, const std::string& json) = 0;
     virtual void remove(const std::string& path) = 0;
+    // Answers once, on any thread.
+    virtual void check_dependencies(std::function<void(store_readiness)> done) = 0;
+
+protected:
+    explicit store_transport(std::string secret) : m_secret(std::move(secret)) {}
+    // "<user_id>:<secret>", taken by each request when it is made. Never logged.
+    const std::string& auth() const { return m_auth; }
+
+private:
+    std::string m_secret;
+    std::string m_auth;
 };
 
 }  // namespace online

@@ -212,13 +212,11 @@ bool engine::step_frame() {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start).count();
         s.frame_times << s.frames << ',' << std::fixed << std::setprecision(3) << ms << '\n';
     }
-    if (s.win) {
-        s.win->present();
+    if (s.win) s.win->present();
 #ifndef __EMSCRIPTEN__
-        // The browser paces frames itself (the frame callback).
-        s.pacer.wait();
+    // The browser paces frames itself (the frame callback).
+    if (s.win || s.frame_times.is_open()) s.pacer.wait();
 #endif
-    }
     ++s.frames;
 
     for (const auto& failed : ui::take_failed_presses()) s.fail("script: " + failed.reason);

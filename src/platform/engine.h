@@ -52,7 +52,10 @@ struct run_limits {
     std::string final_screenshot;      // PNG of the last frame
     // CSV of every frame's main-thread time (a "frame,ms" header, then one
     // line per frame): from the window's events to the end of the render,
-    // without presenting or pacing.
+    // without presenting or pacing. A headless run that records them is
+    // paced to the frame rate as a window is, so work handed to the job
+    // pool has the time it has in play (otherwise a frame due to take a
+    // result would wait for it).
     std::string frame_times;
 };
 

@@ -1,7 +1,13 @@
 #include "platform/jobs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "platform/log.h"
 
@@ -62,6 +68,7 @@ void job_pool::run(std::function<void()> job) {
         const std::lock_guard lock(m_mutex);
         if (m_stopping) return;
         m_queue.push_back(std::move(job));
+        ++m_unfinished;
     }
     if (t_batch_depth > 0)
         t_batch_queued = true;
@@ -69,7 +76,24 @@ void job_pool::run(std::function<void()> job) {
         m_wake.notify_one();
 }
 
+namespace {
+
+// Workers yield to the main thread: a frame must not wait for a core while
+// the workers build what later frames need. Best effort; what the jobs
+// produce never depends on it.
+void lower_worker_priority() {
+#if defined(__linux__)
+    const int tid = static_cast<int>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::min(nice + 5, 19));
+#endif
+}
+
+}  // namespace
+
 void job_pool::work_loop() {
+    lower_worker_priority();
     for (;;) {
         std::function<void()> job;
         {
@@ -86,7 +110,16 @@ void job_pool::work_loop() {
         } catch (...) {
             log_error("job: unknown exception");
         }
+        // Counted down only now: a job that queues another counts that one up first.
+        const std::lock_guard lock(m_mutex);
+        if (--m_unfinished == 0) m_idle.notify_all();
     }
+}
+
+void job_pool::finish() {
+    m_wake.notify_all();  // jobs an open batch holds back
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_unfinished == 0; });
 }
 
 namespace {
@@ -106,6 +139,7 @@ job_pool& jobs() {
 
 void set_job_workers(int workers) {
     auto& pool = pool_slot();
+    if (pool) pool->finish();
     pool.reset();
     pool = std::make_unique<job_pool>(std::max(workers, 0));
 }

@@ -45,6 +45,10 @@ public:
     // further jobs from inside one; a pool being torn down drops them.
     void run(std::function<void()> job);
 
+    // Returns once every queued job, and every job they queued, has run.
+    // Not from inside a job of this pool.
+    void finish();
+
     // The job's result (or its exception) once it has run.
     template <class F>
     auto submit(F work) -> std::future<decltype(work())> {
@@ -74,14 +78,17 @@ private:
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
     std::deque<std::function<void()>> m_queue;
+    size_t m_unfinished = 0;  // queued or running
     bool m_stopping = false;
 };
 
 // The game's pool: default_worker_count() workers until set_job_workers.
 job_pool& jobs();
-// Replaces the game's pool (the old one is finished first). Main thread,
-// with no job of the old pool still awaited.
+// Replaces the game's pool. The old one runs what it has queued first, so
+// no result promised by it is lost (kept planet builds included). Main
+// thread.
 void set_job_workers(int workers);
 
 // Results of one owner's jobs in submission order. Main thread only.

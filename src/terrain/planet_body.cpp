@@ -73,12 +73,28 @@ const platform::mesh& shell_sphere_template() {
 // due (see apply_due_planet_bodies).
 struct pending_body {
     platform::weak<planet> body;
+    const platform::scene* scene = nullptr;  // the body's; only compared, never followed
     planet_body_build build;
     std::uint64_t due_frame = 0;  // in the body's own scene
 };
 std::deque<pending_body>& pending_bodies() {
     static std::deque<pending_body> q;
     return q;
+}
+
+// Bodies a scene makes whole per frame: each is a mesh and five textures to hand over.
+constexpr size_t k_bodies_per_frame = 2;
+
+// What is left of a scene's allowance on one of its frames. Kept only while
+// the scene has bodies pending, so a later scene at the same address starts afresh.
+struct body_allowance {
+    const platform::scene* scene = nullptr;
+    std::uint64_t frame = 0;
+    size_t left = 0;
+};
+std::vector<body_allowance>& allowances() {
+    static std::vector<body_allowance> a;
+    return a;
 }
 
 std::unique_ptr<platform::material> make_material(const platform::shader_registry& shaders,
@@ -355,14 +371,7 @@ platform::object* planet::resolve_viewer() {
 }
 
 void planet::on_update(float dt) {
-    // Two due bodies a frame at most: each is a mesh and five textures to hand over.
-    static std::uint64_t s_frame = ~std::uint64_t{0};
-    static size_t s_left = 0;
-    if (const std::uint64_t frame = owner_scene().time().frame_count; frame != s_frame) {
-        s_frame = frame;
-        s_left = 2;
-    }
-    s_left -= apply_planet_bodies(nullptr, s_left);
+    apply_due_planet_bodies(owner_scene());
 
     platform::object* viewer = resolve_viewer();
     if (!viewer) return;
@@ -733,6 +742,12 @@ void planet::RecyclePlants(float dt, const vec3& up, const vec3& forward) {
 
 // --- creation ----------------------------------------------------------------------
 
+void prepare_planet_body_meshes() {
+    base_sphere_template();
+    cap_sphere_template();
+    shell_sphere_template();
+}
+
 planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain_shape_preset& shape,
                            const terrain_ground_look& ground, const platform::shader_registry& shaders,
                            platform::object* parent, planet_hooks hooks) {
@@ -783,8 +798,8 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     p.base_splat->set_wrap(platform::texture_wrap::clamp);
     TextureGenerator::ApplyMaterial(base_r, &texs, record.texture_size, p.base_splat.get(), true,
                                     record.has_water, false, shaders, &p.base_water);
-    pending_bodies().push_back(
-        {&p, planet_body_build_for(gen.surface, record.seed, ground), s.time().frame_count + k_body_frames});
+    pending_bodies().push_back({&p, &s, planet_body_build_for(gen.surface, record.seed, ground),
+                                s.time().frame_count + k_body_frames});
 
     // Ocean.
     platform::object& water = s.create("water", &body);
@@ -833,7 +848,6 @@ planet& create_planet_body(platform::scene& s, PlanetData& record, const terrain
     if (p.m_grass_material) p.m_grass_material->set_color("_Color", vec4(ground.grass, 1.0f));
 
     planet_distance_lod& lod = body.add<planet_distance_lod>();
-    lod.planet_name = record.planet_name;
     lod.ground_type = int(record.ground_type);
     p.lod = &lod;
 
@@ -874,28 +888,55 @@ void planet::apply_body(const planet_body_surface& built) {
     m_body_whole = true;
 }
 
-size_t apply_planet_bodies(const planet* until, size_t max) {
+size_t apply_planet_bodies(const planet* until) {
     std::deque<pending_body>& q = pending_bodies();
-    bool wait = until && std::any_of(q.begin(), q.end(),
-                                     [until](const pending_body& e) { return e.body.get() == until; });
+    if (!until ||
+        std::none_of(q.begin(), q.end(), [until](const pending_body& e) { return e.body.get() == until; }))
+        return 0;
     size_t applied = 0;
-    while (!q.empty() && (wait || applied < max)) {
-        planet* p = q.front().body.get();
-        if (p && !wait && p->owner_scene().time().frame_count < q.front().due_frame) break;
+    while (!q.empty()) {
         const pending_body next = std::move(q.front());
         q.pop_front();
+        planet* p = next.body.get();
         if (!p) continue;                  // left before it was whole: nothing to wait for
         p->apply_body(*next.build.get());  // waits when the workers are behind
         ++applied;
-        if (p == until) wait = false;
+        if (p == until) break;
     }
     return applied;
 }
 
-bool planet_body_builds_done() {
-    return std::all_of(pending_bodies().begin(), pending_bodies().end(), [](const pending_body& e) {
-        return e.build.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+size_t apply_due_planet_bodies(const platform::scene& s) {
+    std::deque<pending_body>& q = pending_bodies();
+    std::vector<body_allowance>& all = allowances();
+    const std::uint64_t frame = s.time().frame_count;
+    auto mine = std::find_if(all.begin(), all.end(), [&s](const body_allowance& a) { return a.scene == &s; });
+    if (mine == all.end()) mine = all.insert(all.end(), {&s, frame, k_bodies_per_frame});
+    if (mine->frame != frame) *mine = {&s, frame, k_bodies_per_frame};
+    size_t applied = 0;
+    // In creation order within the scene; another scene's bodies neither
+    // wait for these nor hold them up.
+    for (auto e = q.begin(); e != q.end() && applied < mine->left;) {
+        planet* p = e->body.get();
+        if (!p) {
+            e = q.erase(e);
+            continue;
+        }
+        if (e->scene != &s) {
+            ++e;
+            continue;
+        }
+        if (frame < e->due_frame) break;
+        const planet_body_build build = std::move(e->build);
+        e = q.erase(e);
+        p->apply_body(*build.get());  // waits when the workers are behind
+        ++applied;
+    }
+    mine->left -= applied;
+    std::erase_if(all, [&q](const body_allowance& a) {
+        return std::none_of(q.begin(), q.end(), [&a](const pending_body& e) { return e.scene == a.scene; });
     });
+    return applied;
 }
 
 void finish_planet_bodies() {

@@ -227,16 +227,21 @@ private:
 // depends on thread timing; if the workers are behind, that frame waits.
 inline constexpr std::uint64_t k_body_frames = 8;
 
-// Makes whole, in the order the planets were created, the bodies that are
-// due (k_body_frames after their creation, in their own scene's frames): at
-// most `max`; with `until`, first every body up to that one, due or not,
-// waiting for their builds. Returns how many were made whole. Planets call
-// it every frame (two bodies a frame at most); main thread.
-size_t apply_planet_bodies(const planet* until, size_t max = SIZE_MAX);
-// Whether every pending body's build has finished (benchmarks).
-bool planet_body_builds_done();
+// Makes whole, in the order the planets were created, every pending body up
+// to `until`, due or not, waiting for their builds. Returns how many were
+// made whole (0 when `until` is not pending). Main thread.
+size_t apply_planet_bodies(const planet* until);
+// Makes whole the bodies of `s` that are due (k_body_frames after their
+// creation, in s's frames), in creation order, two per frame of `s` at most
+// however many of its planets call it. Planets call it every frame; main
+// thread.
+size_t apply_due_planet_bodies(const platform::scene& s);
 // Waits for every pending build and makes all those bodies whole.
 void finish_planet_bodies();
+
+// Builds the meshes every body starts from (else made on first use), so the
+// first entry does not pay for them. Main thread.
+void prepare_planet_body_meshes();
 
 // Builds a planet body for a record under `parent` (position it afterwards
 // or before; planets are never rotated): base sphere, ocean, shells, clouds,

@@ -49,6 +49,7 @@ planet_body_factory make_planet_body_factory(const platform::shader_registry* sh
     }
     st->hooks = std::move(hooks);
     st->data = data;
+    prepare_planet_body_meshes();  // at start-up, not in the first entry's frames
 
     planet_body_factory f;
     f.create = [st](PlanetData& record, int /*index*/, const PlanetPresset* preset, const PlanetContent* look,

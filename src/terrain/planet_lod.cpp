@@ -1,6 +1,5 @@
 #include "terrain/planet_lod.h"
 
-#include "platform/log.h"
 #include "platform/render.h"
 #include "terrain/mesh_generator.h"
 #include "universe/coordinates_shifting.h"
@@ -72,7 +71,6 @@ void planet_distance_lod::on_update(float dt) {
 }
 
 void planet_distance_lod::ForceLOD(bool l) {
-    platform::log_info(platform::cat("LOD:", l ? "True" : "False", " name:", planet_name));
     if (!l) {
         paint_details = false;
         ClearPlanetDetails();

@@ -40,7 +40,6 @@ public:
     float timer = 0.0f;
     // Ground kind written on the collision objects for footstep sounds.
     int ground_type = 0;
-    std::string planet_name;
 
     // Finds the "colliders" child and the mesh generator below this object.
     void Init(float planet_size);

@@ -31,4 +31,4 @@ static_assert(text_key_count<ResourseObjectType>() ==
 static_assert(text_key_count<CustomTaskType>() ==
               static_cast<std::size_t>(CustomTaskType::open_space_map) + 1);
 static_assert(text_key_count<VoiceType>() == static_cast<std::size_t>(VoiceType::health_critical) + 1);
-static_assert(text_key_count<WorldLabel>() == static_cast<std::size_t>(WorldLabel::tap_to_select) + 1);
+static_assert(text_key_count<WorldLabel>() == static_cast<std::size_t>(WorldLabel::remove_message) + 1);

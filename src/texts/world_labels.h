@@ -44,7 +44,8 @@
     X(found_base_question) X(found_base) X(cancel) X(base_name) X(blocks) X(max_bases) X(own_bases) \
     X(base_too_small) X(visitor_base) X(turn_left) X(turn_right) X(save_left_in_place) \
     X(new_ship) X(load_ship) X(fly_ship) X(ship_name) X(choose_cabin) X(build_cabin) X(bodies) X(wings) \
-    X(tracers) X(edit_parts) X(apply) X(snap) X(flip) X(tap_to_place) X(tap_to_mark) X(tap_to_select)
+    X(tracers) X(edit_parts) X(apply) X(snap) X(flip) X(tap_to_place) X(tap_to_mark) X(tap_to_select) \
+    X(max_messages) X(own_messages) X(remove_message)
 // clang-format on
 
 enum class WorldLabel : int {

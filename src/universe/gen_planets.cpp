@@ -35,6 +35,19 @@ platform::vec3 DrawDirection() {
     return platform::k_up;
 }
 
+// An entry under way: the records still to build and where the entry stands
+// in the shared generator between its steps.
+struct gen_planets::entry {
+    SpaceSystemInfo info;
+    std::vector<PlanetData> records;
+    size_t planet = 0;  // the record being built
+    size_t place = 0;   // its next place; 0 before its body
+    bool body_made = false;
+    std::vector<PlanetObjectType> missing;  // of the current planet
+    platform::xorshift_state rng;
+    std::uint64_t last_frame = 0;  // one step a frame
+};
+
 gen_planets::gen_planets() = default;
 gen_planets::~gen_planets() = default;
 
@@ -182,13 +195,15 @@ platform::vec3 gen_planets::PlacePlanet(const PlanetData& record, int index) {
     return best;
 }
 
-void gen_planets::GenPlanetsObjects(PlanetData& record) {
+void gen_planets::GenPlanetsObjects(PlanetData& record, size_t from, size_t count,
+                                    std::vector<PlanetObjectType>& missing) {
     platform::object* body = record.planet_obj.get();
     if (!body) return;
     platform::object* objects = body->find_child("objects");
     const platform::vec3 centre = body->position();
-    std::vector<PlanetObjectType> missing;
-    for (const PlanetObjectType type : record.planet_objects_types) {
+    const size_t end = std::min(record.planet_objects_types.size(), from + count);
+    for (size_t n = from; n < end; ++n) {
+        const PlanetObjectType type = record.planet_objects_types[n];
         // A random surface point: steep or underwater points are drawn again.
         // The plain sphere is flat, so only the ocean can refuse, and on a
         // planet with water it covers the sphere (the ocean lies above the
@@ -234,7 +249,8 @@ void gen_planets::GenPlanetsObjects(PlanetData& record) {
         if (!place.get<obj_id>()) place.add<obj_id>();
         record.planet_objects.push_back(PlanetObject{&place});
     }
-    if (body_factory.places_ready) body_factory.places_ready(record);
+    if (end == record.planet_objects_types.size() && body_factory.places_ready)
+        body_factory.places_ready(record);
 }
 
 void gen_planets::CreateSpaceStation(const SpaceSystemInfo& info) {
@@ -301,6 +317,13 @@ void gen_planets::DressPlainSphere(platform::object& body, const PlanetData& rec
 }
 
 void gen_planets::GenSystem(SpaceSystemInfo& info, bool move) {
+    StartSystem(info, move);
+    if (m_entry) info = m_entry->info;  // with the station the records drew
+    FinishSystem();
+}
+
+void gen_planets::StartSystem(const SpaceSystemInfo& info, bool move) {
+    m_entry.reset();
     is_move_to_system = move;
     if (!data) {
         platform::log_error("gen_planets: no generator data; the system stays empty");
@@ -308,28 +331,73 @@ void gen_planets::GenSystem(SpaceSystemInfo& info, bool move) {
     }
     ClearSystem();
     system_seed = info.seed;
-    platform::global_random().set_seed(info.seed);
-    std::vector<PlanetData> records = GenSystemPlanetsData(info, *data);
-    planets_in_system.reserve(records.size());
-    platform::scene& s = owner_scene();
+    platform::xorshift_random& rnd = platform::global_random();
+    const platform::xorshift_state outside = rnd.state();
+    auto e = std::make_unique<entry>();
+    e->info = info;
+    e->records = GenSystemPlanetsData(e->info, *data);  // seeds the generator
+    planets_in_system.reserve(e->records.size());
+    e->rng = rnd.state();
+    e->last_frame = owner_scene().time().frame_count;
+    rnd.set_state(outside);
+    m_entry = std::move(e);
+}
 
-    for (size_t i = 0; i < records.size(); ++i) {
-        PlanetData& record = records[i];
-        platform::object& body = CreatePlanetBody(record, static_cast<int>(i));
-        const PlanetContent* look = GetPlanetContent(*data, record.atmosphere_type);
-        if (look) {
-            record.ground_type = look->ground_type;
-            body.get<planet_body>()->look_index = static_cast<int>(look - data->plants_presets.data());
+void gen_planets::FinishSystem() {
+    while (m_entry) EntryStep();
+}
+
+void gen_planets::on_update(float /*dt*/) {
+    if (m_entry && owner_scene().time().frame_count > m_entry->last_frame) EntryStep();
+}
+
+void gen_planets::EntryStep() {
+    entry& e = *m_entry;
+    e.last_frame = owner_scene().time().frame_count;
+    platform::xorshift_random& rnd = platform::global_random();
+    const platform::xorshift_state outside = rnd.state();
+    rnd.set_state(e.rng);
+    if (e.planet < e.records.size()) {
+        const int index = static_cast<int>(e.planet);
+        if (!e.body_made) {
+            BuildPlanet(e.records[e.planet], index);
+            e.body_made = true;
+        } else {
+            PlanetData& record = planets_in_system.back();
+            GenPlanetsObjects(record, e.place, k_places_per_step, e.missing);
+            e.place += k_places_per_step;
+            if (e.place >= record.planet_objects_types.size()) {
+                ++e.planet;
+                e.place = 0;
+                e.body_made = false;
+                e.missing.clear();
+            }
         }
-        GeneratePlanet(record);
-        body.set_position(PlacePlanet(record, static_cast<int>(i)));
-        sync_physics(s);
-        // A real body carries its own base sphere and ocean.
-        if (!body_factory.create) DressPlainSphere(body, record, look);
-        planets_in_system.push_back(std::move(record));
-        GenPlanetsObjects(planets_in_system.back());
+        e.rng = rnd.state();
+        rnd.set_state(outside);
+        return;
     }
+    const std::unique_ptr<entry> done = std::move(m_entry);
+    FinishEntry(done->info);  // leaves the generator where the entry ends
+}
 
+void gen_planets::BuildPlanet(PlanetData& record, int index) {
+    platform::object& body = CreatePlanetBody(record, index);
+    const PlanetContent* look = GetPlanetContent(*data, record.atmosphere_type);
+    if (look) {
+        record.ground_type = look->ground_type;
+        body.get<planet_body>()->look_index = static_cast<int>(look - data->plants_presets.data());
+    }
+    GeneratePlanet(record);
+    body.set_position(PlacePlanet(record, index));
+    sync_physics(owner_scene());
+    // A real body carries its own base sphere and ocean.
+    if (!body_factory.create) DressPlainSphere(body, record, look);
+    planets_in_system.push_back(std::move(record));
+}
+
+void gen_planets::FinishEntry(const SpaceSystemInfo& info) {
+    platform::scene& s = owner_scene();
     CreateSpaceStation(info);
     if (on_set_planets) on_set_planets(planets_in_system, cur_station.get());
 

@@ -106,8 +106,22 @@ public:
     // The asteroid manager's Init with the records and the station.
     std::function<void(const std::vector<PlanetData>&, platform::object* station)> on_asteroids;
 
-    // Enters the system: synchronous, the ready event fires before it returns.
+    // Enters the system at once: the ready event fires before it returns.
     void GenSystem(SpaceSystemInfo& info, bool move);
+    // Enters the system over the coming frames, so that no frame carries the
+    // whole entry: now the old system goes and the records are drawn; then
+    // one step a frame (a planet's body, up to k_places_per_step of its
+    // places); the last step makes the station, the identifiers and the
+    // ready event. The shared generator is swapped in for each step and out
+    // again, so the entry draws exactly what GenSystem draws, whatever else
+    // draws between its steps, and it is left where the entry ends. A new
+    // entry drops one under way.
+    void StartSystem(const SpaceSystemInfo& info, bool move);
+    bool Entering() const { return m_entry != nullptr; }
+    // Does the rest of an entry under way now.
+    void FinishSystem();
+    void on_update(float dt) override;
+    static constexpr size_t k_places_per_step = 6;
 
     // Some planet of the current system lists t among its minerals.
     bool FindRawMatInPlanets(RawMaterialType t) const;
@@ -128,12 +142,19 @@ public:
     ~gen_planets() override;
 
 private:
+    struct entry;
+    void EntryStep();
+    void BuildPlanet(PlanetData& record, int index);
+    void FinishEntry(const SpaceSystemInfo& info);
     void ClearSystem();
     platform::object& CreatePlanetBody(PlanetData& record, int index);
     const PlanetPresset* DrawPlanetPresset(AtmosphereType atm);
     void GeneratePlanet(PlanetData& record);
     platform::vec3 PlacePlanet(const PlanetData& record, int index);
-    void GenPlanetsObjects(PlanetData& record);
+    // Places [from, from + count) of the record's kinds; `missing` collects
+    // the kinds without a template, said once per planet.
+    void GenPlanetsObjects(PlanetData& record, size_t from, size_t count,
+                           std::vector<PlanetObjectType>& missing);
     void CreateSpaceStation(const SpaceSystemInfo& info);
     void AddSphere(platform::object& o, const platform::vec4& color, bool transparent);
     void DressPlainSphere(platform::object& body, const PlanetData& record, const PlanetContent* look);
@@ -141,6 +162,7 @@ private:
     platform::weak<platform::object> m_root;
     std::unique_ptr<platform::mesh> m_sphere;
     std::vector<std::pair<int, ready_handler>> m_ready;
+    std::unique_ptr<entry> m_entry;  // an entry under way
     int m_next_key = 1;
 };
 

@@ -5,7 +5,7 @@
 TEST(Options, ReadsEveryFlag) {
     auto r = app::parse_options({"--headless", "--frames", "300", "--data-dir", "/tmp/v", "--screenshot",
                                  "a.png", "--script", "s.txt", "--window", "540x960", "--frame-times",
-                                 "t.csv", "--debug-log"});
+                                 "t.csv", "--debug-log", "--store", "http://127.0.0.1:8787"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.opts.headless);
     EXPECT_EQ(r.opts.frames, 300);
@@ -16,6 +16,7 @@ TEST(Options, ReadsEveryFlag) {
     EXPECT_EQ(r.opts.window_height, 960);
     EXPECT_EQ(r.opts.frame_times, "t.csv");
     EXPECT_TRUE(r.opts.debug_log);
+    EXPECT_EQ(r.opts.store_url, "http://127.0.0.1:8787");
 }
 
 TEST(Options, RejectsBadInputWithAReason) {
@@ -27,6 +28,7 @@ TEST(Options, RejectsBadInputWithAReason) {
         {{"--window", "10x10"}, "--window needs WIDTHxHEIGHT between 160 and 8192, got '10x10'"},
         {{"--frame-times"}, "--frame-times needs a value"},
         {{"--fly"}, "unknown option '--fly'"},
+        {{"--store", "ftp://x"}, "--store needs an http:// or https:// address, got 'ftp://x'"},
     };
     for (const auto& [args, expected] : cases) EXPECT_EQ(app::parse_options(args).error, expected);
 }

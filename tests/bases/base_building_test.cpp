@@ -350,8 +350,11 @@ TEST_F(BaseEditor, TerminalViewsAndDismantling) {
     EXPECT_TRUE(editor->screens.base_is_small) << "no blocks yet";
     EXPECT_FALSE(editor->screens.share_base_complete);
     editor->CloseBaseIsSmall();
+    std::vector<std::string> unshared;
+    editor->unshare_base = [&](const BaseData& b) { unshared.push_back(b.base_info->base_id.value_or("")); };
     editor->RemoveBaseButton();
     editor->RemoveBaseYes();
+    EXPECT_EQ(unshared, std::vector<std::string>{"aaaaaa"}) << "the online copy goes with the base";
     EXPECT_TRUE(save.bases.empty());
     EXPECT_FALSE(editor->GetCurBase());
     EXPECT_TRUE(editor->bases_in_system.empty());

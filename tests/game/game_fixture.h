@@ -66,8 +66,9 @@ public:
     // `backdrop`: the app's start screen goes first, with a camera of its own
     // that is switched off once the world is built.
     // `texts`: another language than the shipped English.
+    // `store_url`: a store server; empty: the local store in `folder`.
     explicit headless_game(const std::filesystem::path& folder, bool backdrop = false,
-                           localizator* texts = nullptr)
+                           localizator* texts = nullptr, std::string store_url = {})
         : audio(platform::audio_device_options{true, 32}), prefs(folder / "prefs.json") {
         scene = std::make_unique<platform::scene>();
         scene->add_system(audio);
@@ -90,6 +91,7 @@ public:
         s.prefs = &prefs;
         s.save_folder = folder;
         s.privacy_url = "https://velmora.example.com/privacy";
+        s.store_url = std::move(store_url);
         mg = &build_game_scene(*scene, s, &d.sounds);
     }
     ~headless_game() {

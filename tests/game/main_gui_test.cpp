@@ -223,8 +223,10 @@ TEST_F(Controller, AnUnreadableSaveIsKeptAsideAndANewGameBegins) {
     EXPECT_EQ(g.mg->game_save->money, 1000);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "save.sav"));
     int kept = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        kept += e.path().filename() != "prefs.json";
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        kept += name != "prefs.json" && !name.starts_with("store.db");  // the local store's files
+    }
     EXPECT_EQ(kept, 1);
 }
 

@@ -204,6 +204,29 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
              if (base_object* b = h.mg->bases()->GetCurBase()) h.mg->bases()->OpenBasePoint(*b);
          },
          [](headless_game& h) { h.mg->bases()->CloseBasePoint(); }},
+        {"writing a message, too long",
+         [](headless_game& h) {
+             h.mg->StartCreateMessage();
+             h.mg->MessageInput(std::string(251, 'w'));
+         },
+         [](headless_game& h) { h.mg->CloseSendMessage(); }},
+        {"own messages, the most there may be",
+         [](headless_game& h) {
+             auto& own = h.mg->GetGameSave()->my_messages;
+             for (int i = 0; i < h.mg->max_messages_count; ++i) {
+                 auto m = std::make_shared<MessageData>();
+                 m->id = "Msg0" + std::to_string(i);
+                 m->message = std::string(250, 'm');
+                 own.push_back(m);
+             }
+             h.mg->StartCreateMessage();
+             h.mg->OpenMessageList();
+         },
+         [](headless_game& h) {
+             h.mg->CloseMessageList();
+             h.mg->CloseMaxMessageWindow();
+             h.mg->GetGameSave()->my_messages.clear();
+         }},
         {"shipyard", [&](headless_game& h) { h.mg->OpenSpaceshipBuilding(yard(h)); },
          [&](headless_game&) { press("ship_editor/close"); }},
         {"shipyard part lists",

@@ -15,6 +15,14 @@ namespace {
 
 class scripted_store : public online::store_transport {
 public:
+    scripted_store() : store_transport("") {}
+    // Answers from a worker thread, as the real stores do.
+    void check_dependencies(std::function<void(online::store_readiness)> done) override {
+        std::thread([&] {
+            done(online::store_readiness{readiness, readiness ? "ready" : "no database"});
+        }).join();
+    }
+    bool readiness = true;
     void read(const std::string& path, std::function<void(online::store_answer)> done) override {
         reads.push_back({path, std::move(done)});
     }
@@ -49,12 +57,14 @@ struct client {
     std::vector<bool> answers;
     std::vector<BaseInfo> previews;
     std::vector<MessageData> messages;
+    int ready_calls = 0;
     online::database db{store, dispatcher,
                         online::database_receivers{
                             [this](const BaseInfo& b) { previews.push_back(b); },
                             nullptr,
                             [this](const MessageData& m) { messages.push_back(m); },
                             [this](bool a) { answers.push_back(a); },
+                            [this] { ++ready_calls; },
                         }};
     double now = 0;
     void run(double seconds) {
@@ -114,6 +124,26 @@ TEST(Database, SilentStoreUninitialisedClientAndLateAnswersRefuseThePlace) {
         c.run(2);
         ASSERT_EQ(c.answers.size(), 1u);
         EXPECT_FALSE(c.answers[0]);
+    }
+}
+
+// The dependency answer arrives on another thread and takes effect on the
+// main thread; a store that is not ready leaves every operation inert.
+TEST(Database, DependencyCheckDecidesWhetherTheClientWorks) {
+    for (const bool ready : {false, true}) {
+        client c;
+        c.store.readiness = ready;
+        c.db.CheckDependencies();
+        EXPECT_FALSE(c.db.initialised()) << "initialised off the main thread";
+        c.run(0.1);
+        EXPECT_EQ(c.db.initialised(), ready);
+        EXPECT_EQ(c.ready_calls, ready ? 1 : 0);
+        c.db.GetMessagesForSystem(3);
+        MessageData m;
+        m.id = "Aa111";
+        c.db.SendNewMessage(3, m);
+        EXPECT_EQ(c.store.reads.size(), ready ? 1u : 0u);
+        EXPECT_EQ(c.store.nodes.size(), ready ? 1u : 0u);
     }
 }
 

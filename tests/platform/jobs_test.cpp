@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -70,6 +72,32 @@ TEST(JobPool, TearingDownDropsQueuedJobs) {
     }  // the running job finishes; the queued one never runs
     releaser.join();
     EXPECT_THROW(queued.get(), std::future_error);
+}
+
+// A kept result of the old pool (a planet build in the cache) must still
+// arrive after the game's pool is swapped, and so must a job queued by a job.
+TEST(JobPool, SwappingTheGamesPoolRunsWhatTheOldOneQueued) {
+    platform::set_job_workers(1);
+    std::atomic<bool> release{false};
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    auto busy = platform::jobs().submit([&] {
+        while (!release) std::this_thread::yield();
+        return 1;
+    });
+    auto queued = platform::jobs().submit([] { return 2; });
+    auto inner = std::make_shared<std::promise<int>>();
+    std::future<int> from_a_job = inner->get_future();
+    platform::job_pool& old = platform::jobs();
+    old.run([&old, inner] { old.run([inner] { inner->set_value(3); }); });
+    platform::set_job_workers(0);
+    releaser.join();
+    EXPECT_EQ(busy.get(), 1);
+    EXPECT_EQ(queued.get(), 2);
+    EXPECT_EQ(from_a_job.get(), 3);
+    platform::set_job_workers(platform::job_pool::default_worker_count());
 }
 
 // Jobs queued in a batch wait for its end to wake the workers, and none is

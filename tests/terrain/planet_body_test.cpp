@@ -120,6 +120,36 @@ TEST(PlanetBody, RecordAndHierarchyFollowThePreset) {
     EXPECT_GT(land, 500);
 }
 
+// Each scene makes its own bodies whole on its own frames, two a frame: a
+// scene nobody steps holds no other up, and two scenes stepped side by side
+// on the same frame numbers do not share one allowance.
+TEST(PlanetBody, EachSceneMakesItsBodiesWholeOnItsOwnFrames) {
+    platform::shader_registry shaders;
+    ASSERT_TRUE(shaders.load_directory(platform::default_shader_dir()).empty());
+    const terrain_presets presets = load_terrain_presets(terrain_presets_file());
+    ASSERT_TRUE(presets.ok());
+    const auto make = [&](platform::scene& s, std::int32_t seed) -> planet& {
+        PlanetData r;
+        r.seed = seed;
+        r.size = 20000.0f;
+        r.atmosphere_type = AtmosphereType::normal;
+        return create_planet_body(s, r, *presets.shape_for("shape_hills", r.atmosphere_type, seed),
+                                  shipped_look_for(r.atmosphere_type), shaders);
+    };
+    platform::scene idle, a, b;
+    const planet& held = make(idle, 11);  // first in line
+    const planet* mine[] = {&make(a, 12), &make(a, 13), &make(b, 14), &make(b, 15)};
+    for (std::uint64_t f = 1; f < k_body_frames; ++f) {
+        a.step(1.0f / 30.0f);
+        b.step(1.0f / 30.0f);
+    }
+    for (const planet* p : mine) EXPECT_FALSE(p->body_whole()) << "before it is due";
+    a.step(1.0f / 30.0f);
+    b.step(1.0f / 30.0f);
+    for (const planet* p : mine) EXPECT_TRUE(p->body_whole()) << "on the frame it is due";
+    EXPECT_FALSE(held.body_whole());
+}
+
 TEST(PlanetBody, DryPlanetHasSandAndNoSpecular) {
     body_scene b(false, AtmosphereType::none);
     auto* base = b.p->owner().find_child("planet_base")->get<platform::mesh_renderer>();

@@ -112,6 +112,43 @@ TEST_F(EnterSystem, IdentifiersAndPositionsAreTheSameAtEveryVisit) {
     EXPECT_EQ(scene.object_count(), objects);  // the other system left nothing behind
 }
 
+// Spread over frames, with other draws from the shared generator between
+// its steps, the entry is GenSystem's to the identifier and the position,
+// and leaves the generator where GenSystem leaves it.
+TEST_F(EnterSystem, AnEntrySpreadOverFramesIsTheSameEntry) {
+    const auto places = [this] {
+        std::vector<platform::vec3> out;
+        for (const PlanetData& p : gen->planets_in_system) {
+            out.push_back(p.planet_obj->position());
+            for (const PlanetObject& o : p.planet_objects) out.push_back(o.obj->position());
+        }
+        return out;
+    };
+    SpaceSystemInfo sys = info(7);
+    gen->GenSystem(sys, false);
+    const std::vector<std::string> at_once = ids();
+    const std::vector<platform::vec3> where = places();
+    const platform::xorshift_state after = platform::global_random().state();
+
+    int ready = 0;
+    gen->AddPaintSystemReady([&](bool, std::vector<PlanetData>&) { ++ready; });
+    gen->StartSystem(info(7), true);
+    EXPECT_TRUE(gen->planets_in_system.empty());
+    int frames = 0;
+    for (; gen->Entering() && frames < 1000; ++frames) {
+        EXPECT_EQ(ready, 0);
+        const size_t built = gen->planets_in_system.size();
+        platform::global_random().range(0, 1000);  // someone else's draw
+        scene.step(1.0f / 30.0f);
+        EXPECT_LE(gen->planets_in_system.size(), built + 1) << "one planet a frame at most";
+    }
+    EXPECT_EQ(ready, 1);
+    EXPECT_GT(frames, sys.planets_count);
+    EXPECT_EQ(ids(), at_once);
+    EXPECT_EQ(places(), where);
+    EXPECT_TRUE(platform::global_random().state() == after);
+}
+
 TEST_F(EnterSystem, ReadyEventFiresOnceWithTheFlagAndCanBeRemoved) {
     int calls = 0;
     bool moved = false;

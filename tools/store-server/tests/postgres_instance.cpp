@@ -1,8 +1,10 @@
 #include "postgres_instance.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +24,45 @@ std::string find_bin_dir() {
         if (fs::exists(e.path() / "bin" / "initdb")) return (e.path() / "bin").string();
     }
     return {};
+}
+
+// Starts a process, detached from the test's process group and parentage
+// (a timeout kills the test's whole tree), that waits on a pipe. A line
+// "stopped" means the destructor stopped the server itself; end of file
+// without it means the test process is gone, so the watchdog stops the
+// server (fast, then by force after 10 s) and removes the folder. Returns
+// the pipe's write end, or -1.
+int start_watchdog(long postmaster, const std::string& dir) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    const std::string pid = std::to_string(postmaster);
+    const std::string script = "read -r line; [ \"$line\" = stopped ] && exit 0; kill -INT " + pid +
+                               " 2>/dev/null; i=0; while kill -0 " + pid +
+                               " 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done; kill -KILL " +
+                               pid + " 2>/dev/null; sleep 0.2; rm -rf '" + dir + "'";
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (child == 0) {
+        // The middle process exits at once, so the watchdog belongs to no one.
+        if (fork() == 0) {
+            setsid();
+            dup2(fds[0], 0);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        }
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    close(fds[0]);
+    return fds[1];
 }
 
 }  // namespace
@@ -68,7 +109,12 @@ postgres_instance::postgres_instance() {
     }
     std::ifstream pidfile(data + "/postmaster.pid");
     pidfile >> m_pid;
-    if (m_pid <= 0) m_failure = "no postmaster.pid";
+    if (m_pid <= 0) {
+        m_failure = "no postmaster.pid";
+        return;
+    }
+    m_watchdog = start_watchdog(m_pid, m_dir);
+    if (m_watchdog < 0) m_failure = "the watchdog could not be started";
 }
 
 postgres_instance::~postgres_instance() {
@@ -81,6 +127,11 @@ postgres_instance::~postgres_instance() {
     if (!m_dir.empty()) {
         std::error_code ec;
         fs::remove_all(m_dir, ec);
+    }
+    if (m_watchdog >= 0) {
+        const char stopped[] = "stopped\n";
+        [[maybe_unused]] const ssize_t n = write(m_watchdog, stopped, sizeof stopped - 1);
+        close(m_watchdog);
     }
 }
 

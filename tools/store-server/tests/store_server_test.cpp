@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -409,6 +416,58 @@ TEST_P(store_fixture, TwoServersOverOneDatabase) {
 
     front2.stop();
     t2.join();
+}
+
+// Gone, or only a zombie left for its new parent to reap.
+bool process_gone(long pid) {
+    if (kill(static_cast<pid_t>(pid), 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close == std::string::npos || (close + 2 < line.size() && line[close + 2] == 'Z');
+}
+
+// A suite killed by its timeout runs no destructor; the instance's watchdog
+// must still stop the server. The suite runs itself as the victim: that
+// copy writes its postmaster's pid and waits to be killed.
+TEST(PostgresWatchdog, StopsTheServerWhenTheSuiteIsKilled) {
+    if (const char* pidfile = std::getenv("VELMORA_PG_VICTIM")) {
+        ASSERT_TRUE(g_postgres && g_postgres->running());
+        std::ofstream(pidfile) << g_postgres->pid() << "\n";
+        for (;;) pause();
+    }
+    if (!g_postgres || !g_postgres->running()) GTEST_SKIP() << "no PostgreSQL";
+    const auto pidfile =
+        std::filesystem::temp_directory_path() / ("velmora-pg-victim-" + std::to_string(getpid()) + ".pid");
+    std::filesystem::remove(pidfile);
+    const std::string env = "VELMORA_PG_VICTIM=" + pidfile.string();
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=PostgresWatchdog.*";
+    char* args[] = {self.data(), filter.data(), nullptr};
+    std::vector<char*> envp;
+    std::string env_copy = env;
+    envp.push_back(env_copy.data());
+    std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    envp.push_back(path.data());
+    envp.push_back(nullptr);
+    pid_t victim = 0;
+    ASSERT_EQ(posix_spawn(&victim, self.c_str(), nullptr, nullptr, args, envp.data()), 0);
+    long postmaster = 0;
+    for (int i = 0; i < 600 && postmaster <= 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream(pidfile) >> postmaster;
+    }
+    kill(victim, SIGKILL);
+    waitpid(victim, nullptr, 0);
+    std::filesystem::remove(pidfile);
+    ASSERT_GT(postmaster, 0) << "the victim never started its server";
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        gone = process_gone(postmaster);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(gone) << "postmaster " << postmaster << " outlived its killed suite";
 }
 
 INSTANTIATE_TEST_SUITE_P(backends, store_fixture, ::testing::Values("sqlite", "postgres"),

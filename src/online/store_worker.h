@@ -1,0 +1,34 @@
+#pragma once
+// One thread that runs the store's requests one after another, in the
+// order they were pushed, so a write is always seen by the reads after it.
+// Destroying the worker waits for the running request and drops the queued
+// ones. Declare it after everything its jobs use.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace online {
+
+class store_worker {
+public:
+    store_worker();
+    ~store_worker();
+    store_worker(const store_worker&) = delete;
+    store_worker& operator=(const store_worker&) = delete;
+
+    void push(std::function<void()> job);
+
+private:
+    void work();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+}  // namespace online
