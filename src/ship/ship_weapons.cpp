@@ -44,11 +44,11 @@ bool shot_clock::Step(float dt, WaponType type) {
     return fired;
 }
 
-vec3 AimPoint(std::span<const platform::raycast_hit> hits, const std::function<bool(const object&)>& own,
-              const vec3& fallback) {
+vec3 AimPoint(std::span<const platform::raycast_hit> hits,
+              const std::function<bool(const platform::raycast_hit&)>& passes, const vec3& fallback) {
     const platform::raycast_hit* best = nullptr;
     for (const platform::raycast_hit& h : hits) {
-        if (!h.target || (own && own(*h.target))) continue;
+        if (!h.target || (passes && passes(h))) continue;
         if (!best || h.distance < best->distance) best = &h;
     }
     return best ? best->point : fallback;
@@ -56,13 +56,25 @@ vec3 AimPoint(std::span<const platform::raycast_hit> hits, const std::function<b
 
 // --- bullet --------------------------------------------------------------------------
 
-void bullet::on_start() {
-    owner_scene().destroy_after(owner(), life);
+namespace {
+
+// Whether meeting `o` (through collider `c`, when known) ends a shot's
+// flight. Never the firing ship; something to wear down even as a trigger
+// (a rock during a fast move); other trigger volumes (a station's entrance,
+// a base's anchors) are air.
+bool stops_shot(object& o, const platform::collider* c, const object* shooter) {
+    if (shooter && (&o == shooter || o.is_descendant_of(*shooter))) return false;
+    if (find_role_in_parents<IDestructable>(&o)) return true;
+    if (c) return !c->is_trigger();
+    for (const platform::collider* oc : o.get_all<platform::collider>())
+        if (!oc->is_trigger()) return true;
+    return false;
 }
 
-bool bullet::own(const object& o) const {
-    const object* s = shooter.get();
-    return s && (&o == s || o.is_descendant_of(*s));
+}  // namespace
+
+void bullet::on_start() {
+    owner_scene().destroy_after(owner(), life);
 }
 
 void bullet::on_update(float dt) {
@@ -75,7 +87,9 @@ void bullet::on_update(float dt) {
         const auto hits = w->raycast_all(from, dir, step, mask, platform::trigger_policy::collide);
         const platform::raycast_hit* first = nullptr;
         for (const platform::raycast_hit& h : hits)
-            if (h.target && !own(*h.target) && (!first || h.distance < first->distance)) first = &h;
+            if (h.target && stops_shot(*h.target, h.hit_collider, shooter.get()) &&
+                (!first || h.distance < first->distance))
+                first = &h;
         if (first) {
             hit(*first->target, first->point);
             return;
@@ -89,7 +103,8 @@ void bullet::on_update(float dt) {
 }
 
 void bullet::on_trigger_enter(object& other) {
-    if (!m_done && !own(other) && !other.get_in_parent<bullet>()) hit(other, owner().position());
+    if (!m_done && !other.get_in_parent<bullet>() && stops_shot(other, nullptr, shooter.get()))
+        hit(other, owner().position());
 }
 
 void bullet::hit(object& other, const vec3& at) {
@@ -128,10 +143,11 @@ vec3 spaceship_weapon::AimAt() const {
     if (!w) return fallback;
     const auto hits = w->raycast_all(origin, dir, shoot_dist, ~platform::layer_bit(k_layer_bullet),
                                      platform::trigger_policy::collide);
+    // The aim passes what the bullet would pass.
     const spaceship* s = ship.get();
     const object* hull = s ? &s->owner() : nullptr;
     return AimPoint(
-        hits, [hull](const object& o) { return hull && (&o == hull || o.is_descendant_of(*hull)); },
+        hits, [hull](const platform::raycast_hit& h) { return !stops_shot(*h.target, h.hit_collider, hull); },
         fallback);
 }
 

@@ -56,10 +56,11 @@ struct shot_clock {
     bool Step(float dt, WaponType type);
 };
 
-// Where a shot aims: the nearest hit that `own` does not claim (the firing
-// ship's parts), else `fallback` (shoot_dist ahead).
+// Where a shot aims: the nearest hit that `passes` does not let through
+// (the firing ship's parts, plain trigger volumes), else `fallback`
+// (shoot_dist ahead).
 platform::vec3 AimPoint(std::span<const platform::raycast_hit> hits,
-                        const std::function<bool(const platform::object&)>& own,
+                        const std::function<bool(const platform::raycast_hit&)>& passes,
                         const platform::vec3& fallback);
 
 // --- components ----------------------------------------------------------------------
@@ -84,7 +85,6 @@ public:
     void on_trigger_enter(platform::object& other) override;
 
 private:
-    bool own(const platform::object& o) const;
     void hit(platform::object& other, const platform::vec3& at);
     bool m_done = false;
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
+#include "hud/natification_service.h"
+#include "platform/ui.h"
 #include "save/save_file.h"
 #include "ship/ship_weapons.h"
 #include "universe/asteroid_field.h"
@@ -88,6 +90,8 @@ TEST(ShipWeapons, ShootARockUntilItBreaksAndTheSaveHoldsItsMaterial) {
     mg.ShipShootButtonPress(false);
     ASSERT_FALSE(alive) << "five shots a second never broke it";
     EXPECT_EQ(material_in(*mg.game_save, type), before + count);
+    const natification_service& n = *mg.natifications();
+    EXPECT_TRUE(n.item.shown || !n.add_items_stack.empty()) << "no item banner for the rock's material";
     EXPECT_GE(w.d.ship().Weapon(0)->shots, 3);
 
     w.g.seconds(3.5f);  // past the save cooldown
@@ -146,6 +150,50 @@ TEST(ShipWeapons, NoGunNoShotNoIconAndTwoGunsCycleWithTheSave) {
     EXPECT_TRUE(w.d.ship().Weapon(0)->clock.shoot);
     mg.ShipShootButtonPress(false);
     EXPECT_FALSE(w.d.ship().Weapon(0)->clock.shoot);
+}
+
+// The HUD's own buttons, pressed by their panel paths as a script would.
+class ShipWeaponButtons : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ui::config cfg;
+        cfg.screen = {1280, 720};
+        ASSERT_TRUE(platform::ui::init_headless(cfg));
+    }
+    void TearDown() override { platform::ui::shutdown(); }
+};
+
+TEST_F(ShipWeaponButtons, ShootFiresOnceAPressAndTheIconCyclesTheGuns) {
+    in_space w;
+    w.g.with_ui = true;
+    w.g.input.set_screen_size(1280, 720);
+    ASSERT_TRUE(w.start());
+    main_gui& mg = *w.g.mg;
+    auto press = [&](const char* path) {
+        platform::ui::press(path);
+        w.g.frame();
+        w.g.frame();
+    };
+    auto& techs = w.ship_techs();
+    techs.push_back(std::make_shared<SpaceshipTech>(*w.d.ship().Weapon(0)->cur_tech));
+    w.reinit_ship();
+    ASSERT_EQ(w.d.ship().WeaponCount(), 2);
+    mg.game_save->spaceship_state->cur_weapon = 0;
+    press("game/ship_controls/shoot");
+    w.g.seconds(0.5f);
+    EXPECT_EQ(w.d.ship().Weapon(0)->shots, 1) << "a scripted press is one shot";
+    EXPECT_FALSE(mg.ShipControls()->shooting());
+    press("game/ship_controls/shoot/weapon");
+    EXPECT_EQ(mg.game_save->spaceship_state->cur_weapon, 1);
+    EXPECT_TRUE(platform::ui::take_failed_presses().empty());
+
+    // F held fires on; letting go lets the trigger go.
+    w.g.input.inject_key(platform::key::f, true);
+    w.g.seconds(1.0f);
+    EXPECT_GE(w.d.ship().Weapon(1)->shots, 4);
+    w.g.input.inject_key(platform::key::f, false);
+    w.g.frame();
+    EXPECT_FALSE(w.d.ship().Weapon(1)->clock.shoot);
 }
 
 TEST(ShipWeapons, FastMovePassesThroughRocksAndARegionHidesTheField) {

@@ -3,10 +3,12 @@
 // station's entrance, leaving it, and getting out on the deck.
 #include <gtest/gtest.h>
 
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "player/planet_ground.h"
+#include "ship/fast_move_effect.h"
 #include "ship/ship_builder.h"
 #include "ship/ship_controls.h"
 #include "ship/space_station.h"
@@ -281,4 +283,37 @@ TEST(ShipControls, KeysAndAGamepadSteerThrottleAndRoll) {
     EXPECT_EQ(rolls.back(), -1);
     c.SetThrottle(0.0f);
     EXPECT_EQ(gas, 0.0f);
+}
+
+// The fast move's own sounds (the sound bank's named clips) and its streaks:
+// the loop and the start at the start, the fly loop and the end when it
+// stops, and nothing at all from a stop while no fast move runs (a warp).
+TEST(ShipScene, FastMoveSwapsTheEngineLoopAndShowsItsStreaks) {
+    platform::audio_device audio(platform::audio_device_options{true, 16});  // outlives the scene
+    ship_scene w;
+    w.scene.add_system(audio);
+    platform::synth_params p;
+    p.seconds = 0.5f;
+    for (const char* name : {"ship/fast_move_start", "ship/fast_move_loop", "ship/fast_move_end"})
+        audio.create_clip(platform::synthesize(p), name);
+    w.ctx.audio = &audio;
+    spaceship& s = w.ship(vec3(0.0f, 500.0f, 0.0f), ShipState::fly);
+    ASSERT_TRUE(audio.clip_valid(s.sounds.fast_move_loop));
+    platform::audio_source& engine = *s.engine.get();
+    fast_move_effect& fx = *s.fast_move_fx.get();
+    EXPECT_FALSE(fx.owner().active_self());
+
+    s.StopFastMove();  // none running: no end sound, the engine untouched
+    EXPECT_EQ(engine.one_shots_playing(), 0);
+
+    s.StartFastMove();
+    EXPECT_EQ(engine.clip(), s.sounds.fast_move_loop);
+    EXPECT_EQ(engine.one_shots_playing(), 1);
+    w.steps(50);
+    EXPECT_TRUE(fx.owner().active_self());
+    EXPECT_GT(fx.intensity, 0.0f) << "the streaks follow the ship's speed";
+
+    s.StopFastMove();
+    EXPECT_EQ(engine.clip(), s.sounds.fly_loop_sound);
+    EXPECT_FALSE(fx.owner().active_self());
 }

@@ -93,7 +93,9 @@ TEST(WeaponAim, NearestHitThatIsNotTheShipElseAhead) {
         h.point = vec3(0, 0, d);
         return h;
     };
-    const auto own = [&](const platform::object& o) { return &o == &ship || o.is_descendant_of(ship); };
+    const auto own = [&](const platform::raycast_hit& h) {
+        return h.target == &ship || h.target->is_descendant_of(ship);
+    };
     const vec3 ahead(0, 0, 200);
     struct row {
         const char* name;
@@ -145,6 +147,10 @@ TEST(WeaponBullets, AimAtTheSurfaceHitOnceAndNeverTheFiringShip) {
     rock.set_position({0, 0, 160});
     rock.add<platform::box_collider>(vec3(20.0f));
     target& hit = rock.add<target>();
+    // A trigger volume on the way (a station's entrance) is air to the aim and the bolt.
+    platform::object& entrance = s.create("enter", &world);
+    entrance.set_position({0, 0, 80});
+    entrance.add<platform::box_collider>(vec3(10.0f)).set_trigger(true);
     physics.sync_transforms();
     EXPECT_NEAR(gun.AimAt().z, 150.0f, 0.01f);
 
