@@ -71,8 +71,8 @@ void main_gui::OpenSpaceshipBuilding(ship_build_terminal& t) {
     if (ship_build_cam* cam = t.owner().get_in_children<ship_build_cam>(true)) {
         const platform::vec2 screen = platform::ui::screen_size();
         const bool portrait = screen.x < screen.y;
-        cam->distance = portrait ? 30.0f : 22.0f;
-        cam->aim_drop = portrait ? 7.0f : 0.0f;
+        cam->distance = portrait ? 34.0f : 22.0f;
+        cam->aim_drop = portrait ? 8.0f : 0.0f;
         cam->aim_side = portrait ? 0.0f : 14.0f;
     }
     camera_mover* rig = m_camera_rig.get() ? m_camera_rig->get<camera_mover>() : nullptr;
