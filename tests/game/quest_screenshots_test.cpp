@@ -44,7 +44,9 @@ TEST(QuestScreenshots, DialogInEnglishAndRussianAndAShop) {
         engine->step_frame();
         EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
         platform::image img;
-        if (engine->gfx().capture(img)) EXPECT_GT(test_shots::lit_share(img), 0.2) << name;
+        if (engine->gfx().capture(img)) {
+            EXPECT_GT(test_shots::lit_share(img), 0.2) << name;
+        }
     };
     auto press = [&](const std::string& path) {
         platform::ui::press(path);
