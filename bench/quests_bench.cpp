@@ -87,7 +87,7 @@ BENCHMARK(BM_TaskCheckOf30Tasks);
 void BM_DialogFrameWritingALine(benchmark::State& state) {
     quest_data data;
     auto g = std::make_unique<dialog_graph>();
-    g->name = "g";
+    g->name = std::string("g");  // a literal assignment trips a false -Wrestrict in GCC 12
     dialog_node say;
     say.kind = dialog_node_kind::say;
     say.line = std::string(400, 'a') + "Ж";

@@ -201,7 +201,7 @@ struct op_entry {
     dialog_op op;
     // Reads the op's argument by its enumeration; null: no argument.
     std::optional<std::int32_t> (*arg)(std::string_view) = nullptr;
-    std::string_view arg_kind;
+    std::string_view arg_kind = {};
 };
 
 template <class E>
