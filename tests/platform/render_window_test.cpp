@@ -125,7 +125,8 @@ TEST(render_window, instanced_draws_put_the_pixels_of_single_draws) {
     m.set_color("_Color", {0.9f, 0.6f, 0.3f, 1.0f});
     for (int i = 0; i < 6; ++i) {
         object& o = s.create("cube");
-        o.set_position({float(i % 3) * 1.6f - 1.6f, float(i / 3) * 1.6f - 0.8f, 6.0f});
+        const int column = i % 3, row = i / 3;  // two rows of three
+        o.set_position({float(column) * 1.6f - 1.6f, float(row) * 1.6f - 0.8f, 6.0f});
         o.set_rotation(euler(20.0f * float(i), 35.0f + 10.0f * float(i), 0.0f));
         o.set_local_scale(vec3(0.6f + 0.1f * float(i)));
         auto& mr = o.add<mesh_renderer>();
