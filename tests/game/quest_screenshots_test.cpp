@@ -38,15 +38,7 @@ TEST(QuestScreenshots, DialogInEnglishAndRussianAndAShop) {
 
     auto shot = [&](const std::string& name) {
         g.step(0.3f);
-        const auto path = test_shots::shot_dir() /
-                          ("quest_" + name + "_" + std::to_string(g.w) + "x" + std::to_string(g.h) + ".png");
-        engine->gfx().request_screenshot(path);
-        engine->step_frame();
-        EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
-        platform::image img;
-        if (engine->gfx().capture(img)) {
-            EXPECT_GT(test_shots::lit_share(img), 0.2) << name;
-        }
+        g.shot("quest", name, 0.2);
     };
     auto press = [&](const std::string& path) {
         platform::ui::press(path);

@@ -32,16 +32,8 @@ TEST(ShipEditorScreenshots, TheDesignRunInAWindow) {
     ship_editor_tour::driver d{mg, step, {static_cast<float>(w), static_cast<float>(h)}};
     d.shot = [&](const std::string& name) {
         step(0.5f);
-        const auto path = test_shots::shot_dir() / ("ship_editor_" + name + "_" + std::to_string(w) + "x" +
-                                                    std::to_string(h) + ".png");
-        engine->gfx().request_screenshot(path);
-        engine->step_frame();
-        EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
-        platform::image img;
-        if (engine->gfx().capture(img)) {
-            // Out in space most of the frame is the night sky.
-            EXPECT_GT(test_shots::lit_share(img), name == "flight" ? 0.05 : 0.2) << name;
-        }
+        // Out in space most of the frame is the night sky.
+        g.shot("ship_editor", name, name == "flight" ? 0.05 : 0.2);
     };
     d.dock();
     if (HasFatalFailure()) return;

@@ -35,7 +35,6 @@ TEST(ShipScreenshots, TheRoundInAWindow) {
     if (!g.engine) GTEST_SKIP() << g.error;
     auto& engine = g.engine;
     main_gui& mg = *g.mg;
-    const int w = g.w, h = g.h;
 
     auto step = [&](float seconds) { g.step(seconds); };
     mg.StartGame();
@@ -46,15 +45,7 @@ TEST(ShipScreenshots, TheRoundInAWindow) {
     ship_tour::driver d{mg, step};
     d.shot = [&](const std::string& name) {
         step(0.5f);
-        const auto path = test_shots::shot_dir() /
-                          ("ship_" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-        engine->gfx().request_screenshot(path);
-        engine->step_frame();
-        EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
-        platform::image img;
-        if (engine->gfx().capture(img)) {
-            EXPECT_GT(test_shots::lit_share(img), 0.2) << name;
-        }
+        g.shot("ship", name, 0.2);
     };
     d.run();
 }

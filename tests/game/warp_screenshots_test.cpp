@@ -35,7 +35,6 @@ TEST(WarpScreenshots, CountdownStreakAndArrival) {
     if (!g.engine) GTEST_SKIP() << g.error;
     auto& engine = g.engine;
     main_gui& mg = *g.mg;
-    const int w = g.w, h = g.h;
 
     auto step = [&](float seconds) { g.step(seconds); };
     mg.StartGame();
@@ -46,15 +45,7 @@ TEST(WarpScreenshots, CountdownStreakAndArrival) {
     ship_tour::driver d{mg, step};
     auto shot = [&](const std::string& name, double min_lit) {
         step(0.5f);
-        const auto path = test_shots::shot_dir() /
-                          ("warp_" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-        engine->gfx().request_screenshot(path);
-        engine->step_frame();
-        EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
-        platform::image img;
-        if (engine->gfx().capture(img)) {
-            EXPECT_GT(test_shots::lit_share(img), min_lit) << name;
-        }
+        g.shot("warp", name, min_lit);
     };
     warp_tour::into_space(mg, d);
     if (HasFatalFailure()) return;

@@ -28,17 +28,7 @@ TEST(WeaponsScreenshots, FieldUnderFireAndFastMoveStreaks) {
     step(2.0f);
 
     ship_tour::driver d{mg, step};
-    auto shot = [&](const std::string& name, double min_lit) {
-        const auto path = test_shots::shot_dir() / ("weapons_" + name + "_" + std::to_string(g.w) + "x" +
-                                                    std::to_string(g.h) + ".png");
-        engine->gfx().request_screenshot(path);
-        engine->step_frame();
-        EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
-        platform::image img;
-        if (engine->gfx().capture(img)) {
-            EXPECT_GT(test_shots::lit_share(img), min_lit) << name;
-        }
-    };
+    auto shot = [&](const std::string& name, double min_lit) { g.shot("weapons", name, min_lit); };
     warp_tour::into_space(mg, d);
     if (HasFatalFailure()) return;
     mg.ShipControls()->SetThrottle(0.0f);

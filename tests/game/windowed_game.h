@@ -3,6 +3,7 @@
 // tests that play a round. Everything the controller borrows is a member, so
 // it lives as long as the game; the data folder is removed at the end.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,7 +18,10 @@
 #include "items/new_game.h"
 #include "platform/data_folder.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/prefs.h"
+#include "platform/render.h"
+#include "shot_window.h"
 #include "texts/text_tables.h"
 #include "universe/system_data.h"
 
@@ -64,6 +68,20 @@ struct windowed_game {
     void step(float seconds) {
         const double until = engine->world().time().time + seconds;
         while (engine->world().time().time < until) engine->step_frame();
+    }
+
+    // Writes the next frame as <prefix>_<name>_<w>x<h>.png in the shot folder;
+    // more than `min_lit` of it must be lit, so a black or blank frame fails.
+    void shot(const std::string& prefix, const std::string& name, double min_lit) {
+        const auto path = test_shots::shot_dir() /
+                          (prefix + "_" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        engine->gfx().request_screenshot(path);
+        engine->step_frame();
+        EXPECT_TRUE(engine->gfx().screenshot_result().value_or(false)) << path;
+        platform::image img;
+        if (engine->gfx().capture(img)) {
+            EXPECT_GT(test_shots::lit_share(img), min_lit) << name;
+        }
     }
 
     int w = 1280, h = 720;
