@@ -184,6 +184,7 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
     };
     if (skin::begin_panel("game/ship_controls/panel", portrait ? vec2(0.02f, 0.985f) : vec2(0.45f, 0.975f),
                           portrait ? vec2(0.0f, 1.0f) : vec2(0.5f, 1.0f), 0.0f, skin::panel_style::clear)) {
+        panel_top = ImGui::GetWindowPos().y;
         if (start_shown) {
             if (skin::button("game/ship_controls/panel/start", t.take_off, bw, skin::tone::accent) &&
                 on_start)
@@ -247,17 +248,21 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
 }
 
 void ship_controls::draw_shoot(std::string_view label) {
-    // Left of the throttle's top (above the roll buttons when upright), in
-    // reach of the right thumb; the gun's icon beside it cycles the guns.
+    // Left of the throttle's top, in reach of the right thumb; held upright,
+    // above the roll buttons at the right edge (left of them the task hint
+    // runs). The gun's icon beside it cycles the guns.
     const vec2 screen = platform::ui::screen_size();
     const float u = std::min(screen.x, screen.y) / 720.0f;
     const bool portrait = screen.x < screen.y;
     const float gap = 18.0f * u;
-    const vec2 at = portrait ? vec2(roll_left.region.min.x - gap, roll_left.region.min.y)
-                             : vec2(throttle_region.min.x - gap, throttle_region.min.y);
-    const vec2 anchor(at.x / std::max(screen.x, 1.0f), at.y / std::max(screen.y, 1.0f));
-    if (skin::begin_panel("game/ship_controls/shoot_panel", anchor, vec2(1.0f, 0.0f), 0.0f,
-                          skin::panel_style::clear)) {
+    const vec2 at = portrait
+                        ? vec2(throttle_region.max.x, roll_left.region.min.y - gap)
+                        : vec2(throttle_region.min.x - gap, std::max(throttle_region.min.y, top_clear + gap));
+    // Panel anchors are fractions of the room under the banner band.
+    const float band = platform::ui::band_height();
+    const vec2 anchor(at.x / std::max(screen.x, 1.0f), (at.y - band) / std::max(screen.y - band, 1.0f));
+    if (skin::begin_panel("game/ship_controls/shoot_panel", anchor, portrait ? vec2(1.0f) : vec2(1.0f, 0.0f),
+                          0.0f, skin::panel_style::clear)) {
         const float side = 88.0f * u;
         if (weapon && weapon->atlas) {
             if (platform::ui::image_button("game/ship_controls/shoot/weapon", *weapon->atlas,

@@ -58,6 +58,11 @@ public:
     float streak = 0.0f;
     // The shoot button and the gun's icon, while a gun is mounted in flight.
     bool shoot_shown = false;
+    // Pixels from the top the controller's screen buttons take (a row along
+    // the top): the shoot button stays below them.
+    float top_clear = 0.0f;
+    // Where the last drawn panel of buttons began, pixels from the top.
+    float panel_top = 0.0f;
     std::optional<weapon_icon> weapon;
 
     platform::joystick rot_stick;
