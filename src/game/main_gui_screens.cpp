@@ -255,13 +255,18 @@ void main_gui::draw_hud() {
     if (shown(panel("game/ship_controls"))) draw_ship();
 
     // The save indicator sits just above the bottom button, or above the
-    // ship's buttons (two columns of them upright).
+    // right end of the ship's buttons (the task hint may reach down to their
+    // left end).
     if (shown(panel("saving"))) {
-        float bottom = ui::band_height() + room_h * 0.96f -
-                       (skin::button_height() + 2.0f * ImGui::GetStyle().WindowPadding.y + gap);
-        if (const ship_controls* sc = m_ship_controls.get(); sc && shown(panel("game/ship_controls")))
-            bottom = std::min(bottom, sc->panel_top - gap);
-        if (skin::begin_panel("saving", {0.02f, (bottom - ui::band_height()) / room_h}, {0.0f, 1.0f}, 0.0f,
+        platform::vec2 at(screen.x * 0.02f,
+                          ui::band_height() + room_h * 0.96f -
+                              (skin::button_height() + 2.0f * ImGui::GetStyle().WindowPadding.y + gap));
+        platform::vec2 pivot(0.0f, 1.0f);
+        if (const ship_controls* sc = m_ship_controls.get(); sc && shown(panel("game/ship_controls"))) {
+            at = platform::vec2(sc->panel_right, sc->panel_top - gap);
+            pivot = platform::vec2(1.0f, 1.0f);
+        }
+        if (skin::begin_panel("saving", {at.x / screen.x, (at.y - ui::band_height()) / room_h}, pivot, 0.0f,
                               skin::panel_style::glass))
             skin::text(t.GetWorld(WorldLabel::saving), skin::tone::good);
         skin::end_panel();

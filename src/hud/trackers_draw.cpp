@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui.h"
 
@@ -74,6 +75,9 @@ void draw_trackers(const trackers_manager& m, const tracker_rect& rect, glm::ive
     const float s = platform::ui::scale();
     const float r = 10.0f * s, w = 2.0f * s;
     const vec2 size(screen);
+    // Each badge placed keeps the later ones off it: markers bunched at the
+    // border fan out instead of writing their names over each other.
+    std::vector<screen_box> taken(keep_out.begin(), keep_out.end());
     for (const tracker& t : m.trackers()) {
         if (!t.placed || !m.shown(t.tracker_type)) continue;
         ImVec2 at = to_screen(t.place.pos, rect, screen);
@@ -97,10 +101,21 @@ void draw_trackers(const trackers_manager& m, const tracker_rect& rect, glm::ive
             }
             return b;
         };
-        const vec2 move = clear_of(badge_of(at), keep_out, size, 4.0f * s);
-        at = ImVec2(at.x + move.x, at.y + move.y);
+        // With no room clear of the others too, a badge over another still
+        // beats one under a button. A label held inside the screen changes
+        // the badge's shape as it moves, so the place is checked again.
+        const auto blocked = [&](const screen_box& b, std::span<const screen_box> by) {
+            return std::ranges::any_of(by, [&](const screen_box& k) { return overlap(b, k); });
+        };
+        for (int pass = 0; pass < 3 && blocked(badge_of(at), taken); ++pass) {
+            vec2 move = clear_of(badge_of(at), taken, size, 4.0f * s);
+            const screen_box moved{badge_of(at).min + move, badge_of(at).max + move};
+            if (blocked(moved, keep_out)) move = clear_of(badge_of(at), keep_out, size, 4.0f * s);
+            at = ImVec2(at.x + move.x, at.y + move.y);
+        }
         const screen_box badge = badge_of(at);
         platform::ui::note_box("trackers", badge.min, badge.max);
+        taken.push_back(badge);
         const ImU32 c = col(t.look.color);
         shape(dl, t.look.shape, at, r, c, w);
         if (t.place.arrow_shown) {

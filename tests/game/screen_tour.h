@@ -27,7 +27,11 @@ struct driver {
     std::function<void()> frame;
     ship_build_terminal* terminal = nullptr;
 
+    // Presses `path` once it shows: a base's windows wait for the store's
+    // answer, which takes its own time. One that never shows is not pressed.
     void press(const std::string& path) {
+        for (int i = 0; i < 60 && !platform::ui::shown(path); ++i) frame();
+        if (!platform::ui::shown(path)) return;
         platform::ui::press(path);
         frame();
         frame();

@@ -45,7 +45,7 @@ TEST(ScreensScreenshots, EveryScreenInEnglishAndRussian) {
     std::string lang = "en";
     const auto shot = [&](const std::string& name) {
         g.step(0.2f);
-        g.shot("screens", lang + "_" + file_name(name), 0.05);
+        g.shot("screens", lang + "_" + file_name(name), 0.02);  // the star map is mostly black
     };
     // Talks to the person of `who` until the screen `answer` leads to is up.
     const auto talk_to = [&](NPCType who, const char* answer) {
@@ -79,7 +79,7 @@ TEST(ScreensScreenshots, EveryScreenInEnglishAndRussian) {
             c.open(d);
             shot(c.name);
             c.close(d);
-            g.step(3.0f);  // banners run out
+            g.step(0.3f);
         }
         talk_to(NPCType::enginer, "answer_tech_tree");
         if (HasFatalFailure()) return;

@@ -69,7 +69,11 @@ struct windowed_game {
     // Steps whole frames for `seconds` of game time.
     void step(float seconds) {
         const double until = engine->world().time().time + seconds;
-        while (engine->world().time().time < until) engine->step_frame();
+        while (engine->world().time().time < until)
+            if (!engine->step_frame()) {
+                ADD_FAILURE() << "the engine quit";
+                return;
+            }
     }
 
     // Writes the next frame as <prefix>_<name>_<w>x<h>.png in the shot folder;
