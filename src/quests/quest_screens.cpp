@@ -27,11 +27,11 @@ void click(const quest_screen_actions& act) {
 }  // namespace
 
 void draw_task_hint(const task_manager& tasks, platform::vec2 anchor, float width) {
-    if (!tasks.hint_shown) return;
+    const TaskAction* a = tasks.hint_action();
+    if (!tasks.hint_shown || !a) return;
     // Written each frame: the player's language and a collect step's count may change under it.
-    const TaskAction* a = tasks.temp_action();
     if (skin::begin_panel("task_hint", anchor, platform::vec2(0.0f, 0.0f), width, skin::panel_style::glass))
-        skin::wrapped(a ? tasks.action_text(*a) : tasks.hint_text);
+        skin::wrapped(tasks.action_text(*a));
     skin::end_panel();
 }
 

@@ -113,6 +113,7 @@ void task_manager::Init() {
     }
     m_completed.clear();
     m_temp_action.reset();
+    m_hint_action.reset();
     m_target = {};
     m_check_timer = 0.0f;
     hint_shown = false;
@@ -355,6 +356,7 @@ void task_manager::ShowCurTaskActionInfo() {
     SavedTask* t = GetCurTask();
     if (m_save.current_tasks.empty() || !t) {
         m_temp_action.reset();
+        m_hint_action.reset();
         m_target = {};
         hint_shown = false;
         return;
@@ -369,7 +371,7 @@ void task_manager::ShowCurTaskActionInfo() {
         if (i == t->actions.size() || t->actions[i] == m_temp_action) return;
         m_temp_action = t->actions[i];
         hint_shown = true;
-        hint_text = action_text(*m_temp_action);
+        m_hint_action = m_temp_action;
         m_target = {};
         const std::size_t before = t->actions.size();
         FindTaskTarget(task, i);

@@ -72,7 +72,9 @@ public:
     bool window_open = false;
     task_banner start_banner, complete_banner;
     bool hint_shown = false;
-    std::string hint_text;
+    // The step the hint line names. Kept after its task ends, so the line
+    // still shows it (in the player's current language) until the next check.
+    const TaskAction* hint_action() const { return m_hint_action.get(); }
     const task_target& target() const { return m_target; }
     const TaskAction* temp_action() const { return m_temp_action.get(); }
     const std::deque<std::shared_ptr<SavedTask>>& completed_tasks() const { return m_completed; }
@@ -106,6 +108,7 @@ private:
     const localizator* m_texts;
     std::deque<std::shared_ptr<SavedTask>> m_completed;
     std::shared_ptr<TaskAction> m_temp_action;
+    std::shared_ptr<TaskAction> m_hint_action;
     task_target m_target;
     float m_check_timer = 0.0f;
     bool m_inited = false;

@@ -103,7 +103,7 @@ TEST_F(Story, TheFirstTwoTasksThroughTheUiWithAReloadBetween) {
         EXPECT_TRUE(tasks.start_banner.shown);
         g.seconds(1.0f);
         EXPECT_TRUE(tasks.hint_shown);
-        EXPECT_EQ(tasks.hint_text, tasks.action_text(*mg.game_save->current_tasks[1]->actions[0]));
+        EXPECT_EQ(tasks.hint_action(), mg.game_save->current_tasks[1]->actions[0].get());
 
         // The task window lists both tasks, the new one selected.
         p.press("tasks/open");

@@ -147,6 +147,26 @@ TEST(TaskCompletion, QueuedBannersFinishEachTaskInTurn) {
     EXPECT_TRUE(w.save.current_tasks.empty());
 }
 
+// Between a task's banner and the next check the hint still names the
+// finished step, so a language switch in that second rewrites it rather than
+// leaving the old language's line up.
+TEST(TaskCompletion, TheHintKeepsItsFinishedStepUntilTheNextCheck) {
+    quests_world w;
+    w.tasks.AddTask(task_of(StoryTaskType::go_to_space, {collect(RawMaterialType::iron, 1)}), true);
+    w.tasks.ShowCurTaskActionInfo();
+    const TaskAction* hinted = w.tasks.temp_action();
+    ASSERT_NE(hinted, nullptr);
+    w.player->inventory.push_back(raw(RawMaterialType::iron, 1, 0));
+    w.tasks.CheckTaskActions();
+    w.tasks.TaskCompleteAnimationEnd();
+    EXPECT_EQ(w.tasks.temp_action(), nullptr);
+    EXPECT_TRUE(w.tasks.hint_shown);
+    EXPECT_EQ(w.tasks.hint_action(), hinted);
+    w.tasks.ShowCurTaskActionInfo();
+    EXPECT_FALSE(w.tasks.hint_shown);
+    EXPECT_EQ(w.tasks.hint_action(), nullptr);
+}
+
 // A talk goal whose NPC is elsewhere gets one go-to-system step, routed to
 // the system that has the NPC; the hint moves to it and keeps that route.
 TEST(TaskTargets, InsertedGoToRoutesToTheSystemWithTheTargetOnce) {
