@@ -1,9 +1,11 @@
 // Entering the start system with real planet bodies (records, bodies, places
 // on the real ground, station, identifiers), against the same entry with
-// plain spheres. The entry itself runs within one frame; the bodies' lifted
-// base spheres, splats and ground textures are built on the workers and
-// handed over two bodies a frame (timed here as soon as the builds are done). Goals with 4 workers: no
-// main-thread slice above 8 ms, everything whole within 40 ms.
+// plain spheres. At once: the entry within one call, the bodies' lifted base
+// spheres, splats and ground textures built on the workers and handed over
+// two bodies a frame (timed here as soon as the builds are done). Stepped:
+// the entry as the game runs it, one step a frame, frames back to back until
+// every body is whole. Goals with 4 workers: no main-thread frame above
+// 8 ms, everything whole within 40 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,11 +85,67 @@ void enter_start_system(benchmark::State& state, int workers, bool revisit) {
     state.counters["longest_slice_ms"] = longest;
 }
 
+// The game's way: StartSystem, then frames until the entry is done and
+// every body whole. A frame that waits for a worker's build counts its wait.
+void enter_start_system_stepped(benchmark::State& state, int workers) {
+    star_map m(data().generator);
+    m.GenMap(data().map);
+    const auto entry = ChooseEntrySystem(m, std::nullopt, 0);
+    if (!entry) {
+        state.SkipWithError("no start system");
+        return;
+    }
+    platform::set_job_workers(workers);
+    platform::scene scene;
+    scene.create("viewer").add<platform::camera>();
+    auto& gen = scene.create("generator").add<gen_planets>();
+    gen.data = &data().generator;
+    if (!install_planet_bodies(gen, nullptr)) {
+        state.SkipWithError("no planet bodies");
+        return;
+    }
+    const SpaceSystemInfo info = m.systems()[static_cast<size_t>(entry->system)].info;
+    const auto whole = [&gen] {
+        if (gen.Entering()) return false;
+        return std::all_of(gen.planets_in_system.begin(), gen.planets_in_system.end(),
+                           [](const PlanetData& p) {
+                               const platform::object* o = p.planet_obj.get();
+                               const planet* body = o ? o->get<planet>() : nullptr;
+                               return !body || body->body_whole();
+                           });
+    };
+    constexpr float k_frame = 1.0f / 30.0f;
+    constexpr int k_frame_limit = 1000;
+    double longest = 0.0, frames = 0.0;
+    for (auto _ : state) {
+        forget_planet_body_builds();
+        const auto start = clock_type::now();
+        gen.StartSystem(info, false);
+        longest = std::max(longest, ms_since(start));
+        for (int f = 0; f < k_frame_limit && !whole(); ++f) {
+            const auto frame = clock_type::now();
+            scene.step(k_frame);
+            longest = std::max(longest, ms_since(frame));
+            frames += 1.0;
+        }
+        if (!whole()) {
+            state.SkipWithError("the entry did not finish");
+            return;
+        }
+    }
+    state.counters["planets"] = static_cast<double>(gen.planets_in_system.size());
+    state.counters["frames"] = frames / static_cast<double>(state.iterations());
+    state.counters["longest_frame_ms"] = longest;
+}
+
 void entry_real_bodies(benchmark::State& state) {
     enter_start_system(state, static_cast<int>(state.range(0)), false);
 }
 void entry_real_bodies_revisit(benchmark::State& state) {
     enter_start_system(state, static_cast<int>(state.range(0)), true);
+}
+void entry_real_bodies_stepped(benchmark::State& state) {
+    enter_start_system_stepped(state, static_cast<int>(state.range(0)));
 }
 void entry_plain_spheres(benchmark::State& state) {
     enter_start_system(state, -1, false);
@@ -96,6 +154,12 @@ BENCHMARK(entry_real_bodies)
     ->ArgName("workers")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(entry_real_bodies_stepped)
+    ->ArgName("workers")
+    ->Arg(0)
     ->Arg(4)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond);

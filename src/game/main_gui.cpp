@@ -120,6 +120,10 @@ void main_gui::StartUp() {
     }
     for (root_obj* r : s.find_all<root_obj>(true)) m_roots.emplace_back(r);
     m_shifting = s.find_first<coordinates_shifting>(true);
+    if (coordinates_shifting* sh = m_shifting.get())
+        sh->on_shifted = [this](const platform::vec3& delta) {
+            if (spaceship* ship = cur_ship.get()) ship->OriginShifted(delta);
+        };
     m_save_file = std::make_unique<save::save_file>(services.save_folder);
 
     // Start screen: only "start" is up; the privacy panel only until accepted.
@@ -246,6 +250,16 @@ void main_gui::GetStartData() {
     }
 
     PaintSystem(false);
+    start_routine(ChosePlanetAfterEntry());
+}
+
+platform::routine main_gui::WaitForEntry() {
+    for (gen_planets* g = m_gen_planets.get(); g && g->Entering(); g = m_gen_planets.get())
+        co_await platform::next_frame{};
+}
+
+platform::routine main_gui::ChosePlanetAfterEntry() {
+    co_await WaitForEntry();
     ChosePlanet();
 }
 
@@ -339,6 +353,7 @@ void main_gui::ApplyGameData() {
 }
 
 platform::routine main_gui::PlacePlayerFromSave() {
+    co_await WaitForEntry();
     co_await platform::end_of_frame{};
     PlaceShipToPos();
     spaceship* ship = cur_ship.get();
@@ -436,14 +451,9 @@ void main_gui::PaintSystem(bool is_move) {
         const int i = map->model().IndexOfSeed(game_save->cur_system_seed);
         if (i >= 0) info = map->model().systems()[static_cast<size_t>(i)].info;
     }
-    if (!g) return;
-    // A warp enters during play: spread over frames. A start or a load
-    // enters at once under the splash, so that what stands in the new
-    // system (a loaded ship in a station's region) is placed in its frame.
-    if (is_move)
-        g->StartSystem(info, is_move);
-    else
-        g->GenSystem(info, is_move);
+    // Spread over frames, a warp's as well as a start's or a load's under
+    // the splash: what stands in the system is placed once it is whole.
+    if (g) g->StartSystem(info, is_move);
 }
 
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {
