@@ -3,13 +3,13 @@
 // plain spheres. At once: the entry within one call, the bodies' lifted base
 // spheres, splats and ground textures built on the workers and handed over
 // two bodies a frame (timed here as soon as the builds are done). Stepped:
-// the entry as the game runs it, one step a frame, frames back to back until
-// every body is whole. Goals with 4 workers: no main-thread frame above
-// 8 ms, everything whole within 40 ms.
+// the entry as the game runs it, one step a frame. Goals with 4 workers: no
+// main-thread frame above 8 ms, the main thread's share under 40 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/jobs.h"
 #include "platform/scene.h"
@@ -85,8 +85,11 @@ void enter_start_system(benchmark::State& state, int workers, bool revisit) {
     state.counters["longest_slice_ms"] = longest;
 }
 
-// The game's way: StartSystem, then frames until the entry is done and
-// every body whole. A frame that waits for a worker's build counts its wait.
+// The game's way: StartSystem, then frames paced at the game's 30 a second
+// until the entry is done and every body whole, so the workers have the
+// frames the game gives them. Counted: the longest main-thread frame (a
+// frame that waits for a worker's build counts its wait) and the main
+// thread's whole share of the entry.
 void enter_start_system_stepped(benchmark::State& state, int workers) {
     star_map m(data().generator);
     m.GenMap(data().map);
@@ -115,17 +118,21 @@ void enter_start_system_stepped(benchmark::State& state, int workers) {
                            });
     };
     constexpr float k_frame = 1.0f / 30.0f;
+    constexpr auto k_frame_time = std::chrono::microseconds(33333);
     constexpr int k_frame_limit = 1000;
-    double longest = 0.0, frames = 0.0;
+    double longest = 0.0, main_thread = 0.0, frames = 0.0;
     for (auto _ : state) {
         forget_planet_body_builds();
-        const auto start = clock_type::now();
+        auto frame = clock_type::now();
         gen.StartSystem(info, false);
-        longest = std::max(longest, ms_since(start));
-        for (int f = 0; f < k_frame_limit && !whole(); ++f) {
-            const auto frame = clock_type::now();
+        for (int f = 0;; ++f) {
+            const double ms = ms_since(frame);
+            longest = std::max(longest, ms);
+            main_thread += ms;
+            if (f == k_frame_limit || whole()) break;
+            std::this_thread::sleep_until(frame + k_frame_time);
+            frame = clock_type::now();
             scene.step(k_frame);
-            longest = std::max(longest, ms_since(frame));
             frames += 1.0;
         }
         if (!whole()) {
@@ -133,9 +140,11 @@ void enter_start_system_stepped(benchmark::State& state, int workers) {
             return;
         }
     }
+    const auto n = static_cast<double>(state.iterations());
     state.counters["planets"] = static_cast<double>(gen.planets_in_system.size());
-    state.counters["frames"] = frames / static_cast<double>(state.iterations());
+    state.counters["frames"] = frames / n;
     state.counters["longest_frame_ms"] = longest;
+    state.counters["main_thread_ms"] = main_thread / n;
 }
 
 void entry_real_bodies(benchmark::State& state) {
@@ -160,8 +169,11 @@ BENCHMARK(entry_real_bodies)
 BENCHMARK(entry_real_bodies_stepped)
     ->ArgName("workers")
     ->Arg(0)
+    ->Arg(1)
     ->Arg(4)
     ->Arg(8)
+    ->Iterations(4)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(entry_real_bodies_revisit)->ArgName("workers")->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(entry_plain_spheres)->Unit(benchmark::kMillisecond);
