@@ -31,6 +31,7 @@
 #include "player/character.h"
 #include "save/save_checks.h"
 #include "ship/space_station.h"
+#include "ship/spaceship.h"
 #include "texts/localizator.h"
 #include "universe/asteroid_field.h"
 #include "universe/gen_planets.h"
@@ -93,6 +94,12 @@ void main_gui::StartUp() {
     if (camera_mover* rig = s.find_first<camera_mover>()) m_camera_rig = &rig->owner();
     trackers =
         trackers_manager((services.trackers ? *services.trackers : shipped_tracker_templates()).all_trackers);
+
+    // The icons and the ship's sounds are made now, under the start screen:
+    // made on first use they took one frame of some 30 ms and 5 ms as the
+    // new game's ship appeared.
+    if (services.catalogue) m_icons = std::make_unique<item_icon_atlas>(*services.catalogue);
+    if (services.audio) ship_sounds::make(*services.audio);  // kept by the device under their names
 
     if (natification_service* n = owner().get_in_children<natification_service>(true)) {
         m_natif = n;
