@@ -182,6 +182,9 @@ void main_gui::draw_message_windows() {
             ImGui::SetNextItemWidth(-1.0f);
             if (ImGui::InputText("##game/messages/send_message/window/input", buffer, sizeof buffer))
                 MessageInput(buffer);
+            // Findable by its path, so a test can tap it; a scripted press focuses it for typing.
+            if (platform::ui::scripted("game/messages/send_message/window/input"))
+                ImGui::SetKeyboardFocusHere(-1);
             const int n = text_length(m_message_text);
             // White while the text fits, red once it is too long.
             const std::string counter = platform::cat(n, "/", message_max_length);

@@ -1,5 +1,6 @@
 #include "online/local_store.h"
 
+#include "platform/data_folder.h"
 #include "platform/log.h"
 #include "store_backend.h"
 #include "store_service.h"
@@ -16,9 +17,13 @@ void local_store::read(const std::string& path, std::function<void(store_answer)
 }
 void local_store::write(const std::string& path, const std::string& json) {
     m_worker.push([this, path, json, a = auth()] { perform("PUT", path, json, a); });
+    // The browser keeps the data folder in memory: this writes it back there
+    // (the request ran inside push); natively it does nothing.
+    platform::persist_data_folder();
 }
 void local_store::remove(const std::string& path) {
     m_worker.push([this, path, a = auth()] { perform("DELETE", path, {}, a); });
+    platform::persist_data_folder();
 }
 
 void local_store::check_dependencies(std::function<void(store_readiness)> done) {

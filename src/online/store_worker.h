@@ -2,7 +2,9 @@
 // One thread that runs the store's requests one after another, in the
 // order they were pushed, so a write is always seen by the reads after it.
 // Destroying the worker waits for the running request and drops the queued
-// ones. Declare it after everything its jobs use.
+// ones. Declare it after everything its jobs use. The browser build, which
+// has no threads, runs each job inside push() instead
+// (store_worker_inline.cpp).
 
 #include <condition_variable>
 #include <deque>
