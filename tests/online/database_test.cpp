@@ -57,11 +57,12 @@ struct client {
     std::vector<bool> answers;
     std::vector<BaseInfo> previews;
     std::vector<MessageData> messages;
+    std::vector<std::string> blocks_for;  // base ids whose blocks came
     int ready_calls = 0;
     online::database db{store, dispatcher,
                         online::database_receivers{
                             [this](const BaseInfo& b) { previews.push_back(b); },
-                            nullptr,
+                            [this](const std::string& id, auto) { blocks_for.push_back(id); },
                             [this](const MessageData& m) { messages.push_back(m); },
                             [this](bool a) { answers.push_back(a); },
                             [this] { ++ready_calls; },
@@ -172,6 +173,25 @@ TEST(Database, MessagesArrivePacedAndAnswersForALeftSystemAreDropped) {
     c.store.answer(true, "{\"Cc333\":" + body + "}");
     c.run(1);
     EXPECT_EQ(c.messages.size(), 2u) << "late answer for the old system";
+}
+
+TEST(Database, BlocksAskedForInALeftSystemAreDropped) {
+    BaseData base;
+    base.blocks.push_back(std::make_shared<BaseBlock>());
+    const std::string body = online::DatabaseBaseData_json(base);
+    client c;
+    c.db.Init(true);
+    c.db.EnterSystem();
+    c.db.LoadBase("AbC123", -5);
+    c.db.EnterSystem();
+    c.store.answer(true, body);
+    c.run(1);
+    EXPECT_TRUE(c.blocks_for.empty()) << "late blocks reached the system entered since";
+
+    c.db.LoadBase("AbC123", -5);  // asked again in the system now entered: they come
+    c.store.answer(true, body);
+    c.run(1);
+    EXPECT_EQ(c.blocks_for, std::vector<std::string>{"AbC123"});
 }
 
 TEST(Database, MalformedIdsNeverShortenAPath) {
