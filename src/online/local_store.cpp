@@ -14,8 +14,25 @@ local_store::local_store(std::filesystem::path file, std::string secret, std::ch
 
 local_store::~local_store() = default;
 
+void local_store::hold(std::function<std::function<void()>()> answer) {
+    auto made = std::make_shared<std::promise<std::function<void()>>>();
+    m_held.push_back({m_updates + k_answer_updates, made->get_future()});
+    m_worker.push([made, answer = std::move(answer)] { made->set_value(answer()); });
+}
+
+void local_store::client_update() {
+    ++m_updates;
+    while (!m_held.empty() && m_held.front().due <= m_updates) {
+        const std::function<void()> hand_over = m_held.front().hand_over.get();
+        m_held.pop_front();
+        hand_over();
+    }
+}
+
 void local_store::read(const std::string& path, std::function<void(store_answer)> done) {
-    m_worker.push([this, path, a = auth(), done = std::move(done)] { done(perform("GET", path, {}, a)); });
+    hold([this, path, a = auth(), done = std::move(done)]() -> std::function<void()> {
+        return [done, answer = perform("GET", path, {}, a)] { done(answer); };
+    });
 }
 void local_store::write(const std::string& path, const std::string& json) {
     m_worker.push([this, path, json, a = auth()] { perform("PUT", path, json, a); });
@@ -29,7 +46,7 @@ void local_store::remove(const std::string& path) {
 }
 
 void local_store::check_dependencies(std::function<void(store_readiness)> done) {
-    m_worker.push([this, done = std::move(done)] {
+    hold([this, done = std::move(done)]() -> std::function<void()> {
         if (m_delay.count() > 0) std::this_thread::sleep_for(m_delay);
         store_readiness r;
         try {
@@ -46,7 +63,7 @@ void local_store::check_dependencies(std::function<void(store_readiness)> done) 
         } catch (const std::exception& e) {
             r.status = platform::cat("local store ", m_file.string(), ": ", e.what());
         }
-        done(r);
+        return [done, r] { done(r); };
     });
 }
 

@@ -36,11 +36,11 @@ public:
     // Answers once, on any thread.
     virtual void check_dependencies(std::function<void(store_readiness)> done) = 0;
     // Main thread, at the start of each client update. A store on this
-    // device holds the frame here until every request made so far has
-    // answered, so each answer reaches the game on the first update after
-    // its request and a game's course never depends on thread timing. A
-    // server's answers come when the network brings them.
-    virtual void finish_requests() {}
+    // device hands over here the answers due at this update, a fixed number
+    // of updates after their requests (waiting for one only if it is not in
+    // yet), so a game's course never depends on thread timing. A server's
+    // answers come when the network brings them.
+    virtual void client_update() {}
 
 protected:
     explicit store_transport(std::string secret) : m_secret(std::move(secret)) {}

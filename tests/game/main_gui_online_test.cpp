@@ -134,10 +134,12 @@ store_course play_on_local_store(std::chrono::milliseconds delay) {
         }
     };
     c.frames += g.mg->store_client()->initialised() ? "ready " : "not ready ";
+    // Enough updates for a request's answer to be handed over and used.
+    const int answered = static_cast<int>(online::local_store::k_answer_updates) + 2;
 
     // The store's place check; the base is founded only if it has allowed.
     g.mg->OpenBaseBuilding();
-    frames(3);
+    frames(answered);
     if (editor->screens.create_base) {
         editor->CreateNewBaseButton();
         editor->SetNewBaseName("Outpost");
@@ -151,11 +153,11 @@ store_course play_on_local_store(std::chrono::milliseconds delay) {
             editor->CloseBasePoint();
         }
     }
-    frames(3);
+    frames(answered);
     g.mg->StartCreateMessage();
     g.mg->MessageInput("Water north of here");
     g.mg->MessageSend();
-    frames(3);
+    frames(answered);
 
     // Another player's message beside it, written into the same store file.
     GameSave& save = *g.mg->GetGameSave();
@@ -169,7 +171,7 @@ store_course play_on_local_store(std::chrono::milliseconds delay) {
     theirs.message = "Hello from the next valley";
     other.write(online::message_path(save.cur_system_seed, "Other").value_or(""),
                 online::MessageDateDatabase_json(theirs));
-    other.finish_requests();
+    other.wait_for_requests();
 
     // The system's messages read again: both stand, one object each.
     messages->GenerateNewSystem(false, g.mg->planet_generator()->planets_in_system);
@@ -217,7 +219,7 @@ std::string share_other_base_here(headless_game& g, const std::filesystem::path&
     other.write(online::base_info_path(seed, "Theirs").value_or(""),
                 online::DatabaseBaseInfo_json(*theirs.base_info));
     other.write(online::base_blocks_path(seed, "Theirs").value_or(""), online::DatabaseBaseData_json(theirs));
-    other.finish_requests();
+    other.wait_for_requests();
     return "Theirs";
 }
 

@@ -66,7 +66,7 @@ TEST(MessageScreenshots, LeavingOneAndReadingAnotherPlayers) {
         other.set_user("OtherUser1");
         other.write(online::message_path(save.cur_system_seed, "Other").value_or(""),
                     online::MessageDateDatabase_json(theirs));
-        other.finish_requests();
+        other.wait_for_requests();
     }
     mg.messages()->GenerateNewSystem(false, mg.planet_generator()->planets_in_system);
     g.step(1.0f);
