@@ -60,11 +60,8 @@ struct game_settings {
 game_settings load_game_settings(const std::filesystem::path& path) {
     game_settings g;
     const std::string file = path.string();
-    auto text = platform::read_file(path);
-    if (!text) {
-        g.errors.push_back(file + ":1: cannot be read");
-        return g;
-    }
+    const auto text = platform::read_data_file(path, g.errors);
+    if (!text) return g;
     const auto root = platform::parse_data_object(*text, file, g.errors);
     if (!root) return g;
     platform::record_errors errors(file, g.errors);

@@ -92,13 +92,10 @@ tracker_templates parse_tracker_templates(std::string_view text, std::string_vie
 }
 
 tracker_templates load_tracker_templates(const std::filesystem::path& file) {
-    const auto text = platform::read_file(file);
-    if (!text) {
-        tracker_templates out;
-        out.errors.push_back(platform::cat(file.string(), ":1: cannot be read"));
-        return out;
-    }
-    return parse_tracker_templates(*text, file.string());
+    tracker_templates out;
+    if (const auto text = platform::read_data_file(file, out.errors))
+        out = parse_tracker_templates(*text, file.string());
+    return out;
 }
 
 const tracker_templates& shipped_tracker_templates() {

@@ -6,6 +6,7 @@
 // Loaders keep going after an error so that one start lists them all.
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@
 #include "platform/math.h"
 
 namespace platform {
+
+// The whole text of a data file; one error "file:1: cannot be read" when it
+// is missing, unreadable or not a regular file.
+std::optional<std::string> read_data_file(const std::filesystem::path& path,
+                                          std::vector<std::string>& errors);
 
 // Parses a data file that must hold one JSON object: syntax errors and
 // repeated keys go to `errors` as "file:line: ..."; the object only when

@@ -160,13 +160,10 @@ station_looks parse_station_looks(std::string_view text, std::string_view file) 
 }
 
 station_looks load_station_looks(const std::filesystem::path& file) {
-    const auto text = platform::read_file(file);
-    if (!text) {
-        station_looks out;
-        out.errors.push_back(platform::cat(file.string(), ":1: cannot be read"));
-        return out;
-    }
-    return parse_station_looks(*text, file.string());
+    station_looks out;
+    if (const auto text = platform::read_data_file(file, out.errors))
+        out = parse_station_looks(*text, file.string());
+    return out;
 }
 
 const station_looks& shipped_station_looks() {
