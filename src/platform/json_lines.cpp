@@ -108,6 +108,7 @@ private:
             ++m_pos;
             return;
         }
+        std::vector<std::size_t> repeats;  // members whose key came before
         for (;;) {
             skip_space();
             if (peek() != '"') fail("expected a quoted key");
@@ -115,7 +116,7 @@ private:
             std::string key = parse_string();
             for (const auto& [existing, unused] : v.members) {
                 if (existing == key) {
-                    m_errors.emplace_back(key_line, "record '" + key + "': duplicate key");
+                    repeats.push_back(v.members.size());
                     break;
                 }
             }
@@ -130,9 +131,25 @@ private:
             }
             if (peek() == '}') {
                 ++m_pos;
+                report_repeats(v, repeats);
                 return;
             }
             fail("expected ',' or '}' in an object");
+        }
+    }
+
+    // A repeated key names its record by the record's "id" or "name" when it
+    // has one ("record 'bolt': speed: duplicate key"), else by the key.
+    void report_repeats(const value& v, const std::vector<std::size_t>& repeats) {
+        std::string id;
+        for (const member& m : v.members)
+            if ((m.key == "id" || m.key == "name") && m.val.type == kind::string && id.empty())
+                id = m.val.text;
+        for (const std::size_t i : repeats) {
+            const std::string& key = v.members[i].key;
+            m_errors.emplace_back(v.member_lines[i], id.empty() || key == "id" || key == "name"
+                                                         ? "record '" + key + "': duplicate key"
+                                                         : "record '" + id + "': " + key + ": duplicate key");
         }
     }
 

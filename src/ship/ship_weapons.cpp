@@ -209,14 +209,15 @@ std::optional<WaponType> weapon_type_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-void read_gun(platform::record_reader& r, weapon_looks& out) {
+// `bullets`: the ids of the file's bullet records, sound or not (a broken
+// bullet is reported once, not again by every gun that fires it).
+void read_gun(platform::record_reader& r, weapon_looks& out, const std::vector<std::string>& bullets) {
     gun_look g;
     g.id = r.id();
     r.enumeration("weapon_type", g.weapon_type, weapon_type_from_name, "weapon type (autoshot or ray)");
     // A ray gun fires no bullets; an autoshot gun needs one.
     if (r.text("bullet", g.bullet, g.weapon_type == WaponType::autoshot, true) &&
-        std::none_of(out.bullets.begin(), out.bullets.end(),
-                     [&](const bullet_look& b) { return b.id == g.bullet; }))
+        std::find(bullets.begin(), bullets.end(), g.bullet) == bullets.end())
         r.fail(*r.take("bullet", true), "bullet", platform::cat("'", g.bullet, "' is no bullet of the file"));
     r.number("shoot_dist", g.shoot_dist, true, 1.0f, 5000.0f);
     r.number("shoot_time", g.shoot_time, true, 0.02f, 10.0f);
@@ -279,7 +280,8 @@ weapon_looks parse_weapon_looks(std::string_view text, std::string_view file) {
     };
     // Bullets first, so that each gun's bullet can be checked as it is read.
     each(bullets, "bullets", read_bullet);
-    each(guns, "guns", read_gun);
+    const std::vector<std::string> bullet_ids = ids;
+    each(guns, "guns", [&](platform::record_reader& r, weapon_looks& o) { read_gun(r, o, bullet_ids); });
     return out;
 }
 
