@@ -39,16 +39,6 @@ std::optional<interpolation> interpolation_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-// The list in field `name`, or null (reported unless absent and optional).
-const value* list_field(record_reader& r, std::string_view name, bool required) {
-    const value* v = r.take(name, required);
-    if (v && v->type != kind::array) {
-        r.fail(*v, name, "expected a list");
-        return nullptr;
-    }
-    return v;
-}
-
 // Tangents not given in the file follow from the interpolation.
 void fill_tangents(std::vector<curve_key>& keys, const std::vector<std::pair<bool, bool>>& given,
                    interpolation how) {
@@ -81,7 +71,7 @@ void read_track(record_reader& t, const animation_clip& clip, std::vector<animat
     interpolation how = interpolation::linear;
     t.enumeration("interpolation", how, interpolation_from_name, "interpolation (linear, flat or step)",
                   false);
-    const value* list = list_field(t, "keys", true);
+    const value* list = t.list("keys", true);
     t.finish();
     if (list && list->items.empty()) t.fail(*list, "keys", "expected at least one key");
     if (!list) return;
@@ -152,24 +142,9 @@ std::optional<animation_clip> read_clip(record_reader& r) {
     if (!r.good()) clip.length = std::numeric_limits<float>::infinity();
     r.number("speed", clip.speed, false, 0.0f);
     r.enumeration("wrap", clip.wrap, wrap_from_name, "wrap mode (once, loop or clamp_forever)", false);
-    const value* tracks = list_field(r, "tracks", false);
-    const value* events = list_field(r, "events", false);
+    r.sub_records("tracks", false, [&](record_reader& t) { read_track(t, clip, clip.tracks); });
+    r.sub_records("events", false, [&](record_reader& e) { read_event(e, clip, clip.events); });
     r.finish();
-    const auto each = [&](const value* list, std::string_view name, auto read) {
-        if (!list) return;
-        for (std::size_t i = 0; i < list->items.size(); ++i) {
-            const value& v = list->items[i];
-            const std::string field = cat(name, "[", i, "]");
-            if (v.type != kind::object) {
-                r.fail(v, field, "expected an object");
-                continue;
-            }
-            record_reader sub(r, v, field);
-            read(sub);
-        }
-    };
-    each(tracks, "tracks", [&](record_reader& t) { read_track(t, clip, clip.tracks); });
-    each(events, "events", [&](record_reader& e) { read_event(e, clip, clip.events); });
     if (!r.good()) return std::nullopt;
     return clip;
 }
@@ -182,23 +157,12 @@ animation_load_result parse_animation_clips(std::string_view text, std::string_v
     if (!root) return result;
     record_errors errors(source, result.errors);
     record_reader top(errors, *root, "clips");
-    const value* list = list_field(top, "clips", true);
-    top.finish();
-    if (!list) return result;
     std::vector<animation_clip> clips;
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
-        const value& v = list->items[i];
-        if (v.type != kind::object) {
-            top.fail(v, cat("clips[", i, "]"), "expected a clip record");
-            continue;
-        }
-        record_reader r(errors, v, cat("clips[", i, "]"));
-        std::string name;
-        if (r.text("name", name, true, true)) r.set_id(name);
-        if (std::any_of(clips.begin(), clips.end(), [&](const animation_clip& c) { return c.name == name; }))
-            r.fail(*r.take("name", true), "name", "used twice");
+    std::vector<std::string> names;
+    top.records("clips", true, "name", names, [&](record_reader& r) {
         if (auto clip = read_clip(r)) clips.push_back(std::move(*clip));
-    }
+    });
+    top.finish();
     if (result.errors.empty()) result.clips = std::move(clips);
     return result;
 }

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/json_check.h"
 
 namespace platform::json {
 namespace {
@@ -368,17 +367,3 @@ std::string_view kind_name(kind k) {
 }
 
 }  // namespace platform::json
-
-namespace platform {
-
-bool check_data_text(std::string_view text, std::string_view file, std::vector<std::string>& errors) {
-    const json::parse_result parsed = json::parse(text);
-    for (const auto& [line, message] : parsed.errors) {
-        const bool repeat = message.starts_with("record '");
-        errors.push_back(std::string(file) + ":" + std::to_string(line) + ": " +
-                         (repeat ? "" : "bad JSON: ") + message);
-    }
-    return parsed.errors.empty();
-}
-
-}  // namespace platform

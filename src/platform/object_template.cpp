@@ -230,41 +230,20 @@ public:
         r.numbers<3>("position", out.position, false, -k_any, k_any);
         r.numbers<3>("scale", out.scale, false, -k_any, k_any);
         if (const value* rot = r.take("rotation", false)) read_rotation(r, *rot, out.rotation);
-        const value* components = r.take("components", false);
-        const value* children = r.take("children", false);
-        r.finish();
-        each(r, components, "components", [&](record_reader& c) {
+        r.sub_records("components", false, [&](record_reader& c) {
             component_data d;
             read_component(c, d);
             out.components.push_back(std::move(d));
         });
-        each(r, children, "children", [&](record_reader& c) {
+        r.sub_records("children", false, [&](record_reader& c) {
             node_data child;
             read_node(c, false, child);
             out.children.push_back(std::move(child));
         });
+        r.finish();
     }
 
 private:
-    template <class F>
-    static void each(record_reader& r, const value* list, std::string_view name, F read) {
-        if (!list) return;
-        if (list->type != kind::array) {
-            r.fail(*list, name, "expected a list");
-            return;
-        }
-        for (std::size_t i = 0; i < list->items.size(); ++i) {
-            const value& v = list->items[i];
-            const std::string field = cat(name, "[", i, "]");
-            if (v.type != kind::object) {
-                r.fail(v, field, "expected an object");
-                continue;
-            }
-            record_reader sub(r, v, field);
-            read(sub);
-        }
-    }
-
     static void read_rotation(record_reader& r, const value& v, quat& out) {
         const bool numbers =
             v.type == kind::array && std::all_of(v.items.begin(), v.items.end(), [](const value& x) {
@@ -330,33 +309,16 @@ template_load_result load_templates_from_text(scene& s, std::string_view text, s
     if (!root) return result;
     record_errors errors(file, result.errors);
     record_reader top(errors, *root, "templates");
-    const value* list = top.take("templates", true);
-    top.finish();
-    if (list && list->type != kind::array)
-        top.fail(*list, "templates", "expected a list of template records");
-    if (!list || list->type != kind::array) return result;
     reader rd(types);
     std::vector<std::pair<std::string, node_data>> loaded;
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
-        const value& t = list->items[i];
-        if (t.type != kind::object) {
-            top.fail(t, cat("templates[", i, "]"), "expected a template record");
-            continue;
-        }
-        record_reader r(errors, t, cat("templates[", i, "]"));
-        std::string id;
-        if (r.text("id", id, true, true)) {
-            r.set_id(id);
-            const value& at = *r.take("id", true);
-            if (std::any_of(loaded.begin(), loaded.end(), [&](const auto& l) { return l.first == id; }))
-                r.fail(at, "id", "given twice in this file");
-            else if (s.has_template(id))
-                r.fail(at, "id", "already registered by another load");
-        }
+    std::vector<std::string> ids;
+    top.records("templates", true, "id", ids, [&](record_reader& r) {
+        if (s.has_template(r.id())) r.fail(*r.take("id", true), "id", "already registered by another load");
         node_data node;
         rd.read_node(r, true, node);
-        loaded.emplace_back(id, std::move(node));
-    }
+        loaded.emplace_back(r.id(), std::move(node));
+    });
+    top.finish();
     if (!result.ok()) return result;
     for (auto& entry : loaded) {
         auto data = std::make_shared<const node_data>(std::move(entry.second));

@@ -134,6 +134,15 @@ bool record_reader::texts(std::string_view name, std::vector<std::string>& out, 
     return true;
 }
 
+const value* record_reader::list(std::string_view name, bool required) {
+    const value* v = take(name, required);
+    if (v && v->type != kind::array) {
+        fail(*v, name, "expected a list");
+        return nullptr;
+    }
+    return v;
+}
+
 void record_reader::finish() {
     for (std::size_t i = 0; i < m_obj.members.size(); ++i) {
         if (m_used[i]) continue;

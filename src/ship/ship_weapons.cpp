@@ -251,37 +251,13 @@ weapon_looks parse_weapon_looks(std::string_view text, std::string_view file) {
     if (!root) return out;
     platform::record_errors errors(file, out.errors);
     platform::record_reader top(errors, *root, "weapons");
-    const value* guns = top.take("guns", true);
-    const value* bullets = top.take("bullets", true);
-    top.finish();
+    // Guns and bullets are both templates: one name space. Bullets first, so
+    // that each gun's bullet can be checked as it is read.
     std::vector<std::string> ids;
-    const auto each = [&](const value* list, std::string_view key, auto read) {
-        if (!list) return;
-        if (list->type != kind::array) {
-            top.fail(*list, key, "expected a list of records");
-            return;
-        }
-        for (std::size_t i = 0; i < list->items.size(); ++i) {
-            const value& v = list->items[i];
-            if (v.type != kind::object) {
-                top.fail(v, platform::cat(key, "[", i, "]"), "expected a record");
-                continue;
-            }
-            platform::record_reader r(errors, v, "");
-            std::string id;
-            r.text("id", id, true, true);
-            r.set_id(id);
-            // Guns and bullets are both templates: one name space.
-            if (!id.empty() && std::find(ids.begin(), ids.end(), id) != ids.end())
-                r.fail(*r.take("id", true), "id", "given twice");
-            ids.push_back(id);
-            read(r, out);
-        }
-    };
-    // Bullets first, so that each gun's bullet can be checked as it is read.
-    each(bullets, "bullets", read_bullet);
+    top.records("bullets", true, "id", ids, [&](platform::record_reader& r) { read_bullet(r, out); });
     const std::vector<std::string> bullet_ids = ids;
-    each(guns, "guns", [&](platform::record_reader& r, weapon_looks& o) { read_gun(r, o, bullet_ids); });
+    top.records("guns", true, "id", ids, [&](platform::record_reader& r) { read_gun(r, out, bullet_ids); });
+    top.finish();
     return out;
 }
 

@@ -240,9 +240,7 @@ public:
     void read_table_file(const std::filesystem::path& path, Localisation& set,
                          std::map<std::string, std::string, std::less<>>& defined) {
         const std::string file = path.generic_string();
-        const auto text = platform::read_data_file(path, m_errors);
-        if (!text) return;
-        const std::optional<value> root = platform::parse_data_object(*text, file, m_errors);
+        const std::optional<value> root = read_object(path);
         if (!root) return;
         platform::record_errors errors(file, m_errors);
         for (std::size_t i = 0; i < root->members.size(); ++i) {
@@ -278,19 +276,13 @@ public:
     std::vector<std::string> read_manifest(const std::filesystem::path& path) {
         std::vector<std::string> codes;
         const std::string file = path.generic_string();
-        const auto text = platform::read_data_file(path, m_errors);
-        if (!text) return codes;
-        const std::optional<value> root = platform::parse_data_object(*text, file, m_errors);
+        const std::optional<value> root = read_object(path);
         if (!root) return codes;
         platform::record_errors errors(file, m_errors);
         platform::record_reader r(errors, *root, "languages");
-        const value* list = r.take("languages", true);
+        const value* list = r.list("languages", true);
         r.finish();
         if (!list) return codes;
-        if (list->type != kind::array) {
-            r.fail(*list, "languages", "expected a list of language codes");
-            return codes;
-        }
         for (std::size_t i = 0; i < list->items.size(); ++i) {
             const value& code = list->items[i];
             const std::string field = platform::cat("languages[", i, "]");
@@ -307,6 +299,12 @@ public:
     }
 
 private:
+    std::optional<value> read_object(const std::filesystem::path& path) {
+        const auto text = platform::read_data_file(path, m_errors);
+        if (!text) return std::nullopt;
+        return platform::parse_data_object(*text, path.generic_string(), m_errors);
+    }
+
     template <class R, class E, std::size_t N>
     static std::string fields_list(const table_desc<R, E, N>& desc) {
         std::string out;

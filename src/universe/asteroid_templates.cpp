@@ -51,29 +51,12 @@ asteroid_field_data parse_asteroid_field(std::string_view text, std::string_view
     platform::record_reader top(errors, *root, "asteroids");
     top.integer("max_asteroids", out.max_asteroids, true, 0, 1000);
     top.number("max_distanse", out.max_distanse, true, 50.0f, 20000.0f);
-    const value* list = top.take("templates", true);
-    top.finish();
-    if (!list) return out;
-    if (list->type != kind::array || list->items.empty()) {
-        top.fail(*list, "templates", "expected a non-empty list of asteroid records");
-        return out;
-    }
     std::vector<std::string> ids;
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
-        const value& v = list->items[i];
-        if (v.type != kind::object) {
-            top.fail(v, platform::cat("templates[", i, "]"), "expected an asteroid record");
-            continue;
-        }
-        platform::record_reader r(errors, v, "");
-        std::string id;
-        r.text("id", id, true, true);
-        r.set_id(id);
-        if (!id.empty() && std::find(ids.begin(), ids.end(), id) != ids.end())
-            r.fail(*r.take("id", true), "id", "given twice");
-        ids.push_back(id);
-        read_template(r, out);
-    }
+    top.records("templates", true, "id", ids, [&](platform::record_reader& r) { read_template(r, out); });
+    top.finish();
+    for (const auto& m : root->members)
+        if (m.key == "templates" && m.val.type == kind::array && m.val.items.empty())
+            top.fail(m.val, "templates", "expected a non-empty list of asteroid records");
     return out;
 }
 

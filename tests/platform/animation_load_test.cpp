@@ -58,8 +58,8 @@ TEST(animation_load, reports_every_problem_with_line_and_clip) {
          "\"bounce\", \"colour\": 2,\n \"tracks\": [ { \"property\": \"size\", \"keys\": [[0, 1]] } ] } ] }",
          {"f.json:3: record 'b': length: must be at least 0",
           "f.json:3: record 'b': wrap: 'bounce' is not a wrap mode",
-          "f.json:3: record 'b': colour: unknown field",
-          "f.json:4: record 'b': tracks[0].property: 'size' is not a property"}},
+          "f.json:4: record 'b': tracks[0].property: 'size' is not a property",
+          "f.json:3: record 'b': colour: unknown field"}},
         {"keys",
          R"({ "clips": [ { "name": "k", "length": 1, "tracks": [
             { "property": "scale.x", "keys": [[0.5, 1], [2, 1], [0.5], { "time": 0.7, "value": "x" }, [0.2, 0]] } ] } ] })",
@@ -81,7 +81,7 @@ TEST(animation_load, reports_every_problem_with_line_and_clip) {
           "record 'e': events[1].name: missing", "record 'e': events[2].arg: unknown field"}},
         {"duplicate",
          R"({ "clips": [ { "name": "d", "length": 1 }, { "name": "d", "length": 2 } ] })",
-         {"f.json:1: record 'd': name: used twice"}},
+         {"f.json:1: record 'd': name: given twice"}},
     };
     for (const bad_case& c : cases) {
         const auto r = parse_animation_clips(c.text, "f.json");

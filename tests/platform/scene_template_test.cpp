@@ -124,7 +124,7 @@ TEST(object_template, load_reports_every_problem_and_registers_nothing) {
         "bad.json:5: record 'a': components[1].properties.size: unknown field",
         "bad.json:6: record 'a': children[0].position: expected a list of 3 numbers",
         "bad.json:6: record 'a': children[1].name: missing",
-        "bad.json:7: record 'a': id: given twice in this file",
+        "bad.json:7: record 'a': id: given twice",
         "bad.json:8: record 'templates[2]': id: missing",
         "bad.json:9: record 'ok': rotation: a quaternion must not be zero",
     };
