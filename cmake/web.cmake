@@ -2,7 +2,7 @@
 # dependencies.cmake, made from the libraries scripts/build-web compiled with
 # emscripten from Debian's sources and from emscripten's own (OpenAL, GL ES 3
 # over WebGL 2, EGL).
-foreach(dep SDL2 BULLET IMGUI GTEST STB HEADERS)
+foreach(dep SDL2 BULLET IMGUI GTEST STB SQLITE NETTLE HEADERS)
   if(NOT VELMORA_WEB_${dep})
     message(FATAL_ERROR "VELMORA_WEB_${dep} is not set: configure the browser build through scripts/build-web")
   endif()
@@ -39,6 +39,11 @@ velmora_web_import(PkgConfig::EGL -lEGL)
 velmora_web_import(PkgConfig::STB ${VELMORA_WEB_STB}/lib/libstb.a)
 target_include_directories(PkgConfig::STB SYSTEM INTERFACE ${VELMORA_WEB_HEADERS}/stb)
 velmora_web_import(nlohmann_json::nlohmann_json web_headers)
+# The local store's database and its credential hashing.
+velmora_web_import(PkgConfig::SQLITE3 ${VELMORA_WEB_SQLITE}/lib/libsqlite3.a)
+target_include_directories(PkgConfig::SQLITE3 SYSTEM INTERFACE ${VELMORA_WEB_SQLITE}/include)
+velmora_web_import(PkgConfig::NETTLE ${VELMORA_WEB_NETTLE}/lib/libnettle.a)
+target_include_directories(PkgConfig::NETTLE SYSTEM INTERFACE ${VELMORA_WEB_NETTLE}/include)
 # No worker threads in the browser build: the job system runs jobs inline.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 velmora_web_import(GTest::gtest ${VELMORA_WEB_GTEST}/lib/libgtest.a)

@@ -217,11 +217,13 @@ void main_gui::draw_hud() {
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
+    float bottom_top = screen.y;  // where the bottom row begins, once drawn
     if (shown(panel("game/player_controls")) && BuildingOpen()) {
         draw_building_panel();  // in the left column, clear of the aim
     } else if (shown(panel("game/player_controls"))) {
         if (skin::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
                               skin::panel_style::clear)) {
+            bottom_top = ImGui::GetWindowPos().y;
             // The board button shows only while the player aims at the ship beside them.
             if (aiming_at_ship() &&
                 skin::button("game/player_controls/interactable_root/interact",
@@ -235,7 +237,7 @@ void main_gui::draw_hud() {
         }
         skin::end_panel();
     }
-    draw_message_popup();
+    draw_message_popup((bottom_top - gap - ui::band_height()) / room_h);
     if (shown(panel("game/ship_controls"))) draw_ship();
 
     // The save indicator sits just above the bottom button.

@@ -3,9 +3,10 @@
 //
 // With a server address set the game shares for real over HTTP; without
 // one it plays on the embedded local store in the data folder, through the
-// same client and the same rules. The browser build has neither (no
-// libcurl, no SQLite): there the store is off.
+// same client and the same rules. The browser build has the local store
+// only (no libcurl there).
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,11 +20,12 @@ class prefs;
 namespace online {
 
 struct store_setting {
-    std::string url;                   // "http(s)://host:port"; empty: the local store
-    std::filesystem::path local_file;  // the local store's SQLite file
+    std::string url;                          // "http(s)://host:port"; empty: the local store
+    std::filesystem::path local_file;         // the local store's SQLite file
+    std::chrono::milliseconds local_delay{};  // each local request held back (tests)
 };
 
-// None when the address is not http(s) or the build has no store.
+// None when the address is not http(s), or is set in the browser build.
 std::unique_ptr<store_transport> open_store(const store_setting& setting, std::string secret);
 
 // The player's store secret, kept in the preferences (never in the save,

@@ -7,8 +7,10 @@ driven over its DevTools protocol through a pipe (no debugging port).
 Serves build-web/ on loopback with scripts/serve-web, opens the page at a
 phone's size with touch, and: waits for the start screen, accepts the
 policy, starts, holds the movement stick, opens and closes the inventory,
-saves (Z), reloads the page, finds the same save in the browser's storage
-and starts again from it. Screenshots go to
+leaves a message on the planet through its panel paths (the local store,
+store.db in the data folder), saves (Z), reloads the page, finds the same
+save and the message in the browser's storage and starts again from it,
+the store answering again and the message read back from it. Screenshots go to
 DIR (default build-web/shots). Both processes are ours and are stopped by
 their ids.
 """
@@ -159,6 +161,13 @@ class Browser:
         self.send("Input.dispatchTouchEvent",
                   {"type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points]})
 
+    def type_text(self, text):
+        """Characters as a keyboard types them (keydown with its text, keyup)."""
+        for ch in text:
+            self.send("Input.dispatchKeyEvent", {"type": "keyDown", "key": ch, "text": ch,
+                                                 "unmodifiedText": ch})
+            self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": ch})
+
     def key(self, code, text, kind):
         self.send("Input.dispatchKeyEvent", {"type": kind, "code": code, "key": text,
                                              "windowsVirtualKeyCode": ord(text.upper()),
@@ -194,6 +203,50 @@ def save_digest(b):
         try { var d = FS.readFile('/persistent/Velmora/save.sav'); } catch (e) { return ''; }
         var h = 0; for (var i = 0; i < d.length; i++) h = (h * 31 + d[i]) >>> 0;
         return d.length + ':' + h; })()""")
+
+
+MESSAGE = "Left in a browser, kept over a reload"
+
+
+def store_holds(b, text):
+    """Whether the local store's files in the browser's data folder hold `text`."""
+    return b.evaluate("""(function (text) {
+        var found = false;
+        ['store.db', 'store.db-wal'].forEach(function (name) {
+            try { var d = FS.readFile('/persistent/Velmora/' + name); } catch (e) { return; }
+            var s = ''; for (var i = 0; i < d.length; i++) s += String.fromCharCode(d[i]);
+            if (s.indexOf(text) >= 0) found = true;
+        });
+        return found; })(%s)""" % json.dumps(text))
+
+
+def wait_console(b, what, text, since=0, timeout=60):
+    """Waits for a line holding `text` among the page's lines from `since` on."""
+    deadline = time.monotonic() + timeout
+    while not any(text in line for line in b.console[since:]):
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}\n  page said:\n    " + "\n    ".join(b.console[-30:]))
+        b.pump(0.25)
+
+
+def leave_message(b, shots):
+    """Writes a message on the planet through the panel paths; the local
+    store's write goes out to the browser's storage at once."""
+    wait_console(b, "the local store", "store: dependency status: ready")
+    tap_button(b, "game/player_controls/control_panel/game/message")
+    tap_button(b, "game/messages/send_message/window/input")
+    b.type_text(MESSAGE)
+    syncs = b.evaluate("Module.velmoraSyncs")
+    b.pump(0.5)
+    b.screenshot(os.path.join(shots, "message.png"))
+    tap_button(b, "game/messages/send_message/window/send")
+    b.wait_for("the message in the store's storage",
+               f"Module.velmoraSyncs > {syncs}", 60)
+    if not store_holds(b, MESSAGE):
+        raise Failure("the message did not reach store.db in the browser's storage\n    "
+                      + "\n    ".join(b.console[-20:]))
+    b.pump(1)
+    b.screenshot(os.path.join(shots, "message_left.png"))
 
 
 def frame_stats(b):
@@ -242,6 +295,8 @@ def run(b, url, width, height, shots, report):
     tap_button(b, "inventory/close")
     b.pump(0.5)
 
+    leave_message(b, shots)
+
     # Save with the keyboard's Z. Saves keep a few seconds of game time
     # apart, and game time runs slowly at a software renderer's frame rate,
     # so Z is pressed again until a save reaches the storage.
@@ -258,18 +313,28 @@ def run(b, url, width, height, shots, report):
     if not saved:
         raise Failure("saving left no save.sav in the data folder")
 
+    lines_before_reload = len(b.console)
     b.send("Page.reload", {"ignoreCache": True})
     b.pump(1)
     b.wait_for("the page after the reload", GAME_READY, 120)
     found = save_digest(b)
     if found != saved:
         raise Failure(f"after the reload the save is {found or 'missing'}, not {saved}")
+    if not store_holds(b, MESSAGE):
+        raise Failure("after the reload the local store no longer holds the message")
     # The policy stays accepted; Start continues the saved game.
     tap_button(b, "start/start_game")
     b.wait_for("the saved game's HUD", box_js("game/panel/inventory"), 240)
     b.pump(2)
     if b.evaluate(box_js("game/save_damaged/ok")):
         raise Failure("the saved game was reported unreadable after the reload")
+    # The store opens its file again and answers (the message's author's
+    # secret checked against its stored hash).
+    wait_console(b, "the local store after the reload", "store: dependency status: ready", lines_before_reload)
+    # The message stands where it was left, beside the player, read back
+    # from the store (the save holds no messages): its text pops up.
+    b.wait_for("the message read back from the store", box_js("game/messages/message/window/close"), 60)
+    b.pump(1)
     b.screenshot(os.path.join(shots, "reloaded.png"))
     report["save"] = saved
 
@@ -282,7 +347,7 @@ def main():
     args = ap.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     os.makedirs(args.shots, exist_ok=True)
-    for old in ("start", "planet", "stick", "inventory", "reloaded", "failure"):
+    for old in ("start", "planet", "stick", "inventory", "message", "message_left", "reloaded", "failure"):
         if os.path.exists(os.path.join(args.shots, old + ".png")):
             os.remove(os.path.join(args.shots, old + ".png"))
 

@@ -1,57 +1,20 @@
 #include "credentials.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <stdexcept>
-#include <vector>
+
+#include "secret_hashing.h"
 
 namespace store {
 namespace {
 
 constexpr size_t k_cache_limit = 200000;
 
-std::string hex(const unsigned char* p, size_t n) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    s.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        s += d[p[i] >> 4];
-        s += d[p[i] & 15];
-    }
-    return s;
-}
-
-std::string pbkdf2(const std::string& secret, const std::string& salt, int iterations) {
-    unsigned char out[32];
-    if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()),
-                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), sizeof out, out) != 1)
-        throw std::runtime_error("pbkdf2 failed");
-    return hex(out, sizeof out);
-}
-
-std::string digest(const std::string& secret) {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (EVP_Digest(secret.data(), secret.size(), out, &n, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("sha256 failed");
-    return hex(out, n);
-}
-
-bool same(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 }  // namespace
 
 credential make_credential(const std::string& secret, int iterations) {
-    unsigned char salt[16];
-    if (RAND_bytes(salt, sizeof salt) != 1) throw std::runtime_error("no random source");
     credential c;
-    c.salt = hex(salt, sizeof salt);
-    c.hash = std::to_string(iterations) + "$" + pbkdf2(secret, c.salt, iterations);
+    c.salt = random_hex(16);
+    c.hash = std::to_string(iterations) + "$" + pbkdf2_sha256_hex(secret, c.salt, iterations);
     return c;
 }
 
@@ -65,15 +28,15 @@ bool credential_matches(const credential& c, const std::string& secret) {
         return false;
     }
     if (iterations <= 0) return false;
-    return same(pbkdf2(secret, c.salt, iterations), c.hash.substr(dollar + 1));
+    return same_secret_text(pbkdf2_sha256_hex(secret, c.salt, iterations), c.hash.substr(dollar + 1));
 }
 
 bool credential_checker::check(const std::string& user_id, const std::string& secret) {
-    const std::string d = digest(secret);
+    const std::string d = sha256_hex(secret);
     {
         std::lock_guard lock(m_mutex);
         auto it = m_verified.find(user_id);
-        if (it != m_verified.end() && same(it->second, d)) return true;
+        if (it != m_verified.end() && same_secret_text(it->second, d)) return true;
     }
     std::optional<credential> stored = m_db.find_credential(user_id);
     bool ok = false;
