@@ -122,9 +122,7 @@ base_block_load_result parse_base_blocks(std::string_view text, std::string_view
 }
 
 base_block_load_result load_base_blocks(const std::filesystem::path& path) {
-    base_block_load_result result;
-    if (const auto text = platform::read_data_file(path, result.errors))
-        result = parse_base_blocks(*text, path.generic_string());
+    base_block_load_result result = platform::load_data_file<base_block_load_result>(path, parse_base_blocks);
     for (const std::string& e : result.errors) platform::log_error(e);
     return result;
 }

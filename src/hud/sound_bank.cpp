@@ -242,10 +242,7 @@ sound_bank parse_sound_bank(std::string_view json_text, std::string_view file) {
 }
 
 sound_bank load_sound_bank(const std::filesystem::path& path) {
-    sound_bank bank;
-    if (const auto text = platform::read_data_file(path, bank.errors))
-        bank = parse_sound_bank(*text, path.string());
-    return bank;
+    return platform::load_data_file<sound_bank>(path, parse_sound_bank);
 }
 
 std::filesystem::path shipped_sound_bank_path() {

@@ -92,10 +92,7 @@ tracker_templates parse_tracker_templates(std::string_view text, std::string_vie
 }
 
 tracker_templates load_tracker_templates(const std::filesystem::path& file) {
-    tracker_templates out;
-    if (const auto text = platform::read_data_file(file, out.errors))
-        out = parse_tracker_templates(*text, file.string());
-    return out;
+    return platform::load_data_file<tracker_templates>(file, parse_tracker_templates);
 }
 
 const tracker_templates& shipped_tracker_templates() {

@@ -361,9 +361,7 @@ catalogue_load_result parse_catalogue(std::string_view text, std::string_view fi
 }
 
 catalogue_load_result load_catalogue(const std::filesystem::path& path) {
-    catalogue_load_result result;
-    if (const auto text = platform::read_data_file(path, result.errors))
-        result = parse_catalogue(*text, path.generic_string());
+    catalogue_load_result result = platform::load_data_file<catalogue_load_result>(path, parse_catalogue);
     for (const std::string& e : result.errors) platform::log_error(e);
     return result;
 }

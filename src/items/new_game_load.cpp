@@ -291,9 +291,9 @@ new_game_load_result parse_new_game(std::string_view text, std::string_view file
 }
 
 new_game_load_result load_new_game(const std::filesystem::path& path, const item_catalogue& catalogue) {
-    new_game_load_result result;
-    if (const auto text = platform::read_data_file(path, result.errors))
-        result = parse_new_game(*text, path.generic_string(), catalogue);
+    new_game_load_result result = platform::load_data_file<new_game_load_result>(
+        path,
+        [&](std::string_view text, std::string_view file) { return parse_new_game(text, file, catalogue); });
     for (const std::string& e : result.errors) platform::log_error(e);
     return result;
 }

@@ -168,10 +168,7 @@ animation_load_result parse_animation_clips(std::string_view text, std::string_v
 }
 
 animation_load_result load_animation_clips(const std::filesystem::path& path) {
-    animation_load_result result;
-    if (const auto text = read_data_file(path, result.errors))
-        result = parse_animation_clips(*text, path.string());
-    return result;
+    return load_data_file<animation_load_result>(path, parse_animation_clips);
 }
 
 }  // namespace platform

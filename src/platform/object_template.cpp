@@ -330,10 +330,9 @@ template_load_result load_templates_from_text(scene& s, std::string_view text, s
 
 template_load_result load_templates(scene& s, const std::filesystem::path& file,
                                     const component_registry& types) {
-    template_load_result result;
-    if (const auto text = read_data_file(file, result.errors))
-        result = load_templates_from_text(s, *text, file.string(), types);
-    return result;
+    return load_data_file<template_load_result>(file, [&](std::string_view text, std::string_view name) {
+        return load_templates_from_text(s, text, name, types);
+    });
 }
 
 }  // namespace platform

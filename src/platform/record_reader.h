@@ -25,6 +25,16 @@ namespace platform {
 std::optional<std::string> read_data_file(const std::filesystem::path& path,
                                           std::vector<std::string>& errors);
 
+// A loader's whole read: `parse(text, file)` on the file's text, or a result
+// holding only the read error.
+template <class Result, class Parse>
+Result load_data_file(const std::filesystem::path& path, Parse parse) {
+    Result out;
+    if (const std::optional<std::string> text = read_data_file(path, out.errors))
+        out = parse(std::string_view(*text), std::string_view(path.string()));
+    return out;
+}
+
 // Parses a data file that must hold one JSON object: syntax errors and
 // repeated keys go to `errors` as "file:line: ..."; the object only when
 // there were none.

@@ -262,10 +262,7 @@ weapon_looks parse_weapon_looks(std::string_view text, std::string_view file) {
 }
 
 weapon_looks load_weapon_looks(const std::filesystem::path& file) {
-    weapon_looks out;
-    if (const auto text = platform::read_data_file(file, out.errors))
-        out = parse_weapon_looks(*text, file.string());
-    return out;
+    return platform::load_data_file<weapon_looks>(file, parse_weapon_looks);
 }
 
 const weapon_looks& shipped_weapon_looks() {

@@ -160,10 +160,7 @@ station_looks parse_station_looks(std::string_view text, std::string_view file) 
 }
 
 station_looks load_station_looks(const std::filesystem::path& file) {
-    station_looks out;
-    if (const auto text = platform::read_data_file(file, out.errors))
-        out = parse_station_looks(*text, file.string());
-    return out;
+    return platform::load_data_file<station_looks>(file, parse_station_looks);
 }
 
 const station_looks& shipped_station_looks() {

@@ -98,10 +98,9 @@ terrain_presets load_terrain_presets_from_text(std::string_view text, std::strin
 }
 
 terrain_presets load_terrain_presets(const std::filesystem::path& file) {
-    terrain_presets out;
-    if (const auto text = platform::read_data_file(file, out.errors))
-        out = load_terrain_presets_from_text(*text, file.filename().string());
-    return out;
+    return platform::load_data_file<terrain_presets>(file, [&](std::string_view text, std::string_view) {
+        return load_terrain_presets_from_text(text, file.filename().string());
+    });
 }
 
 std::filesystem::path terrain_presets_file() {

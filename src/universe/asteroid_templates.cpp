@@ -61,10 +61,7 @@ asteroid_field_data parse_asteroid_field(std::string_view text, std::string_view
 }
 
 asteroid_field_data load_asteroid_field(const std::filesystem::path& file) {
-    asteroid_field_data out;
-    if (const auto text = platform::read_data_file(file, out.errors))
-        out = parse_asteroid_field(*text, file.string());
-    return out;
+    return platform::load_data_file<asteroid_field_data>(file, parse_asteroid_field);
 }
 
 const asteroid_field_data& shipped_asteroid_field() {
