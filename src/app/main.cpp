@@ -10,6 +10,7 @@
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
 #include "items/new_game.h"
+#include "platform/animation.h"
 #include "platform/data_folder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -19,6 +20,7 @@
 #include "platform/render.h"
 #include "platform/system.h"
 #include "platform/time.h"
+#include "quests/quest_data.h"
 #include "save/save_dump.h"
 #include "ship/ship_parts.h"
 #include "ship/ship_weapons.h"
@@ -60,11 +62,8 @@ struct game_settings {
 game_settings load_game_settings(const std::filesystem::path& path) {
     game_settings g;
     const std::string file = path.string();
-    auto text = platform::read_file(path);
-    if (!text) {
-        g.errors.push_back(file + ":1: cannot be read");
-        return g;
-    }
+    const auto text = platform::read_data_file(path, g.errors);
+    if (!text) return g;
     const auto root = platform::parse_data_object(*text, file, g.errors);
     if (!root) return g;
     platform::record_errors errors(file, g.errors);
@@ -174,23 +173,29 @@ int main(int argc, char** argv) {
     const base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     // Every planet needs them; unchecked here, a broken file only showed as plain spheres.
     const terrain_presets terrain = load_terrain_presets(terrain_presets_file());
+    // Read again when the death screen is first built; checked here so a broken clip stops the start.
+    const platform::animation_load_result death_clips =
+        platform::load_animation_clips(data / "animations" / "dead_screen.json");
     // Every list is reported before the run gives up.
     const std::vector<std::string>* error_lists[] = {
         &engine->shader_errors(), &game.errors,      &texts.errors,    &catalogue.errors,   &universe.errors,
         &sounds.errors,           &ships.errors,     &stations.errors, &base_blocks.errors, &terrain.errors,
-        &weapons.errors,          &asteroids.errors, &trackers.errors};
+        &weapons.errors,          &asteroids.errors, &trackers.errors, &death_clips.errors};
     bool loaded = true;
     for (const std::vector<std::string>* errors : error_lists) loaded = report(*errors) && loaded;
     if (!loaded) return 1;
     // Checked against the catalogue, so only once that is sound.
     const new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
-    if (!report(new_game.errors)) return 1;
+    const quest_load_result quests = load_quest_data(shipped_quest_folder(), catalogue.catalogue);
+    const bool started = report(new_game.errors);
+    if (!report(quests.errors) || !started) return 1;
 
     app::build_start_backdrop(*engine);
     main_gui_services services;
     services.texts = texts.texts.get();
     services.catalogue = &catalogue.catalogue;
     services.new_game = &new_game.content;
+    services.quests = &quests.data;
     services.universe = &universe;
     services.base_blocks = &base_blocks.data;
     services.audio = &engine->audio();

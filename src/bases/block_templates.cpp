@@ -122,14 +122,7 @@ base_block_load_result parse_base_blocks(std::string_view text, std::string_view
 }
 
 base_block_load_result load_base_blocks(const std::filesystem::path& path) {
-    const std::string file = path.generic_string();
-    const auto text = platform::read_file(path);
-    if (!text) {
-        base_block_load_result result;
-        result.errors.push_back(platform::cat(file, ": cannot be read"));
-        return result;
-    }
-    base_block_load_result result = parse_base_blocks(*text, file);
+    base_block_load_result result = platform::load_data_file<base_block_load_result>(path, parse_base_blocks);
     for (const std::string& e : result.errors) platform::log_error(e);
     return result;
 }

@@ -216,6 +216,7 @@ void main_gui::GetStartData() {
     set_active("start/start_game", false);
     game_save = std::make_unique<GameSave>();
     game_save->user_id = online::GenerateID(static_cast<int>(online::k_user_id_length));
+    game_save->cur_task = -1;  // no task until the story gives one
 
     const new_game_content& start = *services.new_game;
     for (std::shared_ptr<InventoryData>& inv : make_start_inventories(start))

@@ -242,13 +242,7 @@ sound_bank parse_sound_bank(std::string_view json_text, std::string_view file) {
 }
 
 sound_bank load_sound_bank(const std::filesystem::path& path) {
-    auto text = platform::read_file(path);
-    if (!text) {
-        sound_bank bank;
-        bank.errors.push_back(path.string() + ":1: cannot be read");
-        return bank;
-    }
-    return parse_sound_bank(*text, path.string());
+    return platform::load_data_file<sound_bank>(path, parse_sound_bank);
 }
 
 std::filesystem::path shipped_sound_bank_path() {

@@ -92,13 +92,7 @@ tracker_templates parse_tracker_templates(std::string_view text, std::string_vie
 }
 
 tracker_templates load_tracker_templates(const std::filesystem::path& file) {
-    const auto text = platform::read_file(file);
-    if (!text) {
-        tracker_templates out;
-        out.errors.push_back(platform::cat(file.string(), ":1: cannot be read"));
-        return out;
-    }
-    return parse_tracker_templates(*text, file.string());
+    return platform::load_data_file<tracker_templates>(file, parse_tracker_templates);
 }
 
 const tracker_templates& shipped_tracker_templates() {

@@ -361,14 +361,7 @@ catalogue_load_result parse_catalogue(std::string_view text, std::string_view fi
 }
 
 catalogue_load_result load_catalogue(const std::filesystem::path& path) {
-    const std::string file = path.generic_string();
-    const auto text = platform::read_file(path);
-    if (!text) {
-        catalogue_load_result result;
-        result.errors.push_back(platform::cat(file, ": cannot be read"));
-        return result;
-    }
-    catalogue_load_result result = parse_catalogue(*text, file);
+    catalogue_load_result result = platform::load_data_file<catalogue_load_result>(path, parse_catalogue);
     for (const std::string& e : result.errors) platform::log_error(e);
     return result;
 }

@@ -291,14 +291,9 @@ new_game_load_result parse_new_game(std::string_view text, std::string_view file
 }
 
 new_game_load_result load_new_game(const std::filesystem::path& path, const item_catalogue& catalogue) {
-    const std::string file = path.generic_string();
-    const auto text = platform::read_file(path);
-    if (!text) {
-        new_game_load_result result;
-        result.errors.push_back(platform::cat(file, ": cannot be read"));
-        return result;
-    }
-    new_game_load_result result = parse_new_game(*text, file, catalogue);
+    new_game_load_result result = platform::load_data_file<new_game_load_result>(
+        path,
+        [&](std::string_view text, std::string_view file) { return parse_new_game(text, file, catalogue); });
     for (const std::string& e : result.errors) platform::log_error(e);
     return result;
 }

@@ -101,7 +101,7 @@ struct animation_clip {
 // Every problem of a file in one pass; `clips` is empty when any was found.
 struct animation_load_result {
     std::vector<animation_clip> clips;
-    std::vector<std::string> errors;  // "file: clip 'name': what is wrong"
+    std::vector<std::string> errors;  // "file:line: record 'name': field: what is wrong"
     bool ok() const { return errors.empty(); }
 };
 

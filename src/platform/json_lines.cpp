@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/json_check.h"
-
 namespace platform::json {
 namespace {
 
@@ -108,6 +106,7 @@ private:
             ++m_pos;
             return;
         }
+        std::vector<std::size_t> repeats;  // members whose key came before
         for (;;) {
             skip_space();
             if (peek() != '"') fail("expected a quoted key");
@@ -115,7 +114,7 @@ private:
             std::string key = parse_string();
             for (const auto& [existing, unused] : v.members) {
                 if (existing == key) {
-                    m_errors.emplace_back(key_line, "record '" + key + "': duplicate key");
+                    repeats.push_back(v.members.size());
                     break;
                 }
             }
@@ -130,9 +129,25 @@ private:
             }
             if (peek() == '}') {
                 ++m_pos;
+                report_repeats(v, repeats);
                 return;
             }
             fail("expected ',' or '}' in an object");
+        }
+    }
+
+    // A repeated key names its record by the record's "id" or "name" when it
+    // has one ("record 'bolt': speed: duplicate key"), else by the key.
+    void report_repeats(const value& v, const std::vector<std::size_t>& repeats) {
+        std::string id;
+        for (const member& m : v.members)
+            if ((m.key == "id" || m.key == "name") && m.val.type == kind::string && id.empty())
+                id = m.val.text;
+        for (const std::size_t i : repeats) {
+            const std::string& key = v.members[i].key;
+            m_errors.emplace_back(v.member_lines[i], id.empty() || key == "id" || key == "name"
+                                                         ? "record '" + key + "': duplicate key"
+                                                         : "record '" + id + "': " + key + ": duplicate key");
         }
     }
 
@@ -351,17 +366,3 @@ std::string_view kind_name(kind k) {
 }
 
 }  // namespace platform::json
-
-namespace platform {
-
-bool check_data_text(std::string_view text, std::string_view file, std::vector<std::string>& errors) {
-    const json::parse_result parsed = json::parse(text);
-    for (const auto& [line, message] : parsed.errors) {
-        const bool repeat = message.starts_with("record '");
-        errors.push_back(std::string(file) + ":" + std::to_string(line) + ": " +
-                         (repeat ? "" : "bad JSON: ") + message);
-    }
-    return parsed.errors.empty();
-}
-
-}  // namespace platform

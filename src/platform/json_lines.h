@@ -2,8 +2,8 @@
 // A small JSON reader that keeps the line of every value, so that data
 // diagnostics can point at the record (`file:line: record 'id': ...`).
 // Objects keep their members in file order; a repeated key is reported
-// rather than silently overwritten. Shared by the data loaders (language
-// tables, the item catalogue); nlohmann-json keeps neither lines nor repeats.
+// rather than silently overwritten. Every data loader reads through it
+// (platform/record_reader.h); nlohmann-json keeps neither lines nor repeats.
 
 #include <cstdint>
 #include <string>

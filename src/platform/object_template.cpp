@@ -2,19 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "platform/json_check.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
 #include "platform/scene.h"
 
 namespace platform {
-
-using json = nlohmann::ordered_json;
 
 std::string_view property_kind_name(property_kind kind) {
     switch (kind) {
@@ -138,206 +133,137 @@ struct node_data {
     std::vector<node_data> children;
 };
 
+using json::kind;
+using json::value;
+
+// Positions and scales: any finite number.
+constexpr float k_any = 1.0e9f;
+
+bool as_vec3(const value& v, vec3& out) {
+    if (v.type != kind::array || v.items.size() != 3) return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (v.items[i].type != kind::number || !std::isfinite(v.items[i].number)) return false;
+        out[static_cast<int>(i)] = static_cast<float>(v.items[i].number);
+    }
+    return true;
+}
+
+bool read_property(const value& v, property_kind k, property_value& out) {
+    out.kind = k;
+    switch (k) {
+        case property_kind::number:
+            if (v.type != kind::number || !std::isfinite(v.number)) return false;
+            out.number = v.number;
+            return true;
+        case property_kind::boolean:
+            if (v.type != kind::boolean) return false;
+            out.boolean = v.boolean;
+            return true;
+        case property_kind::text:
+            if (v.type != kind::string) return false;
+            out.text = v.text;
+            return true;
+        case property_kind::vector3:
+            return as_vec3(v, out.vector);
+        case property_kind::list:
+            if (v.type != kind::array) return false;
+            for (const value& item : v.items) {
+                property_value e;
+                const property_kind ek = item.type == kind::number    ? property_kind::number
+                                         : item.type == kind::boolean ? property_kind::boolean
+                                         : item.type == kind::string  ? property_kind::text
+                                                                      : property_kind::vector3;
+                if (!read_property(item, ek, e)) return false;
+                out.list.push_back(std::move(e));
+            }
+            return true;
+        case property_kind::count:
+            break;
+    }
+    return false;
+}
+
+// Reads templates as records named by their id; nested objects and
+// components are sub-records ("children[0].components[1].properties.speed").
 class reader {
 public:
-    reader(std::string_view file, const component_registry& types) : m_file(file), m_types(types) {}
+    explicit reader(const component_registry& types) : m_types(types) {}
 
-    std::vector<std::string> errors;
-
-    void fail(std::string_view id, std::string_view where, std::string_view what) {
-        errors.push_back(cat(m_file, ": template '", id, "': ", where, where.empty() ? "" : ": ", what));
-    }
-
-    static bool as_vec3(const json& j, vec3& out) {
-        if (!j.is_array() || j.size() != 3) return false;
-        for (size_t i = 0; i < 3; ++i) {
-            if (!j[i].is_number()) return false;
-            out[int(i)] = j[i].get<float>();
+    void read_component(record_reader& r, component_data& out) {
+        const component_registry::entry* type = nullptr;
+        if (r.text("type", out.type, true, true)) {
+            type = m_types.find(out.type);
+            if (!type)
+                r.fail(*r.take("type", true), "type",
+                       cat("'", out.type, "' is no registered component type"));
         }
-        return true;
-    }
-
-    bool read_property(const json& j, property_kind kind, property_value& out) {
-        out.kind = kind;
-        switch (kind) {
-            case property_kind::number:
-                if (!j.is_number()) return false;
-                out.number = j.get<double>();
-                return true;
-            case property_kind::boolean:
-                if (!j.is_boolean()) return false;
-                out.boolean = j.get<bool>();
-                return true;
-            case property_kind::text:
-                if (!j.is_string()) return false;
-                out.text = j.get<std::string>();
-                return true;
-            case property_kind::vector3:
-                return as_vec3(j, out.vector);
-            case property_kind::list:
-                if (!j.is_array()) return false;
-                for (const json& item : j) {
-                    property_value v;
-                    const property_kind k = item.is_number()    ? property_kind::number
-                                            : item.is_boolean() ? property_kind::boolean
-                                            : item.is_string()  ? property_kind::text
-                                                                : property_kind::vector3;
-                    if (!read_property(item, k, v)) return false;
-                    out.list.push_back(std::move(v));
-                }
-                return true;
-            case property_kind::count:
-                break;
-        }
-        return false;
-    }
-
-    void read_component(const json& j, std::string_view id, const std::string& where, component_data& out) {
-        if (!j.is_object()) {
-            fail(id, where, "a component must be an object");
-            return;
-        }
-        for (const auto& [key, value] : j.items()) {
-            if (key != "type" && key != "enabled" && key != "properties") {
-                fail(id, where, cat("unknown key '", key, "'"));
-            }
-        }
-        if (!j.contains("type") || !j["type"].is_string()) {
-            fail(id, where, "\"type\" must be the text name of a registered component type");
-            return;
-        }
-        out.type = j["type"].get<std::string>();
-        const std::string here = cat(where, " '", out.type, "'");
-        const component_registry::entry* type = m_types.find(out.type);
-        if (!type) fail(id, here, "unknown component type");
-        if (j.contains("enabled")) {
-            if (j["enabled"].is_boolean()) {
-                out.enabled = j["enabled"].get<bool>();
-            } else {
-                fail(id, here, "\"enabled\" must be true or false");
-            }
-        }
+        r.boolean("enabled", out.enabled, false);
+        const value* props = r.take("properties", false);
+        r.finish();
         if (type) out.make = type->make;
-        if (!j.contains("properties")) return;
-        const json& props = j["properties"];
-        if (!props.is_object()) {
-            fail(id, here, "\"properties\" must be an object");
+        if (!props) return;
+        if (props->type != kind::object) {
+            r.fail(*props, "properties", "expected an object");
             return;
         }
-        for (const auto& item : props.items()) {
-            const std::string& key = item.key();
-            const json& value = item.value();
-            if (!type) continue;  // nothing to check against
-            const auto spec = std::find_if(type->accepted.begin(), type->accepted.end(),
-                                           [&](const property_spec& p) { return p.key == key; });
-            if (spec == type->accepted.end()) {
-                fail(id, here, cat("unknown property '", key, "'"));
-                continue;
+        if (!type) return;  // nothing to check against
+        record_reader p(r, *props, "properties");
+        for (const property_spec& spec : type->accepted) {
+            const value* v = p.take(spec.key, false);
+            property_value pv;
+            if (!v) continue;
+            if (read_property(*v, spec.kind, pv)) {
+                out.props.set(spec.key, std::move(pv));
+            } else {
+                p.fail(*v, spec.key, cat("expected a ", property_kind_name(spec.kind)));
             }
-            property_value v;
-            if (!read_property(value, spec->kind, v)) {
-                fail(id, here, cat("property '", key, "' must be a ", property_kind_name(spec->kind)));
-                continue;
-            }
-            out.props.set(key, std::move(v));
         }
+        p.finish();
     }
 
-    // `path` is empty for a template's root object, else "window/sens".
-    void read_node(const json& j, std::string_view id, const std::string& path, node_data& out) {
-        const std::string where = path.empty() ? std::string() : cat("object '", path, "'");
-        if (!j.is_object()) {
-            fail(id, where, "an object must be a JSON object");
-            return;
-        }
-        for (const auto& [key, value] : j.items()) {
-            static constexpr std::string_view known[] = {"name",     "layer", "active",     "position",
-                                                         "rotation", "scale", "components", "children"};
-            const bool root_key = path.empty() && key == "id";
-            if (!root_key && std::find(std::begin(known), std::end(known), key) == std::end(known)) {
-                fail(id, where, cat("unknown key '", key, "'"));
-            }
-        }
-        if (j.contains("name")) {
-            if (j["name"].is_string() && !j["name"].get<std::string>().empty() &&
-                j["name"].get<std::string>().find('/') == std::string::npos) {
-                out.name = j["name"].get<std::string>();
-            } else {
-                fail(id, where, "\"name\" must be a non-empty text without '/'");
-            }
-        }
-        if (j.contains("layer")) {
-            const json& l = j["layer"];
-            if (l.is_number_integer() && l.get<long long>() >= 0 && l.get<long long>() <= 31) {
-                out.layer = l.get<int>();
-            } else {
-                fail(id, where, "\"layer\" must be a whole number in 0..31");
-            }
-        }
-        if (j.contains("active")) {
-            if (j["active"].is_boolean()) {
-                out.active = j["active"].get<bool>();
-            } else {
-                fail(id, where, "\"active\" must be true or false");
-            }
-        }
-        if (j.contains("position") && !as_vec3(j["position"], out.position)) {
-            fail(id, where, "\"position\" must be three numbers");
-        }
-        if (j.contains("scale") && !as_vec3(j["scale"], out.scale)) {
-            fail(id, where, "\"scale\" must be three numbers");
-        }
-        if (j.contains("rotation")) read_rotation(j["rotation"], id, where, out.rotation);
-        if (j.contains("components")) {
-            const json& list = j["components"];
-            if (!list.is_array()) {
-                fail(id, where, "\"components\" must be a list");
-            } else {
-                for (size_t i = 0; i < list.size(); ++i) {
-                    component_data c;
-                    const std::string cwhere = cat(where, where.empty() ? "" : ": ", "component ", i);
-                    read_component(list[i], id, cwhere, c);
-                    out.components.push_back(std::move(c));
-                }
-            }
-        }
-        if (j.contains("children")) {
-            const json& list = j["children"];
-            if (!list.is_array()) {
-                fail(id, where, "\"children\" must be a list");
-                return;
-            }
-            for (size_t i = 0; i < list.size(); ++i) {
-                node_data child;
-                const json& cj = list[i];
-                const bool named = cj.is_object() && cj.contains("name") && cj["name"].is_string();
-                const std::string label = named ? cj["name"].get<std::string>() : cat("#", i);
-                if (!named) fail(id, where, cat("child ", i, " needs a \"name\""));
-                read_node(cj, id, path.empty() ? label : cat(path, "/", label), child);
-                out.children.push_back(std::move(child));
-            }
-        }
+    // `root` for a template's own object, which takes the template's name.
+    void read_node(record_reader& r, bool root, node_data& out) {
+        if (!root && r.text("name", out.name, true, true) && out.name.find('/') != std::string::npos)
+            r.fail(*r.take("name", true), "name", "must not hold '/'");
+        r.integer("layer", out.layer, false, 0, 31);
+        r.boolean("active", out.active, false);
+        r.numbers<3>("position", out.position, false, -k_any, k_any);
+        r.numbers<3>("scale", out.scale, false, -k_any, k_any);
+        if (const value* rot = r.take("rotation", false)) read_rotation(r, *rot, out.rotation);
+        r.sub_records("components", false, [&](record_reader& c) {
+            component_data d;
+            read_component(c, d);
+            out.components.push_back(std::move(d));
+        });
+        r.sub_records("children", false, [&](record_reader& c) {
+            node_data child;
+            read_node(c, false, child);
+            out.children.push_back(std::move(child));
+        });
+        r.finish();
     }
 
-    void read_rotation(const json& r, std::string_view id, const std::string& where, quat& out) {
+private:
+    static void read_rotation(record_reader& r, const value& v, quat& out) {
         const bool numbers =
-            r.is_array() && std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number(); });
-        if (numbers && r.size() == 3) {
-            out = euler(r[0].get<float>(), r[1].get<float>(), r[2].get<float>());
-        } else if (numbers && r.size() == 4) {
-            const quat q(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>());
+            v.type == kind::array && std::all_of(v.items.begin(), v.items.end(), [](const value& x) {
+                return x.type == kind::number && std::isfinite(x.number);
+            });
+        const auto at = [&](std::size_t i) { return static_cast<float>(v.items[i].number); };
+        if (numbers && v.items.size() == 3) {
+            out = euler(at(0), at(1), at(2));
+        } else if (numbers && v.items.size() == 4) {
+            const quat q(at(3), at(0), at(1), at(2));
             if (glm::length(q) < 1e-6f) {
-                fail(id, where, "\"rotation\" quaternion must not be zero");
+                r.fail(v, "rotation", "a quaternion must not be zero");
             } else {
                 out = normalized(q);
             }
         } else {
-            fail(id, where, "\"rotation\" must be Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
+            r.fail(v, "rotation", "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
         }
     }
 
-private:
-    std::string m_file;
     const component_registry& m_types;
 };
 
@@ -379,39 +305,20 @@ void build(object& root, const std::string& id, const node_data& data) {
 template_load_result load_templates_from_text(scene& s, std::string_view text, std::string_view file,
                                               const component_registry& types) {
     template_load_result result;
-    if (!check_data_text(text, file, result.errors)) return result;
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        result.errors.push_back(cat(file, ": not valid JSON: ", e.what()));
-        return result;
-    }
-    if (!doc.is_object() || !doc.contains("templates") || !doc["templates"].is_array()) {
-        result.errors.push_back(cat(file, ": expected an object with a \"templates\" list"));
-        return result;
-    }
-    for (const auto& [key, value] : doc.items()) {
-        if (key != "templates") result.errors.push_back(cat(file, ": unknown key '", key, "'"));
-    }
-    reader r(file, types);
+    const auto root = parse_data_object(text, file, result.errors);
+    if (!root) return result;
+    record_errors errors(file, result.errors);
+    record_reader top(errors, *root, "templates");
+    reader rd(types);
     std::vector<std::pair<std::string, node_data>> loaded;
-    const json& list = doc["templates"];
-    for (size_t i = 0; i < list.size(); ++i) {
-        const json& t = list[i];
-        const bool has_id =
-            t.is_object() && t.contains("id") && t["id"].is_string() && !t["id"].get<std::string>().empty();
-        const std::string id = has_id ? t["id"].get<std::string>() : cat("#", i);
-        if (!has_id) r.fail(id, "", "needs a non-empty text \"id\"");
-        const bool repeated =
-            std::any_of(loaded.begin(), loaded.end(), [&](const auto& l) { return l.first == id; });
-        if (has_id && repeated) r.fail(id, "", "defined twice in this file");
-        if (has_id && !repeated && s.has_template(id)) r.fail(id, "", "already registered by another load");
+    std::vector<std::string> ids;
+    top.records("templates", true, "id", ids, [&](record_reader& r) {
+        if (s.has_template(r.id())) r.fail(*r.take("id", true), "id", "already registered by another load");
         node_data node;
-        r.read_node(t, id, "", node);
-        loaded.emplace_back(id, std::move(node));
-    }
-    result.errors.insert(result.errors.end(), r.errors.begin(), r.errors.end());
+        rd.read_node(r, true, node);
+        loaded.emplace_back(r.id(), std::move(node));
+    });
+    top.finish();
     if (!result.ok()) return result;
     for (auto& entry : loaded) {
         auto data = std::make_shared<const node_data>(std::move(entry.second));
@@ -423,15 +330,9 @@ template_load_result load_templates_from_text(scene& s, std::string_view text, s
 
 template_load_result load_templates(scene& s, const std::filesystem::path& file,
                                     const component_registry& types) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        template_load_result result;
-        result.errors.push_back(cat(file.string(), ": cannot be read"));
-        return result;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return load_templates_from_text(s, text.str(), file.string(), types);
+    return load_data_file<template_load_result>(file, [&](std::string_view text, std::string_view name) {
+        return load_templates_from_text(s, text, name, types);
+    });
 }
 
 }  // namespace platform

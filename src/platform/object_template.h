@@ -15,7 +15,9 @@
 // Loading checks everything it can without running game code: keys, shapes,
 // that each component type is registered and that its properties are the ones
 // it declared, with their kinds. Every problem of a load is collected, each as
-// "file: template 'id': what is wrong"; with any problem nothing is registered.
+// "file:line: record 'id': field: what is wrong" (fields of nested objects as
+// "children[0].components[1].properties.speed"); with any problem nothing is
+// registered.
 // Instantiating builds the object tree (names, poses, layers, activity) first,
 // then runs the component factories in tree order, so an on_create sees the
 // whole tree.

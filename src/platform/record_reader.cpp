@@ -2,10 +2,19 @@
 
 #include <cmath>
 
+#include "platform/data_folder.h"
+
 namespace platform {
 
 using json::kind;
 using json::value;
+
+std::optional<std::string> read_data_file(const std::filesystem::path& path,
+                                          std::vector<std::string>& errors) {
+    std::optional<std::string> text = read_file(path);
+    if (!text) errors.push_back(cat(path.string(), ":1: cannot be read"));
+    return text;
+}
 
 std::optional<value> parse_data_object(std::string_view text, std::string_view file,
                                        std::vector<std::string>& errors) {
@@ -123,6 +132,15 @@ bool record_reader::texts(std::string_view name, std::vector<std::string>& out, 
     }
     out = std::move(r);
     return true;
+}
+
+const value* record_reader::list(std::string_view name, bool required) {
+    const value* v = take(name, required);
+    if (v && v->type != kind::array) {
+        fail(*v, name, "expected a list");
+        return nullptr;
+    }
+    return v;
 }
 
 void record_reader::finish() {

@@ -5,7 +5,9 @@
 // must be read, so a misspelt field is an error rather than a silent default.
 // Loaders keep going after an error so that one start lists them all.
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,6 +19,21 @@
 #include "platform/math.h"
 
 namespace platform {
+
+// The whole text of a data file; one error "file:1: cannot be read" when it
+// is missing, unreadable or not a regular file.
+std::optional<std::string> read_data_file(const std::filesystem::path& path,
+                                          std::vector<std::string>& errors);
+
+// A loader's whole read: `parse(text, file)` on the file's text, or a result
+// holding only the read error.
+template <class Result, class Parse>
+Result load_data_file(const std::filesystem::path& path, Parse parse) {
+    Result out;
+    if (const std::optional<std::string> text = read_data_file(path, out.errors))
+        out = parse(std::string_view(*text), std::string_view(path.string()));
+    return out;
+}
 
 // Parses a data file that must hold one JSON object: syntax errors and
 // repeated keys go to `errors` as "file:line: ..."; the object only when
@@ -100,6 +117,47 @@ public:
     // The raw value of a field for the caller to read (marked as read), or
     // null when absent (an error when required).
     const json::value* take(std::string_view name, bool required);
+    // The list in field `name`; null when absent or not a list (reported).
+    const json::value* list(std::string_view name, bool required);
+
+    // Each entry of the list in field `name` read by `read(record_reader&)`
+    // as the sub-record "name[i]"; entries that are no objects are reported.
+    template <class F>
+    void sub_records(std::string_view name, bool required, F read) {
+        const json::value* l = list(name, required);
+        for (std::size_t i = 0; l && i < l->items.size(); ++i) {
+            const std::string field = cat(name, "[", i, "]");
+            if (l->items[i].type != json::kind::object) {
+                fail(l->items[i], field, "expected an object");
+                continue;
+            }
+            record_reader sub(*this, l->items[i], field);
+            read(sub);
+        }
+    }
+    // Each entry of the list in field `name` as a record of its own, named by
+    // its non-empty text field `id_field`, which must not be in `ids` yet (the
+    // ids of the name space, shared by lists that share one).
+    template <class F>
+    void records(std::string_view name, bool required, std::string_view id_field,
+                 std::vector<std::string>& ids, F read) {
+        const json::value* l = list(name, required);
+        for (std::size_t i = 0; l && i < l->items.size(); ++i) {
+            if (l->items[i].type != json::kind::object) {
+                fail(l->items[i], cat(name, "[", i, "]"), "expected an object");
+                continue;
+            }
+            record_reader r(m_l, l->items[i], cat(name, "[", i, "]"));
+            std::string id;
+            if (r.text(id_field, id, true, true)) {
+                r.set_id(id);
+                if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                    r.fail(*r.take(id_field, true), id_field, "given twice");
+                ids.push_back(id);
+            }
+            read(r);
+        }
+    }
 
     // Unknown keys are errors; call once all fields are read.
     void finish();

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/data_folder.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
 #include "platform/render.h"
 
 namespace platform {
@@ -31,15 +30,6 @@ bool parse_float(std::string_view s, float& out) {
     char* end = nullptr;
     out = std::strtof(text.c_str(), &end);
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
-}
-
-bool read_text(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
 }
 
 }  // namespace
@@ -190,15 +180,16 @@ std::optional<shader_desc> parse_shader(std::string_view text, std::string_view 
                 continue;
             }
             const std::string name(quoted.substr(1, quoted.size() - 2));
-            std::string included;
-            if (include_dir.empty() || !read_text(include_dir / name, included)) {
+            const std::optional<std::string> included =
+                include_dir.empty() ? std::nullopt : read_file(include_dir / name);
+            if (!included) {
                 fail(line_no, cat("cannot read include '", name, "'"));
                 continue;
             }
             // Included files may not include again; #line keeps the including
             // file's numbers in compiler messages after the insert.
-            body += included;
-            if (!included.empty() && included.back() != '\n') body += '\n';
+            body += *included;
+            if (!included->empty() && included->back() != '\n') body += '\n';
             body += cat("#line ", line_no + 1, "\n");
             continue;
         }
@@ -260,11 +251,9 @@ std::vector<std::string> shader_registry::load_directory(const std::filesystem::
     std::sort(files.begin(), files.end());
     std::vector<std::string> names;
     for (const auto& f : files) {
-        std::string text;
-        if (!read_text(f, text)) {
-            errors.push_back(cat(f.string(), ":1: cannot read"));
-            continue;
-        }
+        const std::optional<std::string> read = read_data_file(f, errors);
+        if (!read) continue;
+        const std::string& text = *read;
         // Files holding no name line are pieces for #include.
         if (text.find("//@ name") == std::string::npos) continue;
         auto d = parse_shader(text, f.filename().string(), errors, folder);

@@ -1,8 +1,6 @@
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "items/item_catalogue.h"
 #include "platform/data_folder.h"
@@ -486,17 +484,6 @@ private:
     std::vector<std::pair<dialog_graph*, int>> m_lines;
 };
 
-std::string read_text(const std::filesystem::path& p, std::vector<std::string>& errors) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        errors.push_back(platform::cat(p.string(), ": cannot read the file"));
-        return {};
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 const dialog_graph* quest_data::graph(std::string_view name) const {
@@ -555,17 +542,13 @@ quest_load_result parse_quest_data(std::string_view tasks_text, std::string_view
 }
 
 quest_load_result load_quest_data(const std::filesystem::path& folder, const item_catalogue& catalogue) {
-    std::vector<std::string> errors;
+    quest_load_result out;
     const std::filesystem::path tasks = folder / "tasks.json";
     const std::filesystem::path dialogs = folder / "dialogs.json";
-    const std::string t = read_text(tasks, errors);
-    const std::string d = read_text(dialogs, errors);
-    if (!errors.empty()) {
-        quest_load_result out;
-        out.errors = std::move(errors);
-        return out;
-    }
-    return parse_quest_data(t, tasks.string(), d, dialogs.string(), catalogue);
+    const auto t = platform::read_data_file(tasks, out.errors);
+    const auto d = platform::read_data_file(dialogs, out.errors);
+    if (t && d) out = parse_quest_data(*t, tasks.string(), *d, dialogs.string(), catalogue);
+    return out;
 }
 
 std::filesystem::path shipped_quest_folder() {

@@ -220,7 +220,9 @@ int check_loaded_save(GameSave& g) {
     c.clamp(g.datas, 0, k_max_currency, "datas");
     c.finite(g.player_health, 0.0f, k_max_health, k_max_health, "player_health");
     c.text(g.user_id, k_max_text_bytes, "user_id");
-    if (g.cur_task < -1 || g.cur_task >= static_cast<std::int64_t>(g.current_tasks.size())) {
+    if (g.cur_task == 0 && g.current_tasks.empty()) {
+        g.cur_task = -1;  // the record's default before the first task: no task, not a fault
+    } else if (g.cur_task < -1 || g.cur_task >= static_cast<std::int64_t>(g.current_tasks.size())) {
         c.note(platform::cat("cur_task ", g.cur_task, " -> -1"));
         g.cur_task = -1;
     }

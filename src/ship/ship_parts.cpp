@@ -199,15 +199,12 @@ ship_data_set load_ship_data_from_text(std::string_view parts_text, std::string_
 ship_data_set load_ship_data(const std::filesystem::path& folder) {
     const auto parts_path = folder / "parts.json";
     const auto ships_path = folder / "default_ships.json";
-    const auto parts = platform::read_file(parts_path);
-    const auto ships = platform::read_file(ships_path);
-    if (!parts || !ships) {
-        ship_data_set out;
-        out.errors.push_back(
-            platform::cat((!parts ? parts_path : ships_path).string(), ":1: cannot be read"));
-        return out;
-    }
-    return load_ship_data_from_text(*parts, parts_path.string(), *ships, ships_path.string());
+    ship_data_set out;
+    const auto parts = platform::read_data_file(parts_path, out.errors);
+    const auto ships = platform::read_data_file(ships_path, out.errors);
+    if (parts && ships)
+        out = load_ship_data_from_text(*parts, parts_path.string(), *ships, ships_path.string());
+    return out;
 }
 
 std::filesystem::path ship_data_folder() {

@@ -7,6 +7,7 @@
 #include "platform/data_folder.h"
 #include "platform/json_lines.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
 #include "save/interaction.h"
 #include "ship/spaceship.h"
 
@@ -202,173 +203,66 @@ namespace {
 using platform::json::kind;
 using platform::json::value;
 
-bool read_floats(const value& v, float* out, size_t n) {
-    if (v.type != kind::array || v.items.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (v.items[i].type != kind::number || !std::isfinite(v.items[i].number)) return false;
-        out[i] = static_cast<float>(v.items[i].number);
-    }
-    return true;
+std::optional<WaponType> weapon_type_from_name(std::string_view name) {
+    if (name == "autoshot") return WaponType::autoshot;
+    if (name == "ray") return WaponType::ray;
+    return std::nullopt;
 }
 
-bool in_range(const value& v, double lo, double hi) {
-    return v.type == kind::number && v.number >= lo && v.number <= hi;
-}
-
-struct record_reader {
-    std::string_view file;
-    std::vector<std::string>& errors;
-    std::string id;
-    bool good = true;
-
-    void fail(int line, std::string_view field, std::string_view what) {
-        good = false;
-        errors.push_back(platform::cat(file, ":", line, ": record '", id, "': ", field, ": ", what));
-    }
-    float number(const value& v, int line, std::string_view key, double lo, double hi, float fallback) {
-        if (in_range(v, lo, hi)) return static_cast<float>(v.number);
-        fail(line, key, platform::cat("expected a number from ", lo, " to ", hi));
-        return fallback;
-    }
-    vec4 colour(const value& v, int line, std::string_view key, vec4 fallback) {
-        float c[4];
-        if (read_floats(v, c, 4)) return {c[0], c[1], c[2], c[3]};
-        fail(line, key, "expected a colour [r, g, b, a]");
-        return fallback;
-    }
-};
-
-std::string id_of(const value& v) {
-    for (const auto& m : v.members)
-        if (m.key == "id" && m.val.type == kind::string) return m.val.text;
-    return {};
-}
-
-void read_gun(const value& v, std::string_view file, weapon_looks& out) {
-    record_reader r{file, out.errors, id_of(v)};
+// `bullets`: the ids of the file's bullet records, sound or not (a broken
+// bullet is reported once, not again by every gun that fires it).
+void read_gun(platform::record_reader& r, weapon_looks& out, const std::vector<std::string>& bullets) {
     gun_look g;
-    g.id = r.id;
-    for (size_t i = 0; i < v.members.size(); ++i) {
-        const auto& [key, val] = v.members[i];
-        const int line = i < v.member_lines.size() ? v.member_lines[i] : v.line;
-        if (key == "id") {
-            if (val.type != kind::string || val.text.empty()) r.fail(line, key, "expected a name");
-        } else if (key == "weapon_type") {
-            if (val.type == kind::string && val.text == "autoshot")
-                g.weapon_type = WaponType::autoshot;
-            else if (val.type == kind::string && val.text == "ray")
-                g.weapon_type = WaponType::ray;
-            else
-                r.fail(line, key, "expected autoshot or ray");
-        } else if (key == "bullet" || key == "shoot_sound") {
-            if (val.type != kind::string || val.text.empty())
-                r.fail(line, key, "expected a name");
-            else
-                (key == "bullet" ? g.bullet : g.shoot_sound) = val.text;
-        } else if (key == "shoot_dist") {
-            g.shoot_dist = r.number(val, line, key, 1, 5000, g.shoot_dist);
-        } else if (key == "shoot_time") {
-            g.shoot_time = r.number(val, line, key, 0.02, 10, g.shoot_time);
-        } else if (key == "length") {
-            g.length = r.number(val, line, key, 0.2, 20, g.length);
-        } else if (key == "color") {
-            g.color = r.colour(val, line, key, g.color);
-        } else if (key == "accent") {
-            g.accent = r.colour(val, line, key, g.accent);
-        } else {
-            r.fail(line, key, "unknown field");
-        }
-    }
-    if (g.id.empty()) r.fail(v.line, "id", "missing");
-    if (g.weapon_type == WaponType::autoshot && g.bullet.empty())
-        r.fail(v.line, "bullet", "an autoshot gun needs one");
-    if (r.good) out.guns.push_back(std::move(g));
+    g.id = r.id();
+    r.enumeration("weapon_type", g.weapon_type, weapon_type_from_name, "weapon type (autoshot or ray)");
+    // A ray gun fires no bullets; an autoshot gun needs one.
+    if (r.text("bullet", g.bullet, g.weapon_type == WaponType::autoshot, true) &&
+        std::find(bullets.begin(), bullets.end(), g.bullet) == bullets.end())
+        r.fail(*r.take("bullet", true), "bullet", platform::cat("'", g.bullet, "' is no bullet of the file"));
+    r.number("shoot_dist", g.shoot_dist, true, 1.0f, 5000.0f);
+    r.number("shoot_time", g.shoot_time, true, 0.02f, 10.0f);
+    r.text("shoot_sound", g.shoot_sound, false, true);  // none stays silent
+    r.number("length", g.length, true, 0.2f, 20.0f);
+    r.numbers<4>("color", g.color, true, 0.0f, 1.0f);
+    r.numbers<4>("accent", g.accent, true, 0.0f, 1.0f);
+    r.finish();
+    if (r.good()) out.guns.push_back(std::move(g));
 }
 
-void read_bullet(const value& v, std::string_view file, weapon_looks& out) {
-    record_reader r{file, out.errors, id_of(v)};
+void read_bullet(platform::record_reader& r, weapon_looks& out) {
     bullet_look b;
-    b.id = r.id;
-    for (size_t i = 0; i < v.members.size(); ++i) {
-        const auto& [key, val] = v.members[i];
-        const int line = i < v.member_lines.size() ? v.member_lines[i] : v.line;
-        if (key == "id") {
-            if (val.type != kind::string || val.text.empty()) r.fail(line, key, "expected a name");
-        } else if (key == "speed") {
-            b.speed = r.number(val, line, key, 1, 10000, b.speed);
-        } else if (key == "damage") {
-            if (val.type != kind::number || val.number < 0 || val.number > 1000000 ||
-                val.number != std::floor(val.number))
-                r.fail(line, key, "expected a whole number from 0");
-            else
-                b.damage = static_cast<std::int32_t>(val.number);
-        } else if (key == "life") {
-            b.life = r.number(val, line, key, 0.05, 30, b.life);
-        } else if (key == "radius") {
-            b.radius = r.number(val, line, key, 0.01, 10, b.radius);
-        } else if (key == "trail") {
-            b.trail = r.number(val, line, key, 0, 100, b.trail);
-        } else if (key == "color") {
-            b.color = r.colour(val, line, key, b.color);
-        } else if (key == "impact_color") {
-            b.impact_color = r.colour(val, line, key, b.impact_color);
-        } else {
-            r.fail(line, key, "unknown field");
-        }
-    }
-    if (b.id.empty()) r.fail(v.line, "id", "missing");
-    if (r.good) out.bullets.push_back(std::move(b));
+    b.id = r.id();
+    r.number("speed", b.speed, true, 1.0f, 10000.0f);
+    r.integer("damage", b.damage, true, 0, 1000000);
+    r.number("life", b.life, true, 0.05f, 30.0f);
+    r.number("radius", b.radius, true, 0.01f, 10.0f);
+    r.number("trail", b.trail, true, 0.0f, 100.0f);
+    r.numbers<4>("color", b.color, true, 0.0f, 1.0f);
+    r.numbers<4>("impact_color", b.impact_color, true, 0.0f, 1.0f);
+    r.finish();
+    if (r.good()) out.bullets.push_back(std::move(b));
 }
 
 }  // namespace
 
 weapon_looks parse_weapon_looks(std::string_view text, std::string_view file) {
     weapon_looks out;
-    const auto r = platform::json::parse(text);
-    for (const auto& [line, what] : r.errors)
-        out.errors.push_back(platform::cat(file, ":", line, ": ", what));
-    if (!r.errors.empty()) return out;
-    if (r.root.type != kind::object) {
-        out.errors.push_back(
-            platform::cat(file, ":1: expected an object with the lists 'guns' and 'bullets'"));
-        return out;
-    }
-    for (size_t i = 0; i < r.root.members.size(); ++i) {
-        const auto& [key, val] = r.root.members[i];
-        const int line = i < r.root.member_lines.size() ? r.root.member_lines[i] : 1;
-        if ((key == "guns" || key == "bullets") && val.type == kind::array) {
-            for (const value& v : val.items) {
-                if (v.type != kind::object)
-                    out.errors.push_back(platform::cat(file, ":", v.line, ": expected a record"));
-                else if (key == "guns")
-                    read_gun(v, file, out);
-                else
-                    read_bullet(v, file, out);
-            }
-        } else {
-            out.errors.push_back(platform::cat(file, ":", line, ": ", key, ": unknown field"));
-        }
-    }
-    // After the pass: a gun's bullet must exist.
-    for (const gun_look& g : out.guns) {
-        if (g.bullet.empty()) continue;
-        const bool found = std::any_of(out.bullets.begin(), out.bullets.end(),
-                                       [&](const bullet_look& b) { return b.id == g.bullet; });
-        if (!found)
-            out.errors.push_back(platform::cat(file, ":1: record '", g.id, "': bullet: '", g.bullet,
-                                               "' is no bullet of the file"));
-    }
+    const auto root = platform::parse_data_object(text, file, out.errors);
+    if (!root) return out;
+    platform::record_errors errors(file, out.errors);
+    platform::record_reader top(errors, *root, "weapons");
+    // Guns and bullets are both templates: one name space. Bullets first, so
+    // that each gun's bullet can be checked as it is read.
+    std::vector<std::string> ids;
+    top.records("bullets", true, "id", ids, [&](platform::record_reader& r) { read_bullet(r, out); });
+    const std::vector<std::string> bullet_ids = ids;
+    top.records("guns", true, "id", ids, [&](platform::record_reader& r) { read_gun(r, out, bullet_ids); });
+    top.finish();
     return out;
 }
 
 weapon_looks load_weapon_looks(const std::filesystem::path& file) {
-    const auto text = platform::read_file(file);
-    if (!text) {
-        weapon_looks out;
-        out.errors.push_back(platform::cat(file.string(), ":1: cannot be read"));
-        return out;
-    }
-    return parse_weapon_looks(*text, file.string());
+    return platform::load_data_file<weapon_looks>(file, parse_weapon_looks);
 }
 
 const weapon_looks& shipped_weapon_looks() {

@@ -160,13 +160,7 @@ station_looks parse_station_looks(std::string_view text, std::string_view file) 
 }
 
 station_looks load_station_looks(const std::filesystem::path& file) {
-    const auto text = platform::read_file(file);
-    if (!text) {
-        station_looks out;
-        out.errors.push_back(platform::cat(file.string(), ":1: cannot be read"));
-        return out;
-    }
-    return parse_station_looks(*text, file.string());
+    return platform::load_data_file<station_looks>(file, parse_station_looks);
 }
 
 const station_looks& shipped_station_looks() {

@@ -98,13 +98,9 @@ terrain_presets load_terrain_presets_from_text(std::string_view text, std::strin
 }
 
 terrain_presets load_terrain_presets(const std::filesystem::path& file) {
-    const auto text = platform::read_file(file);
-    if (!text) {
-        terrain_presets out;
-        out.errors.push_back(platform::cat(file.string(), ":1: cannot be read"));
-        return out;
-    }
-    return load_terrain_presets_from_text(*text, file.filename().string());
+    return platform::load_data_file<terrain_presets>(file, [&](std::string_view text, std::string_view) {
+        return load_terrain_presets_from_text(text, file.filename().string());
+    });
 }
 
 std::filesystem::path terrain_presets_file() {

@@ -12,6 +12,7 @@
 #include "platform/data_folder.h"
 #include "platform/json_lines.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
 
 namespace {
 
@@ -120,165 +121,115 @@ bool is_language_code(std::string_view code) {
            std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// Keyed tables read as records: a table is the record, its keys the fields
+// ("record 'alets': varp_empty: empty"); a key with two texts is a
+// sub-record ("record 'raw_mats_texts': iron.item_description: missing").
 class loader {
 public:
     explicit loader(std::vector<std::string>& errors) : m_errors(errors) {}
 
-    void error(const std::string& file, int line, std::string_view id, std::string_view what) {
-        m_errors.push_back(platform::cat(file, ":", line, ": record '", id, "': ", what));
-    }
     void error(const std::string& file, std::string_view what) {
         m_errors.push_back(platform::cat(file, ": ", what));
     }
 
-    std::optional<value> read_json(const std::filesystem::path& path) {
-        const std::string file = path.generic_string();
-        const auto text = platform::read_file(path);
-        if (!text) {
-            error(file, "cannot be read");
-            return std::nullopt;
-        }
-        platform::json::parse_result parsed = platform::json::parse(*text);
-        for (const auto& [line, message] : parsed.errors) {
-            // Duplicate keys already carry their record; syntax errors do not.
-            if (message.starts_with("record '")) {
-                m_errors.push_back(platform::cat(file, ":", line, ": ", message));
-            } else {
-                m_errors.push_back(platform::cat(file, ":", line, ": bad JSON: ", message));
-            }
-        }
-        if (!parsed.errors.empty() && parsed.root.type != kind::object) return std::nullopt;
-        if (parsed.root.type != kind::object) {
-            error(file, parsed.root.line, path.filename().string(), "the file must hold one JSON object");
-            return std::nullopt;
-        }
-        return std::move(parsed.root);
-    }
-
-    // Reads `text` of one record field; false (with an error) when it is not
-    // a non-empty string.
-    bool read_text(const std::string& file, const value& v, std::string_view id, std::string_view field,
-                   std::string& out) {
-        if (v.type != kind::string) {
-            error(file, v.line, id, platform::cat("'", field, "' must be a string, not ", kind_name(v.type)));
-            return false;
-        }
-        if (v.text.empty()) {
-            error(file, v.line, id, platform::cat("'", field, "' is empty"));
-            return false;
-        }
+    // `v` as a non-empty text into `out`; false (reported under `key`) otherwise.
+    static bool read_text(platform::record_reader& r, const value& v, std::string_view key,
+                          std::string& out) {
+        if (v.type != kind::string) return r.fail(v, key, "expected a text");
+        if (v.text.empty()) return r.fail(v, key, "empty");
         out = v.text;
         return true;
     }
 
+    // The key of member `i` of `t`'s table as an `E`; reported when unknown.
+    template <class E>
+    static std::optional<E> read_key(platform::record_reader& t, std::size_t i) {
+        const value& table = t.object();
+        const std::string& key = table.members[i].key;
+        const auto e = text_key_from_name<E>(key);
+        if (!e) t.fail(table.member_lines[i], key, platform::cat("unknown ", text_key<E>::name));
+        return e;
+    }
+
     template <class R, class E, std::size_t N>
-    void read_table(const std::string& file, const table_desc<R, E, N>& desc, const value& table,
+    void read_table(platform::record_errors& errors, const table_desc<R, E, N>& desc, const value& table,
                     Localisation& set) {
+        platform::record_reader t(errors, table, std::string(desc.name));
         if (table.type != kind::object) {
-            error(file, table.line, desc.name, "the table must be an object of records");
+            t.fail(table, "", "expected an object of records");
             return;
         }
         std::vector<R>& out = set.*(desc.table);
         for (std::size_t i = 0; i < table.members.size(); ++i) {
             const auto& [id, v] = table.members[i];
-            const int line = table.member_lines[i];
-            const auto key = text_key_from_name<E>(id);
-            if (!key) {
-                error(file, line, id, platform::cat("unknown ", text_key<E>::name, " in '", desc.name, "'"));
-                continue;
-            }
+            const auto key = read_key<E>(t, i);
+            if (!key) continue;
             R record{};
             record.*(desc.key) = *key;
             bool good = true;
             if constexpr (N == 1) {
-                good = read_text(file, v, id, desc.fields[0].name, record.*(desc.fields[0].member));
+                good = read_text(t, v, id, record.*(desc.fields[0].member));
             } else {
                 if (v.type != kind::object) {
-                    error(file, line, id, platform::cat("must be an object with ", fields_list(desc)));
+                    t.fail(v, id, platform::cat("expected an object with ", fields_list(desc)));
                     continue;
                 }
-                std::array<bool, N> seen{};
-                for (std::size_t m = 0; m < v.members.size(); ++m) {
-                    // Plain references: lambdas may not capture structured bindings everywhere yet.
-                    const std::string& field_name = v.members[m].key;
-                    const value& field_value = v.members[m].val;
-                    const auto it = std::find_if(desc.fields.begin(), desc.fields.end(),
-                                                 [&](const auto& f) { return f.name == field_name; });
-                    if (it == desc.fields.end()) {
-                        error(file, v.member_lines[m], id,
-                              platform::cat("unknown field '", field_name, "' (expected ", fields_list(desc),
-                                            ")"));
-                        good = false;
-                        continue;
-                    }
-                    seen[static_cast<std::size_t>(it - desc.fields.begin())] = true;
-                    good = read_text(file, field_value, id, field_name, record.*(it->member)) && good;
-                }
-                for (std::size_t f = 0; f < N; ++f) {
-                    if (!seen[f]) {
-                        error(file, line, id, platform::cat("missing field '", desc.fields[f].name, "'"));
-                        good = false;
-                    }
-                }
+                platform::record_reader r(t, v, id);
+                for (const auto& f : desc.fields) r.text(f.name, record.*(f.member), true, true);
+                r.finish();
+                good = r.good();
             }
             if constexpr (std::is_same_v<R, VoiceLocal>) {
                 if (good && !is_safe_clip_path(record.clip)) {
-                    error(file, v.line, id,
-                          platform::cat("clip '", record.clip,
-                                        "' must be a relative path inside the sounds folder"));
-                    good = false;
+                    good = t.fail(v, id,
+                                  platform::cat("'", record.clip,
+                                                "' must be a relative path inside the sounds folder"));
                 }
             }
             if (good) out.push_back(std::move(record));
         }
     }
 
-    void read_worlds(const std::string& file, const value& table, Localisation& set) {
+    void read_worlds(platform::record_errors& errors, const value& table, Localisation& set) {
+        platform::record_reader t(errors, table, "worlds");
         if (table.type != kind::object) {
-            error(file, table.line, "worlds", "the table must be an object of labels");
+            t.fail(table, "", "expected an object of labels");
             return;
         }
         set.worlds.assign(text_key_count<WorldLabel>(), std::string{});
         for (std::size_t i = 0; i < table.members.size(); ++i) {
-            const auto& [id, v] = table.members[i];
-            const auto label = text_key_from_name<WorldLabel>(id);
-            if (!label) {
-                error(file, table.member_lines[i], id, "unknown label in 'worlds'");
-                continue;
-            }
-            read_text(file, v, id, "worlds", set.worlds[static_cast<std::size_t>(*label)]);
+            if (const auto label = read_key<WorldLabel>(t, i))
+                read_text(t, table.members[i].val, table.members[i].key,
+                          set.worlds[static_cast<std::size_t>(*label)]);
         }
     }
 
-    void read_dialogs(const std::string& file, const value& table, Localisation& set) {
+    void read_dialogs(platform::record_errors& errors, const value& table, Localisation& set) {
+        platform::record_reader t(errors, table, "dialogs");
         if (table.type != kind::object) {
-            error(file, table.line, "dialogs", "the table must be an object of NPC types");
+            t.fail(table, "", "expected an object of NPC types");
             return;
         }
         for (std::size_t i = 0; i < table.members.size(); ++i) {
             const auto& [id, lines] = table.members[i];
-            const auto npc = text_key_from_name<NPCType>(id);
-            if (!npc) {
-                error(file, table.member_lines[i], id, "unknown NPCType in 'dialogs'");
-                continue;
-            }
+            const auto npc = read_key<NPCType>(t, i);
+            if (!npc) continue;
             if (lines.type != kind::object) {
-                error(file, table.member_lines[i], id, "must be an object of line codes and lines");
+                t.fail(lines, id, "expected an object of line codes and lines");
                 continue;
             }
+            platform::record_reader r(t, lines, id);
             DialogTexts group;
             group.npc = *npc;
             for (std::size_t l = 0; l < lines.members.size(); ++l) {
                 const auto& [code, text] = lines.members[l];
-                const std::string record_id = platform::cat(id, "/", code);
                 if (code.empty()) {
-                    error(file, lines.member_lines[l], record_id, "empty line code");
+                    r.fail(lines.member_lines[l], "", "empty line code");
                     continue;
                 }
                 DialogTest line;
                 line.code = code;
-                if (read_text(file, text, record_id, "text", line.text))
-                    group.dialog.push_back(std::move(line));
+                if (read_text(r, text, code, line.text)) group.dialog.push_back(std::move(line));
             }
             set.dialogs.push_back(std::move(group));
         }
@@ -288,34 +239,34 @@ public:
     // for this language to its file, so a table given twice is caught.
     void read_table_file(const std::filesystem::path& path, Localisation& set,
                          std::map<std::string, std::string, std::less<>>& defined) {
-        const std::optional<value> root = read_json(path);
-        if (!root) return;
         const std::string file = path.generic_string();
+        const std::optional<value> root = read_object(path);
+        if (!root) return;
+        platform::record_errors errors(file, m_errors);
         for (std::size_t i = 0; i < root->members.size(); ++i) {
             const std::string& name = root->members[i].key;
             const value& table = root->members[i].val;
             const int line = root->member_lines[i];
             if (const auto it = defined.find(name); it != defined.end()) {
-                if (it->second != file) {
-                    error(file, line, name, platform::cat("table already given in ", it->second));
-                }
+                if (it->second != file)
+                    errors.error(line, name, "", platform::cat("table already given in ", it->second));
                 continue;  // a repeat inside one file was reported by the parser
             }
             bool known = true;
             if (name == "worlds") {
-                read_worlds(file, table, set);
+                read_worlds(errors, table, set);
             } else if (name == "dialogs") {
-                read_dialogs(file, table, set);
+                read_dialogs(errors, table, set);
             } else {
                 known = false;
                 for_each_table([&](const auto& desc) {
                     if (desc.name != name) return;
                     known = true;
-                    read_table(file, desc, table, set);
+                    read_table(errors, desc, table, set);
                 });
             }
             if (!known) {
-                error(file, line, name, "unknown table");
+                errors.error(line, name, "", "unknown table");
                 continue;
             }
             defined.emplace(name, file);
@@ -324,41 +275,36 @@ public:
 
     std::vector<std::string> read_manifest(const std::filesystem::path& path) {
         std::vector<std::string> codes;
-        const std::optional<value> root = read_json(path);
-        if (!root) return codes;
         const std::string file = path.generic_string();
-        bool have_list = false;
-        for (std::size_t i = 0; i < root->members.size(); ++i) {
-            const auto& [name, list] = root->members[i];
-            const int line = root->member_lines[i];
-            if (name != "languages") {
-                error(file, line, name, "unknown key (expected 'languages')");
-                continue;
-            }
-            have_list = true;
-            if (list.type != kind::array) {
-                error(file, line, name, "must be an array of language codes");
-                continue;
-            }
-            for (const value& code : list.items) {
-                if (code.type != kind::string || !is_language_code(code.text)) {
-                    error(file, code.line, code.type == kind::string ? code.text : "languages",
-                          "a language code is 2 or 3 lower-case letters");
-                } else if (std::find(codes.begin(), codes.end(), code.text) != codes.end()) {
-                    error(file, code.line, code.text, "language listed twice");
-                } else {
-                    codes.push_back(code.text);
-                }
+        const std::optional<value> root = read_object(path);
+        if (!root) return codes;
+        platform::record_errors errors(file, m_errors);
+        platform::record_reader r(errors, *root, "languages");
+        const value* list = r.list("languages", true);
+        r.finish();
+        if (!list) return codes;
+        for (std::size_t i = 0; i < list->items.size(); ++i) {
+            const value& code = list->items[i];
+            const std::string field = platform::cat("languages[", i, "]");
+            if (code.type != kind::string || !is_language_code(code.text)) {
+                r.fail(code, field, "expected a language code of 2 or 3 lower-case letters");
+            } else if (std::find(codes.begin(), codes.end(), code.text) != codes.end()) {
+                r.fail(code, field, platform::cat("'", code.text, "' listed twice"));
+            } else {
+                codes.push_back(code.text);
             }
         }
-        if (!have_list)
-            error(file, root->line, "languages", "missing");
-        else if (codes.empty() && m_errors.empty())
-            error(file, root->line, "languages", "no language listed");
+        if (codes.empty() && r.good()) r.fail(*list, "languages", "no language listed");
         return codes;
     }
 
 private:
+    std::optional<value> read_object(const std::filesystem::path& path) {
+        const auto text = platform::read_data_file(path, m_errors);
+        if (!text) return std::nullopt;
+        return platform::parse_data_object(*text, path.generic_string(), m_errors);
+    }
+
     template <class R, class E, std::size_t N>
     static std::string fields_list(const table_desc<R, E, N>& desc) {
         std::string out;

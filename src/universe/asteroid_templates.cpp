@@ -1,5 +1,6 @@
 #include "universe/asteroid_templates.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -8,6 +9,7 @@
 #include "platform/data_folder.h"
 #include "platform/json_lines.h"
 #include "platform/log.h"
+#include "platform/record_reader.h"
 #include "platform/render.h"
 #include "universe/asteroid_field.h"
 
@@ -18,147 +20,48 @@ using platform::json::value;
 
 namespace {
 
-bool read_floats(const value& v, float* out, size_t n) {
-    if (v.type != kind::array || v.items.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (v.items[i].type != kind::number || !std::isfinite(v.items[i].number)) return false;
-        out[i] = static_cast<float>(v.items[i].number);
-    }
-    return true;
-}
-
-bool whole(const value& v, double lo, double hi) {
-    return v.type == kind::number && v.number >= lo && v.number <= hi && v.number == std::floor(v.number);
-}
-
-bool in_range(const value& v, double lo, double hi) {
-    return v.type == kind::number && v.number >= lo && v.number <= hi;
-}
-
-void read_template(const value& v, std::string_view file, asteroid_field_data& out) {
+void read_template(platform::record_reader& r, asteroid_field_data& out) {
     asteroid_template t;
-    t.id.clear();
-    bool good = true;
-    for (const auto& m : v.members)
-        if (m.key == "id" && m.val.type == kind::string) t.id = m.val.text;
-    auto fail = [&](int line, std::string_view field, std::string_view what) {
-        good = false;
-        out.errors.push_back(platform::cat(file, ":", line, ": record '", t.id, "': ", field, ": ", what));
-    };
-    bool has_material = false;
-    for (size_t i = 0; i < v.members.size(); ++i) {
-        const auto& [key, val] = v.members[i];
-        const int line = i < v.member_lines.size() ? v.member_lines[i] : v.line;
-        if (key == "id") {
-            if (val.type != kind::string || val.text.empty()) fail(line, key, "expected a name");
-        } else if (key == "raw_material") {
-            const auto m =
-                val.type == kind::string ? save_enum_from_name<RawMaterialType>(val.text) : std::nullopt;
-            if (!m)
-                fail(line, key, "expected a raw material name");
-            else
-                t.raw_material = *m;
-            has_material = m.has_value();
-        } else if (key == "rotate_speed") {
-            if (!in_range(val, 0.0, 10.0))
-                fail(line, key, "expected degrees per frame from 0 to 10");
-            else
-                t.rotate_speed = static_cast<float>(val.number);
-        } else if (key == "health") {
-            if (!whole(val, 1, 100000))
-                fail(line, key, "expected a whole number from 1 to 100000");
-            else
-                t.health = static_cast<std::int32_t>(val.number);
-        } else if (key == "radius") {
-            if (!in_range(val, 0.5, 200.0))
-                fail(line, key, "expected a number from 0.5 to 200");
-            else
-                t.radius = static_cast<float>(val.number);
-        } else if (key == "stretch") {
-            float s[3];
-            if (!read_floats(val, s, 3) || s[0] < 0.2f || s[1] < 0.2f || s[2] < 0.2f || s[0] > 5.0f ||
-                s[1] > 5.0f || s[2] > 5.0f)
-                fail(line, key, "expected [x, y, z], each from 0.2 to 5");
-            else
-                t.stretch = {s[0], s[1], s[2]};
-        } else if (key == "roughness") {
-            if (!in_range(val, 0.0, 1.0))
-                fail(line, key, "expected a number from 0 to 1");
-            else
-                t.roughness = static_cast<float>(val.number);
-        } else if (key == "seed") {
-            if (!whole(val, 1, 4294967295.0))
-                fail(line, key, "expected a whole number from 1");
-            else
-                t.seed = static_cast<std::uint32_t>(val.number);
-        } else if (key == "color") {
-            float c[4];
-            if (!read_floats(val, c, 4))
-                fail(line, key, "expected a colour [r, g, b, a]");
-            else
-                t.color = {c[0], c[1], c[2], c[3]};
-        } else {
-            fail(line, key, "unknown field");
-        }
+    t.id = r.id();
+    r.enumeration("raw_material", t.raw_material, save_enum_from_name<RawMaterialType>, "raw material");
+    r.number("rotate_speed", t.rotate_speed, true, 0.0f, 10.0f);
+    r.integer("health", t.health, true, 1, 100000);
+    r.number("radius", t.radius, true, 0.5f, 200.0f);
+    r.numbers<3>("stretch", t.stretch, true, 0.2f, 5.0f);
+    r.number("roughness", t.roughness, true, 0.0f, 1.0f);
+    double seed = t.seed;
+    if (r.number("seed", seed, true, 1.0, 4294967295.0)) {
+        if (seed != std::floor(seed))
+            r.fail(*r.take("seed", true), "seed", "expected a whole number");
+        else
+            t.seed = static_cast<std::uint32_t>(seed);
     }
-    if (t.id.empty()) fail(v.line, "id", "missing");
-    if (!has_material) fail(v.line, "raw_material", "missing");
-    for (const asteroid_template& o : out.templates)
-        if (o.id == t.id && !t.id.empty()) fail(v.line, "id", "given twice");
-    if (good) out.templates.push_back(std::move(t));
+    r.numbers<4>("color", t.color, true, 0.0f, 1.0f);
+    r.finish();
+    if (r.good()) out.templates.push_back(std::move(t));
 }
 
 }  // namespace
 
 asteroid_field_data parse_asteroid_field(std::string_view text, std::string_view file) {
     asteroid_field_data out;
-    const auto r = platform::json::parse(text);
-    for (const auto& [line, what] : r.errors)
-        out.errors.push_back(platform::cat(file, ":", line, ": ", what));
-    if (!r.errors.empty()) return out;
-    if (r.root.type != kind::object) {
-        out.errors.push_back(platform::cat(file, ":1: expected an object"));
-        return out;
-    }
-    bool listed = false;
-    for (size_t i = 0; i < r.root.members.size(); ++i) {
-        const auto& [key, val] = r.root.members[i];
-        const int line = i < r.root.member_lines.size() ? r.root.member_lines[i] : 1;
-        if (key == "max_asteroids") {
-            if (!whole(val, 0, 1000))
-                out.errors.push_back(platform::cat(file, ":", line, ": max_asteroids: expected 0 to 1000"));
-            else
-                out.max_asteroids = static_cast<int>(val.number);
-        } else if (key == "max_distanse") {
-            if (!in_range(val, 50.0, 20000.0))
-                out.errors.push_back(platform::cat(file, ":", line, ": max_distanse: expected 50 to 20000"));
-            else
-                out.max_distanse = static_cast<float>(val.number);
-        } else if (key == "templates" && val.type == kind::array) {
-            listed = true;
-            for (const value& t : val.items) {
-                if (t.type == kind::object)
-                    read_template(t, file, out);
-                else
-                    out.errors.push_back(platform::cat(file, ":", t.line, ": expected an asteroid record"));
-            }
-        } else {
-            out.errors.push_back(platform::cat(file, ":", line, ": ", key, ": unknown field"));
-        }
-    }
-    if (!listed || out.templates.empty())
-        out.errors.push_back(platform::cat(file, ":1: templates: expected a non-empty list"));
+    const auto root = platform::parse_data_object(text, file, out.errors);
+    if (!root) return out;
+    platform::record_errors errors(file, out.errors);
+    platform::record_reader top(errors, *root, "asteroids");
+    top.integer("max_asteroids", out.max_asteroids, true, 0, 1000);
+    top.number("max_distanse", out.max_distanse, true, 50.0f, 20000.0f);
+    std::vector<std::string> ids;
+    top.records("templates", true, "id", ids, [&](platform::record_reader& r) { read_template(r, out); });
+    top.finish();
+    for (const auto& m : root->members)
+        if (m.key == "templates" && m.val.type == kind::array && m.val.items.empty())
+            top.fail(m.val, "templates", "expected a non-empty list of asteroid records");
     return out;
 }
 
 asteroid_field_data load_asteroid_field(const std::filesystem::path& file) {
-    const auto text = platform::read_file(file);
-    if (!text) {
-        asteroid_field_data out;
-        out.errors.push_back(platform::cat(file.string(), ":1: cannot be read"));
-        return out;
-    }
-    return parse_asteroid_field(*text, file.string());
+    return platform::load_data_file<asteroid_field_data>(file, parse_asteroid_field);
 }
 
 const asteroid_field_data& shipped_asteroid_field() {

@@ -313,15 +313,12 @@ universe_data load_universe_data_from_text(std::string_view generator_text, std:
 universe_data load_universe_data(const std::filesystem::path& folder) {
     const auto gen_path = folder / "system_generator.json";
     const auto map_path = folder / "star_map.json";
-    const auto gen_text = platform::read_file(gen_path);
-    const auto map_text = platform::read_file(map_path);
-    if (!gen_text || !map_text) {
-        universe_data out;
-        if (!gen_text) out.errors.push_back(platform::cat(gen_path.string(), ":1: cannot read the file"));
-        if (!map_text) out.errors.push_back(platform::cat(map_path.string(), ":1: cannot read the file"));
-        return out;
-    }
-    return load_universe_data_from_text(*gen_text, gen_path.string(), *map_text, map_path.string());
+    universe_data out;
+    const auto gen_text = platform::read_data_file(gen_path, out.errors);
+    const auto map_text = platform::read_data_file(map_path, out.errors);
+    if (gen_text && map_text)
+        out = load_universe_data_from_text(*gen_text, gen_path.string(), *map_text, map_path.string());
+    return out;
 }
 
 std::filesystem::path universe_data_folder() {

@@ -356,6 +356,10 @@ TEST(VelmoraRun, BrokenDataFilesAreAllListedAndStopTheStart) {
     edit(dir / "data" / "shaders" / "unlit.glsl", "//@ property _Color color", "//@ propety _Color color");
     edit(dir / "data" / "settings" / "game.json", "\"auto\"", "\"xx\"");
     edit(dir / "data" / "terrain" / "terrain_presets.json", "\"terrain_height\"", "\"terrain_heigth\"");
+    // Out of range, an unknown field, a clip of no length.
+    edit(dir / "data" / "ship" / "weapons.json", "\"speed\": 600", "\"speed\": 0");
+    edit(dir / "data" / "universe" / "asteroids.json", "\"radius\": 9,", "\"radius\": 9, \"shine\": 1,");
+    edit(dir / "data" / "animations" / "dead_screen.json", "\"length\": 4.2", "\"length\": 0");
     const auto r = run_velmora("--headless --frames 5 --data-dir " + (dir / "save").string(),
                                "VELMORA_DATA_DIR=" + (dir / "data").string() + " ");
     EXPECT_EQ(r.exit_code, 1) << r.output;
@@ -365,6 +369,14 @@ TEST(VelmoraRun, BrokenDataFilesAreAllListedAndStopTheStart) {
     EXPECT_NE(r.output.find("terrain_presets.json:"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("record 'shape_hills': terrain_height: missing"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("unlit.glsl:3: unknown directive 'propety'"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("weapons.json:8: record 'bullets/blaster_bolt': speed: must be from 1 to 10000"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("asteroids.json:5: record 'asteroid_iron': shine: unknown field"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("dead_screen.json:5: record 'dead': length: must be above 0"), std::string::npos)
+        << r.output;
     fs::remove_all(dir);
 }
 

@@ -200,3 +200,30 @@ TEST(LivePoses, ANonFinitePlayerPoseKeepsTheLastSaneOneOnFile) {
     ASSERT_NE(r.game->player_data->position, nullptr);
     EXPECT_TRUE(save::pose_is_sane(*r.game->player_data->position));
 }
+
+// A new game's own saves are honest: the record as it stands before the
+// first task (cur_task 0, the default, with no tasks) and a new game saved
+// once its world is built load with nothing corrected and no warning.
+TEST(FreshSave, ANewGameSavesAndLoadsWithoutACorrection) {
+    {
+        GameSave before_any_task;
+        platform::log_capture log;
+        EXPECT_EQ(save::check_loaded_save(before_any_task), 0);
+        EXPECT_EQ(before_any_task.cur_task, -1) << "no task is selected";
+        for (const auto& l : log.lines()) ADD_FAILURE() << l.text;
+    }
+    temp_folder dir;
+    {
+        headless_game g(dir.path());
+        ASSERT_TRUE(g.start());
+        g.mg->SaveGameData();
+        ASSERT_NE(g.mg->last_save, std::nullopt);
+        ASSERT_EQ(g.mg->last_save->outcome, save::save_outcome::written) << g.mg->last_save->error;
+    }
+    expect_sane(dir.path());
+    platform::log_capture log;
+    headless_game g(dir.path());
+    ASSERT_TRUE(g.start());
+    for (const auto& l : log.lines())
+        if (l.level >= platform::log_level::warning) ADD_FAILURE() << l.text;
+}

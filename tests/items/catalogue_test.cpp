@@ -147,7 +147,7 @@ TEST(BrokenCatalogue, EveryProblemIsCollectedInOnePass) {
     EXPECT_EQ(r.errors.size(), 3u);
     const auto missing = load_catalogue("/nonexistent/catalogue.json");
     ASSERT_EQ(missing.errors.size(), 1u);
-    EXPECT_EQ(missing.errors[0], "/nonexistent/catalogue.json: cannot be read");
+    EXPECT_EQ(missing.errors[0], "/nonexistent/catalogue.json:1: cannot be read");
 }
 
 // --- lookups and record rules ----------------------------------------------------

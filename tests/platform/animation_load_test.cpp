@@ -47,35 +47,41 @@ TEST(animation_load, reports_every_problem_with_line_and_clip) {
     };
     const bad_case cases[] = {
         {"syntax", "{ \"clips\": [\n  { \"name\": } ] }", {"f.json:2: bad JSON"}},
-        {"root", "[1, 2]", {"f.json:1: expected an object with a 'clips' array"}},
-        {"unknown root key", R"({ "clips": [], "clip": 1 })", {"unknown key 'clip'"}},
-        {"clip without name", R"({ "clips": [ { "length": 1 } ] })", {"clip '#0': needs a non-empty 'name'"}},
+        {"root", "[1, 2]", {"f.json:1: the file must hold one JSON object"}},
+        {"unknown root key",
+         R"({ "clips": [], "clip": 1 })",
+         {"f.json:1: record 'clips': clip: unknown field"}},
+        {"clip without name", R"({ "clips": [ { "length": 1 } ] })", {"record 'clips[0]': name: missing"}},
         {"several in one clip",
          "{ \"clips\": [\n { \"name\": \"a\", \"length\": 1 },\n { \"name\": \"b\", \"length\": -1, "
          "\"wrap\": "
          "\"bounce\", \"colour\": 2,\n \"tracks\": [ { \"property\": \"size\", \"keys\": [[0, 1]] } ] } ] }",
-         {"f.json:3: clip 'b': record: unknown key 'colour'", "clip 'b': 'length' -1 must be positive",
-          "'wrap' must be once, loop or clamp_forever", "track 0: unknown property 'size'"}},
+         {"f.json:3: record 'b': length: must be at least 0",
+          "f.json:3: record 'b': wrap: 'bounce' is not a wrap mode",
+          "f.json:4: record 'b': tracks[0].property: 'size' is not a property",
+          "f.json:3: record 'b': colour: unknown field"}},
         {"keys",
          R"({ "clips": [ { "name": "k", "length": 1, "tracks": [
             { "property": "scale.x", "keys": [[0.5, 1], [2, 1], [0.5], { "time": 0.7, "value": "x" }, [0.2, 0]] } ] } ] })",
-         {"track 0 key 1: time 2 lies outside the clip", "track 0 key 2: must be [time, value]",
-          "track 0 key 3: 'value' must be a finite number",
-          "track 0 key 4: time 0.2 comes before the previous key"}},
+         {"record 'k': tracks[0].keys[1]: time 2 lies outside the clip (0 to 1)",
+          "record 'k': tracks[0].keys[2]: expected [time, value]",
+          "record 'k': tracks[0].keys[3].value: expected a number",
+          "record 'k': tracks[0].keys[4]: time 0.2 comes before the previous key"}},
         {"float channel",
          R"({ "clips": [ { "name": "f", "length": 1, "tracks": [
             { "property": "float", "keys": [[0, 1]] }, { "property": "active", "channel": "x", "keys": [[0, 1]] },
             { "property": "scale.x", "keys": [] } ] } ] })",
-         {"track 0: a float track needs a non-empty 'channel'",
-          "track 1: 'channel' belongs only to float tracks", "track 2: 'keys' must be a non-empty array"}},
+         {"record 'f': tracks[0].channel: missing",
+          "record 'f': tracks[1].channel: belongs only to float tracks",
+          "record 'f': tracks[2].keys: expected at least one key"}},
         {"events",
          R"({ "clips": [ { "name": "e", "length": 1, "events": [
             { "time": 3, "name": "late" }, { "time": 0.5 }, { "time": 0.1, "name": "x", "arg": 1 } ] } ] })",
-         {"event 0: time 3 lies outside the clip", "event 1: needs a non-empty 'name'",
-          "event 2: unknown key 'arg'"}},
+         {"record 'e': events[0].time: 3 lies outside the clip (0 to 1)",
+          "record 'e': events[1].name: missing", "record 'e': events[2].arg: unknown field"}},
         {"duplicate",
          R"({ "clips": [ { "name": "d", "length": 1 }, { "name": "d", "length": 2 } ] })",
-         {"clip 'd': name used twice"}},
+         {"f.json:1: record 'd': name: given twice"}},
     };
     for (const bad_case& c : cases) {
         const auto r = parse_animation_clips(c.text, "f.json");

@@ -117,16 +117,16 @@ TEST(object_template, load_reports_every_problem_and_registers_nothing) {
         { "id": "ok", "rotation": [0, 0, 0, 0] } ] })";
     const template_load_result r = load_templates_from_text(s, bad, "bad.json", types);
     const std::vector<std::string> want = {
-        "bad.json: template 'a': defined twice in this file",
-        "bad.json: template '#2': needs a non-empty text \"id\"",
-        "bad.json: template 'a': unknown key 'colour'",
-        "bad.json: template 'a': \"layer\" must be a whole number in 0..31",
-        "bad.json: template 'a': component 0 'spinner': unknown component type",
-        "bad.json: template 'a': component 1 'spin': property 'speed' must be a number",
-        "bad.json: template 'a': component 1 'spin': unknown property 'size'",
-        "bad.json: template 'a': object 'x': \"position\" must be three numbers",
-        "bad.json: template 'a': child 1 needs a \"name\"",
-        "bad.json: template 'ok': \"rotation\" quaternion must not be zero",
+        "bad.json:3: record 'a': layer: must be from 0 to 31",
+        "bad.json:3: record 'a': colour: unknown field",
+        "bad.json:4: record 'a': components[0].type: 'spinner' is no registered component type",
+        "bad.json:5: record 'a': components[1].properties.speed: expected a number",
+        "bad.json:5: record 'a': components[1].properties.size: unknown field",
+        "bad.json:6: record 'a': children[0].position: expected a list of 3 numbers",
+        "bad.json:6: record 'a': children[1].name: missing",
+        "bad.json:7: record 'a': id: given twice",
+        "bad.json:8: record 'templates[2]': id: missing",
+        "bad.json:9: record 'ok': rotation: a quaternion must not be zero",
     };
     for (const std::string& w : want) {
         EXPECT_NE(std::find(r.errors.begin(), r.errors.end(), w), r.errors.end()) << "missing: " << w;
@@ -144,8 +144,8 @@ TEST(object_template, unreadable_input_is_one_error) {
     };
     const row rows[] = {
         {"{ \"templates\": [ ", "t.json:1: bad JSON"},
-        {"[]", "t.json: expected an object with a \"templates\" list"},
-        {"{\"templates\": [], \"extra\": 1}", "t.json: unknown key 'extra'"},
+        {"[]", "t.json:1: the file must hold one JSON object"},
+        {"{\"templates\": [], \"extra\": 1}", "t.json:1: record 'templates': extra: unknown field"},
     };
     for (const row& r : rows) {
         const auto result = load_templates_from_text(s, r.text, "t.json", test_types());
@@ -154,7 +154,7 @@ TEST(object_template, unreadable_input_is_one_error) {
     }
     const auto missing = load_templates(s, "/nonexistent/templates.json", test_types());
     ASSERT_EQ(missing.errors.size(), 1u);
-    EXPECT_EQ(missing.errors[0], "/nonexistent/templates.json: cannot be read");
+    EXPECT_EQ(missing.errors[0], "/nonexistent/templates.json:1: cannot be read");
 }
 
 TEST(object_template, code_templates_and_unknown_names) {

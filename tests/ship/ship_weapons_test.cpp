@@ -125,8 +125,10 @@ public:
 };
 
 constexpr const char* k_looks = R"({
-  "guns": [ { "id": "gun", "bullet": "bolt", "shoot_dist": 200, "shoot_time": 0.2 } ],
-  "bullets": [ { "id": "bolt", "speed": 600, "damage": 20, "life": 1, "radius": 0.3, "trail": 5 } ] })";
+  "guns": [ { "id": "gun", "weapon_type": "autoshot", "bullet": "bolt", "shoot_dist": 200, "shoot_time": 0.2,
+              "length": 2, "color": [0.5, 0.5, 0.5, 1], "accent": [1, 0.4, 0.2, 1] } ],
+  "bullets": [ { "id": "bolt", "speed": 600, "damage": 20, "life": 1, "radius": 0.3, "trail": 5,
+                 "color": [1, 0.5, 0.3, 1], "impact_color": [1, 0.7, 0.4, 1] } ] })";
 
 TEST(WeaponBullets, AimAtTheSurfaceHitOnceAndNeverTheFiringShip) {
     platform::scene s;
@@ -197,13 +199,12 @@ TEST(WeaponLooks, ShippedGunsCoverTheCatalogueAndBrokenRecordsAreNamed) {
     const broken rows[] = {
         {"a gun's bullet is missing", R"({"guns": [{"id": "g", "bullet": "x"}], "bullets": []})",
          "f.json:1: record 'g': bullet: 'x' is no bullet of the file"},
-        {"an autoshot gun without bullet", R"({"guns": [{"id": "g"}]})",
-         "record 'g': bullet: an autoshot gun needs one"},
+        {"an autoshot gun without bullet", R"({"guns": [{"id": "g"}]})", "record 'g': bullet: missing"},
         {"unknown gun type",
          R"({"guns": [{"id": "g", "weapon_type": "laser", "bullet": "b"}], "bullets": [{"id": "b"}]})",
-         "record 'g': weapon_type: expected autoshot or ray"},
+         "record 'g': weapon_type: 'laser' is not a weapon type (autoshot or ray)"},
         {"bad speed", R"({"bullets": [{"id": "b", "speed": 0}]})",
-         "record 'b': speed: expected a number from 1"},
+         "record 'b': speed: must be from 1 to 10000"},
         {"unknown field", R"({"bullets": [{"id": "b", "spin": 1}]})", "record 'b': spin: unknown field"},
     };
     for (const broken& r : rows) {

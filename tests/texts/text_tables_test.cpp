@@ -14,7 +14,6 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
-using testing::UnorderedElementsAre;
 
 struct malformed_case {
     const char* name;
@@ -46,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         malformed_case{"unknown_key",
                        "{\n\"alets\": {\n  \"varp_empty\": \"a\",\n  \"warp_empty\": \"b\"\n}}",
-                       {"@:4: record 'warp_empty': unknown AlertType in 'alets'"}},
+                       {"@:4: record 'alets': warp_empty: unknown AlertType"}},
         malformed_case{"duplicate_key",
                        "{\"alets\": {\n  \"varp_empty\": \"a\",\n  \"varp_empty\": \"b\"\n}}",
                        {"@:3: record 'varp_empty': duplicate key"}},
@@ -63,34 +62,32 @@ INSTANTIATE_TEST_SUITE_P(
                        "{\"alets\": {\"varp_empty\": \"\xC3\x28\"}}",
                        {"@:1: bad JSON: invalid UTF-8 in a string"}},
         malformed_case{"unknown_table", "{\n\n\"alerts\": {}}", {"@:3: record 'alerts': unknown table"}},
-        malformed_case{
-            "unknown_and_missing_fields",
-            "{\"raw_mats_texts\": {\n\"iron\": {\"item_name\": \"Iron\",\n \"descr\": \"x\"}}}",
-            {"@:3: record 'iron': unknown field 'descr' (expected 'item_name' and 'item_description')",
-             "@:2: record 'iron': missing field 'item_description'"}},
+        malformed_case{"unknown_and_missing_fields",
+                       "{\"raw_mats_texts\": {\n\"iron\": {\"item_name\": \"Iron\",\n \"descr\": \"x\"}}}",
+                       {"@:2: record 'raw_mats_texts': iron.item_description: missing",
+                        "@:3: record 'raw_mats_texts': iron.descr: unknown field"}},
         malformed_case{"wrong_types_and_empty_text",
                        "{\"alets\": {\"varp_empty\": 3,\n\"jet_engine_empty\": \"\"},\n\"worlds\": []}",
-                       {"@:1: record 'varp_empty': 'text' must be a string, not a number",
-                        "@:2: record 'jet_engine_empty': 'text' is empty",
-                        "@:3: record 'worlds': the table must be an object of labels"}},
+                       {"@:1: record 'alets': varp_empty: expected a text",
+                        "@:2: record 'alets': jet_engine_empty: empty",
+                        "@:3: record 'worlds': expected an object of labels"}},
         malformed_case{"unknown_label_and_npc",
                        "{\"worlds\": {\"strat_game\": \"Start\"},\n\"dialogs\": {\"engineer\": {}}}",
-                       {"@:1: record 'strat_game': unknown label in 'worlds'",
-                        "@:2: record 'engineer': unknown NPCType in 'dialogs'"}},
+                       {"@:1: record 'worlds': strat_game: unknown WorldLabel",
+                        "@:2: record 'dialogs': engineer: unknown NPCType"}},
         malformed_case{
             "clip_outside_sounds",
             "{\"voice_clips\": {\"em_warning\": \"../../etc/passwd\",\n\"toxic_warning\": \"/abs.wav\"}}",
-            {"@:1: record 'em_warning': clip '../../etc/passwd' must be a relative path inside the "
+            {"@:1: record 'voice_clips': em_warning: '../../etc/passwd' must be a relative path inside the "
              "sounds folder",
-             "@:2: record 'toxic_warning': clip '/abs.wav' must be a relative path inside the sounds "
+             "@:2: record 'voice_clips': toxic_warning: '/abs.wav' must be a relative path inside the sounds "
              "folder"}},
         malformed_case{"nesting_too_deep",
                        "{\"alets\": "
                        "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]"
                        "]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}",
                        {"@:1: bad JSON: nesting is too deep"}},
-        malformed_case{
-            "not_an_object", "[1, 2]", {"@:1: record 'a.json': the file must hold one JSON object"}}),
+        malformed_case{"not_an_object", "[1, 2]", {"@:1: the file must hold one JSON object"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(text_tables, every_file_and_language_is_checked_in_one_pass) {
@@ -102,7 +99,7 @@ TEST(text_tables, every_file_and_language_is_checked_in_one_pass) {
     platform::log_capture quiet;
     const text_load_result loaded = load_text_tables(data.root());
     EXPECT_THAT(loaded.errors,
-                ElementsAre(data.file("en/a.json") + ":1: record 'nope': unknown AlertType in 'alets'",
+                ElementsAre(data.file("en/a.json") + ":1: record 'alets': nope: unknown AlertType",
                             data.file("en/b.json") + ":2: record 'alets': table already given in " +
                                 data.file("en/a.json"),
                             data.file("ru/a.json") + ":1: bad JSON: unexpected end of file",
@@ -114,7 +111,7 @@ TEST(text_tables, manifest_problems) {
     {
         text_fixture_folder data;
         const text_load_result loaded = load_text_tables(data.root());
-        EXPECT_THAT(loaded.errors, ElementsAre(data.file("languages.json") + ": cannot be read"));
+        EXPECT_THAT(loaded.errors, ElementsAre(data.file("languages.json") + ":1: cannot be read"));
     }
     {
         text_fixture_folder data;
@@ -122,19 +119,19 @@ TEST(text_tables, manifest_problems) {
         data.write("en/a.json", "{}");
         const text_load_result loaded = load_text_tables(data.root());
         const std::string f = data.file("languages.json");
-        EXPECT_THAT(
-            loaded.errors,
-            UnorderedElementsAre(f + ":1: record 'EN': a language code is 2 or 3 lower-case letters",
-                                 f + ":1: record 'en': language listed twice",
-                                 f + ":1: record 'languages': a language code is 2 or 3 lower-case letters",
-                                 f + ":2: record 'fallback': unknown key (expected 'languages')"));
+        EXPECT_THAT(loaded.errors, ElementsAre(f + ":2: record 'languages': fallback: unknown field",
+                                               f + ":1: record 'languages': languages[1]: expected a "
+                                                   "language code of 2 or 3 lower-case letters",
+                                               f + ":1: record 'languages': languages[2]: 'en' listed twice",
+                                               f + ":1: record 'languages': languages[3]: expected a "
+                                                   "language code of 2 or 3 lower-case letters"));
     }
     {
         text_fixture_folder data;
         data.write("languages.json", R"({"languages": []})");
         const text_load_result loaded = load_text_tables(data.root());
-        EXPECT_THAT(loaded.errors,
-                    ElementsAre(data.file("languages.json") + ":1: record 'languages': no language listed"));
+        EXPECT_THAT(loaded.errors, ElementsAre(data.file("languages.json") +
+                                               ":1: record 'languages': languages: no language listed"));
     }
 }
 

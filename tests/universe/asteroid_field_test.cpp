@@ -233,12 +233,12 @@ TEST(AsteroidLooks, ShippedFieldLoadsAndBrokenRecordsAreNamed) {
     };
     const broken rows[] = {
         {"unknown material", R"({"templates": [{"id": "a", "raw_material": "cheese"}]})",
-         "f.json:1: record 'a': raw_material: expected a raw material name"},
+         "f.json:1: record 'a': raw_material: 'cheese' is not a raw material"},
         {"no material", R"({"templates": [{"id": "a"}]})", "record 'a': raw_material: missing"},
         {"unknown field", R"({"templates": [{"id": "a", "raw_material": "iron", "shine": 1}]})",
          "record 'a': shine: unknown field"},
         {"radius out of range", R"({"templates": [{"id": "a", "raw_material": "iron", "radius": 0}]})",
-         "record 'a': radius: expected a number from 0.5 to 200"},
+         "record 'a': radius: must be from 0.5 to 200"},
         {"empty list", R"({"templates": []})", "templates: expected a non-empty list"},
         {"twice",
          R"({"templates": [{"id": "a", "raw_material": "iron"}, {"id": "a", "raw_material": "iron"}]})",
