@@ -570,6 +570,15 @@ void base_building::ShareBase() {
     if (share_base && share_base(*b->base_data)) screens.share_base_complete = true;
 }
 
+void base_building::ReportBase() {
+    click();
+    const base_object* b = temp_base_point.get();
+    const GameSave* s = save();
+    if (!b || !b->base_data || !b->info() || !s || !report_base) return;
+    if (IsOwnBase(*b->info(), s->user_id.value_or(""))) return;
+    report_base(*b->base_data);
+}
+
 void base_building::RemoveBaseYes() {
     click();
     screens.remove_base = false;

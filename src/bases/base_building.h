@@ -88,6 +88,9 @@ public:
     // Asks the online store for the blocks of a shared base; they come back
     // through the base object's BaseLoadedFromDatabase.
     std::function<void(const BaseInfo&)> fetch_blocks;
+    // Files a complaint about another player's shared base. None: the
+    // build has no store, no report button.
+    std::function<void(const BaseData&)> report_base;
 
     // --- settings and state ------------------------------------------------------------
     float rotation_speed = 60.0f;
@@ -165,6 +168,9 @@ public:
     // The base terminal (the controller's operations).
     void OpenBasePoint(base_object& base);
     void ShareBase();
+    // A visitor's report of the base whose terminal is open; the terminal
+    // stays open. Never for own bases.
+    void ReportBase();
     void CloseBaseIsSmall() { screens.base_is_small = false; }
     void ShareBaseComplete() { screens.share_base_complete = false; }
     void RemoveBaseButton() { screens.remove_base = true; }

@@ -129,7 +129,8 @@ void base_building::Draw() {
         skin::end_panel();
     }
 
-    // The terminal: the owner may share or dismantle; a visitor sees the name.
+    // The terminal: the owner may share or dismantle; a visitor sees the
+    // name and may report the base.
     base_object* tb = temp_base_point.get();
     if (screens.base_terminal && !tb) screens.base_terminal = screens.remove_base = false;
     if (screens.base_terminal && tb) {
@@ -179,6 +180,9 @@ void base_building::Draw() {
                 }
             } else {
                 skin::text(word(t, WorldLabel::visitor_base), skin::tone::dim);
+                if (report_base &&
+                    skin::button("game/base_point/base_terminal/window/report", word(t, WorldLabel::report)))
+                    ReportBase();
             }
             if (skin::button("game/base_point/base_terminal/window/close", word(t, WorldLabel::close)))
                 CloseBasePoint();

@@ -17,6 +17,7 @@
 // the trackers in main_gui_trackers.cpp; tasks and dialogs are reached
 // through quest_bridge.h. Main thread only.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -148,7 +149,8 @@ struct main_gui_services {
     const quest_data* quests = nullptr;                  // null: the shipped tasks and dialogs
     std::filesystem::path save_folder;                   // where save.sav lives
     std::string privacy_url;                             // the privacy-policy page
-    std::string store_url;  // the store server; empty: the local store in save_folder
+    std::string store_url;                          // the store server; empty: the local store in save_folder
+    std::chrono::milliseconds local_store_delay{};  // each local store request held back (tests)
 };
 
 // The message windows of the controller; each is drawn while its flag is up.
@@ -513,7 +515,8 @@ private:
     void BlocksFromStore(const std::string& base_id,
                          const std::optional<std::vector<std::shared_ptr<BaseBlock>>>& blocks);
     void draw_message_button(float width);
-    void draw_message_popup();
+    // `clear_above`: the bottom row's top less a gap, as a fraction of the room below the band.
+    void draw_message_popup(float clear_above);
     void draw_message_windows();
     void draw_building_buttons(float width);  // 0: the panel's width
     void draw_building_panel();

@@ -77,6 +77,14 @@ void main_gui::StartUpBases() {
             return true;
         };
         editor.unshare_base = [db](const BaseData& b) { db->RemoveBase(b); };
+        editor.report_base = [this, db](const BaseData& b) {
+            // A shared base's record carries no system; the report names the one it stands in.
+            if (!game_save || !b.base_info) return;
+            BaseData report;
+            report.base_info = std::make_shared<BaseInfo>(*b.base_info);
+            report.base_info->system_seed = game_save->cur_system_seed;
+            db->ReportBase(report);
+        };
         editor.fetch_blocks = [this](const BaseInfo& info) {
             const std::string id = info.base_id.value_or("");
             if (!m_database || !game_save ||

@@ -4,6 +4,7 @@
 // that shows a message walked into. Every message is drawn as text.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/main_gui.h"
@@ -146,14 +147,16 @@ void main_gui::draw_message_button(float width) {
         StartCreateMessage();
 }
 
-// Clear of the HUD's buttons: above the bottom button held sideways, in
-// the open middle right of the screen held upright.
-void main_gui::draw_message_popup() {
+// Clear of the HUD's buttons: above the bottom row held sideways (it grows
+// with the call-ship and board buttons), in the open middle right of the
+// screen held upright.
+void main_gui::draw_message_popup(float clear_above) {
     const message_manager* mm = m_messages.get();
     if (!mm || mm->popup_alpha <= 0.01f) return;
     const platform::vec2 screen = platform::ui::screen_size();
     const bool portrait = screen.x < screen.y;
-    const platform::vec2 anchor = portrait ? platform::vec2(0.98f, 0.5f) : platform::vec2(0.5f, 0.8f);
+    const platform::vec2 anchor =
+        portrait ? platform::vec2(0.98f, 0.5f) : platform::vec2(0.5f, std::min(clear_above, 0.8f));
     const platform::vec2 pivot = portrait ? platform::vec2(1.0f, 0.5f) : platform::vec2(0.5f, 1.0f);
     const float width = portrait ? screen.x * 0.6f : skin::panel_width(0.45f, 460.0f);
     skin::push_alpha(mm->popup_alpha);

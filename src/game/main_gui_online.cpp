@@ -51,7 +51,8 @@ void main_gui::StartUpOnline() {
     m_messages = &messages;
 
     platform::prefs& p = services.prefs ? *services.prefs : platform::global_prefs();
-    online::store_setting setting{services.store_url, services.save_folder / "store.db"};
+    online::store_setting setting{services.store_url, services.save_folder / "store.db",
+                                  services.local_store_delay};
     m_store = online::open_store(setting, online::store_secret(p));
     if (!m_store) {
         platform::log_info(services.store_url.empty() ? "store: none in this build; sharing is off"

@@ -246,7 +246,6 @@ const platform::camera* main_gui::main_camera() const {
 }
 
 void main_gui::draw_player() {
-    if (planet_info* pi = m_planet_info.get(); pi && pi->owner().active_in_hierarchy()) pi->Draw();
     const platform::object* controls = panel("game/player_controls");
     if (player_session* s = m_session.get(); s && controls && controls->active_in_hierarchy())
         s->Draw(main_camera());

@@ -18,7 +18,9 @@
 #include "platform/ui_skin.h"
 #include "player/player_controls.h"
 #include "player/player_session.h"
+#include "ship/ship_controls.h"
 #include "texts/localizator.h"
+#include "universe/planet_info.h"
 
 namespace skin = platform::skin;
 
@@ -194,20 +196,34 @@ void main_gui::draw_hud() {
                  : platform::vec2(0.98f, 0.01f);
     const platform::vec2 menu_pivot = portrait ? platform::vec2(0.0f, 0.0f) : platform::vec2(1.0f, 0.0f);
     const float row_w = portrait ? 0.0f : screen.x * 0.98f - column_right - gap;
-    float menu_bottom = 0.0f;
+    float menu_bottom = 0.0f, menu_left = screen.x;
     if (skin::begin_panel("game/panel", menu_anchor, menu_pivot, row_w, skin::panel_style::clear)) {
         draw_map_hud_buttons(!portrait);
         menu_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
+        menu_left = ImGui::GetWindowPos().x;
     }
     skin::end_panel();
     if (player_session* ps = m_session.get())
         if (player_controls* pc = ps->controls()) pc->top_clear = portrait ? 0.0f : menu_bottom;
+    if (ship_controls* sc = m_ship_controls.get()) sc->top_clear = portrait ? 0.0f : menu_bottom;
+    // The planet in view: under the row of screen buttons when they run along
+    // the top, else in the top right corner the column leaves free.
+    if (const planet_info* pi = m_planet_info.get(); pi && pi->owner().active_in_hierarchy())
+        pi->Draw(portrait ? platform::vec2(screen.x * 0.98f, ui::band_height() + gap)
+                          : platform::vec2(screen.x * 0.5f, std::max(menu_bottom, ui::band_height()) + gap),
+                 portrait);
     // The task hint below them in the left column (not while building: the
     // building panel has that column's foot).
     if (!BuildingOpen()) {
-        const float hint_top = (portrait ? std::max(menu_bottom, money_max.y) : money_max.y) + gap;
-        draw_task_hint({0.02f, (hint_top - ui::band_height()) / room_h},
-                       portrait ? screen.x * 0.5f : std::max(column_right, skin::panel_width(0.3f, 360.0f)));
+        // Held sideways the hint is wider than the column when the column
+        // is narrow: then it also keeps below the row of buttons (labels
+        // in some languages wrap the row in two).
+        const float hint_w =
+            portrait ? screen.x * 0.5f : std::max(column_right, skin::panel_width(0.3f, 360.0f));
+        const bool under_row = !portrait && screen.x * 0.02f + hint_w > menu_left;
+        const float hint_top =
+            (portrait || under_row ? std::max(menu_bottom, money_max.y) : money_max.y) + gap;
+        draw_task_hint({0.02f, (hint_top - ui::band_height()) / room_h}, hint_w);
     }
 
     // On foot, building and writing share the bottom row.
@@ -217,11 +233,13 @@ void main_gui::draw_hud() {
     const platform::vec2 bottom_anchor =
         portrait ? platform::vec2(0.02f, 0.96f) : platform::vec2(0.5f, 0.96f);
     const platform::vec2 bottom_pivot = portrait ? platform::vec2(0.0f, 1.0f) : platform::vec2(0.5f, 1.0f);
+    float bottom_top = screen.y;  // where the bottom row begins, once drawn
     if (shown(panel("game/player_controls")) && BuildingOpen()) {
         draw_building_panel();  // in the left column, clear of the aim
     } else if (shown(panel("game/player_controls"))) {
         if (skin::begin_panel("game/player_controls", bottom_anchor, bottom_pivot, bottom_w,
                               skin::panel_style::clear)) {
+            bottom_top = ImGui::GetWindowPos().y;
             // The board button shows only while the player aims at the ship beside them.
             if (aiming_at_ship() &&
                 skin::button("game/player_controls/interactable_root/interact",
@@ -235,13 +253,23 @@ void main_gui::draw_hud() {
         }
         skin::end_panel();
     }
-    draw_message_popup();
+    draw_message_popup((bottom_top - gap - ui::band_height()) / room_h);
     if (shown(panel("game/ship_controls"))) draw_ship();
 
-    // The save indicator sits just above the bottom button.
+    // The save indicator sits just above the bottom button, or above the
+    // right end of the ship's buttons (the task hint may reach down to their
+    // left end).
     if (shown(panel("saving"))) {
-        const float above = (skin::button_height() + 2.0f * ImGui::GetStyle().WindowPadding.y + gap) / room_h;
-        if (skin::begin_panel("saving", {0.02f, 0.96f - above}, {0.0f, 1.0f}, 0.0f, skin::panel_style::glass))
+        platform::vec2 at(screen.x * 0.02f,
+                          ui::band_height() + room_h * 0.96f -
+                              (skin::button_height() + 2.0f * ImGui::GetStyle().WindowPadding.y + gap));
+        platform::vec2 pivot(0.0f, 1.0f);
+        if (const ship_controls* sc = m_ship_controls.get(); sc && shown(panel("game/ship_controls"))) {
+            at = platform::vec2(sc->panel_right, sc->panel_top - gap);
+            pivot = platform::vec2(1.0f, 1.0f);
+        }
+        if (skin::begin_panel("saving", {at.x / screen.x, (at.y - ui::band_height()) / room_h}, pivot, 0.0f,
+                              skin::panel_style::glass))
             skin::text(t.GetWorld(WorldLabel::saving), skin::tone::good);
         skin::end_panel();
     }

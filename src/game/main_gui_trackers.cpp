@@ -2,6 +2,8 @@
 // marker, the ship's and the task's markers, and drawing them each frame
 // through the main camera.
 
+#include <vector>
+
 #include "bases/base_building.h"
 #include "bases/base_object.h"
 #include "game/main_gui.h"
@@ -67,5 +69,12 @@ void main_gui::draw_trackers() {
         trackers.set_type_label(TrackerType::target, std::string(t->GetWorld(WorldLabel::tracker_target)));
     }
     trackers.Update(*cam, rect, screen);
-    ::draw_trackers(trackers, rect, screen);
+    // The HUD's widgets as the last frame laid them out: they barely move
+    // from one frame to the next, and the trackers go down first.
+    // The banner band too: a banner coming up would hide them.
+    std::vector<screen_box> widgets = {
+        {platform::vec2(0.0f), platform::vec2(size.x, platform::ui::band_height())}};
+    for (const platform::ui::layout_box& b : platform::ui::last_layout().boxes)
+        if (b.in == platform::ui::layer::hud && b.name != "trackers") widgets.push_back({b.min, b.max});
+    ::draw_trackers(trackers, rect, screen, widgets);
 }

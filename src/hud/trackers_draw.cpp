@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui.h"
 
@@ -67,14 +68,54 @@ tracker_rect screen_rect(glm::ivec2 screen) {
     return {vec2(0.0f), vec2(screen)};
 }
 
-void draw_trackers(const trackers_manager& m, const tracker_rect& rect, glm::ivec2 screen) {
+void draw_trackers(const trackers_manager& m, const tracker_rect& rect, glm::ivec2 screen,
+                   std::span<const screen_box> keep_out) {
     if (!m.active()) return;
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const float s = platform::ui::scale();
     const float r = 10.0f * s, w = 2.0f * s;
+    const vec2 size(screen);
+    // Each badge placed keeps the later ones off it: markers bunched at the
+    // border fan out instead of writing their names over each other.
+    std::vector<screen_box> taken(keep_out.begin(), keep_out.end());
     for (const tracker& t : m.trackers()) {
         if (!t.placed || !m.shown(t.tracker_type)) continue;
-        const ImVec2 at = to_screen(t.place.pos, rect, screen);
+        ImVec2 at = to_screen(t.place.pos, rect, screen);
+        // The marker and its label as one badge, moved off any widget it lands on.
+        const std::string& label = m.label_of(t);
+        const ImVec2 ts = label.empty() ? ImVec2(0.0f, 0.0f) : ImGui::CalcTextSize(label.c_str());
+        // Labels stay inside the screen whatever side the marker is on.
+        const auto label_at = [&](ImVec2 p) {
+            const float x = std::clamp(p.x - ts.x * 0.5f, 2.0f * s, size.x - ts.x - 2.0f * s);
+            const float y =
+                p.y + r + 3.0f * s + ts.y < size.y ? p.y + r + 3.0f * s : p.y - r - 3.0f * s - ts.y;
+            return ImVec2(x, y);
+        };
+        const auto badge_of = [&](ImVec2 p) {
+            const ImVec2 l = label_at(p);
+            const float reach = r + w;
+            screen_box b{vec2(p.x - reach, p.y - reach), vec2(p.x + reach, p.y + reach)};
+            if (!label.empty()) {
+                b.min = glm::min(b.min, vec2(l.x, l.y));
+                b.max = glm::max(b.max, vec2(l.x + ts.x, l.y + ts.y));
+            }
+            return b;
+        };
+        // With no room clear of the others too, a badge over another still
+        // beats one under a button. A label held inside the screen changes
+        // the badge's shape as it moves, so the place is checked again.
+        const auto blocked = [&](const screen_box& b, std::span<const screen_box> by) {
+            return std::ranges::any_of(by, [&](const screen_box& k) { return overlap(b, k); });
+        };
+        for (int pass = 0; pass < 3 && blocked(badge_of(at), taken); ++pass) {
+            vec2 move = clear_of(badge_of(at), taken, size, 4.0f * s);
+            const screen_box moved{badge_of(at).min + move, badge_of(at).max + move};
+            if (blocked(moved, keep_out)) move = clear_of(badge_of(at), keep_out, size, 4.0f * s);
+            at = ImVec2(at.x + move.x, at.y + move.y);
+        }
+        const screen_box badge = badge_of(at);
+        platform::ui::note_box("trackers", badge.min, badge.max);
+        taken.push_back(badge);
         const ImU32 c = col(t.look.color);
         shape(dl, t.look.shape, at, r, c, w);
         if (t.place.arrow_shown) {
@@ -89,14 +130,7 @@ void draw_trackers(const trackers_manager& m, const tracker_rect& rect, glm::ive
             dl->AddTriangleFilled(tip, left, right, c);
             dl->AddTriangle(tip, left, right, IM_COL32(0, 0, 0, 150), 1.0f * s);
         }
-        if (const std::string& label = m.label_of(t); !label.empty()) {
-            const ImVec2 ts = ImGui::CalcTextSize(label.c_str());
-            // Labels stay inside the screen whatever side the marker is on.
-            const float x = std::clamp(at.x - ts.x * 0.5f, 2.0f * s, float(screen.x) - ts.x - 2.0f * s);
-            const float y = at.y + r + 3.0f * s + ts.y < float(screen.y) ? at.y + r + 3.0f * s
-                                                                         : at.y - r - 3.0f * s - ts.y;
-            outlined_text(dl, {x, y}, c, label.c_str());
-        }
+        if (!label.empty()) outlined_text(dl, label_at(at), c, label.c_str());
     }
 }
 

@@ -63,11 +63,12 @@ struct item_screens::impl {
         : inv(i), money(c), sounds(snd), texts(t), icons(a), shop(i, c) {}
 
     float s() const { return ui::scale(); }
-    float cell_side = 76.0f;   // set per frame so both grids fit the screen
-    bool side_by_side = true;  // the item grid and the tech slots share a row
-    float room_h = 0;          // the height a screen may take, set by begin_panel
-    float unit_width = 0;      // width of a tree unit; 0: a quarter of the row
-    int unit_columns = 4;      // tree units per row, fewer on a narrow screen
+    float cell_side = 76.0f;      // set per frame so both grids fit the screen
+    bool side_by_side = true;     // the item grid and the tech slots share a row
+    float room_h = 0;             // the height a screen may take, set by begin_panel
+    float unit_width = 0;         // width of a tree unit; 0: a quarter of the row
+    bool unit_two_lines = false;  // names that do not fit wrap onto a second line
+    int unit_columns = 4;         // tree units per row, fewer on a narrow screen
     void click() { sounds.PlaySound(SoundType::button_click); }
     std::string name(item_ref ref) const { return item_name(texts, ref); }
 
@@ -653,7 +654,7 @@ struct item_screens::impl {
     void unit_button(const std::string& path, std::optional<item_ref> ref, const std::string& text, bool open,
                      int cost, F&& on_click) {
         const float w = (ImGui::GetContentRegionAvail().x - 3 * ImGui::GetStyle().ItemSpacing.x) / 4.0f;
-        const ImVec2 size(unit_width > 0 ? unit_width : w, 88 * s());
+        const ImVec2 size(unit_width > 0 ? unit_width : w, (unit_two_lines ? 112 : 88) * s());
         const ImVec2 p = ImGui::GetCursorScreenPos();
         ImGui::BeginDisabled(open);
         const bool pressed = ui::button(path, "", platform::vec2(size.x, size.y));
@@ -667,17 +668,38 @@ struct item_screens::impl {
             x += 72 * s();
         }
         const float right = p.x + size.x - 8 * s();
-        ui::text_in_box(text, platform::vec2(x, p.y + 14 * s()), platform::vec2(right, p.y + 40 * s()),
-                        skin::colour(open ? swatch::owned : swatch::offered));
+        const platform::vec4 tone = skin::colour(open ? swatch::owned : swatch::offered);
+        const auto [first, second] = unit_two_lines ? wrap_in_two(text, right - x) : name_lines{text, {}};
+        ui::text_in_box(first, platform::vec2(x, p.y + 14 * s()), platform::vec2(right, p.y + 40 * s()),
+                        tone);
+        if (!second.empty())
+            ui::text_in_box(second, platform::vec2(x, p.y + 40 * s()), platform::vec2(right, p.y + 66 * s()),
+                            tone);
         if (!open) {
             const std::string price = platform::cat(label(texts, WorldLabel::datas), ": ", cost);
             ui::fits(path, price, right - x);
             ui::note_text(price);
-            dl->AddText(ImVec2(x, p.y + 50 * s()),
+            dl->AddText(ImVec2(x, p.y + (unit_two_lines ? 74 : 50) * s()),
                         skin::packed(inv.save().datas >= cost ? swatch::affordable : swatch::unaffordable),
                         price.c_str());
         }
         dl->PopClipRect();
+    }
+
+    // A name too long for one line of `width`, broken at the last space
+    // that leaves the first line whole; the second is shrunk or cut as needed.
+    struct name_lines {
+        std::string first, second;
+    };
+    static name_lines wrap_in_two(const std::string& text, float width) {
+        if (ImGui::CalcTextSize(text.c_str()).x <= width) return {text, {}};
+        name_lines best{text, {}};
+        for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+            const std::string head = text.substr(0, at);
+            if (ImGui::CalcTextSize(head.c_str()).x > width) break;
+            best = {head, text.substr(at + 1)};
+        }
+        return best;
     }
 
     // --- building tree ------------------------------------------------------------------
@@ -709,6 +731,13 @@ struct item_screens::impl {
             per_row = std::clamp(static_cast<int>((avail + gap) / (need + gap)), 2, 4);
         }
         unit_width = (avail - float(per_row - 1) * gap) / float(per_row);
+        // Names cut short read alike ("Metal…" four times): any name too
+        // long for its card gives every card a second line.
+        const float name_room = unit_width - 20 * s();
+        unit_two_lines = std::ranges::any_of(buildings->units(), [&](const base_block_tree_unit& u) {
+            const auto* t = texts.GetBaseBlockTexts(u.block_type);
+            return t && ImGui::CalcTextSize(t->name.c_str()).x > name_room;
+        });
         int col = 0;
         for (std::size_t i = 0; i < buildings->units().size(); ++i) {
             base_block_tree_unit& u = buildings->units()[i];
@@ -721,6 +750,7 @@ struct item_screens::impl {
                         });
         }
         unit_width = 0;
+        unit_two_lines = false;
         skin::end_panel();
     }
 

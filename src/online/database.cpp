@@ -56,6 +56,7 @@ void database::deliver(std::function<void()> step) {
 
 void database::update(double now) {
     m_now = now;
+    m_store.finish_requests();
     m_dispatcher.run_pending();
     if (m_check && !m_check_timer_armed) {
         m_check_deadline = now + place_check_seconds;

@@ -6,6 +6,8 @@
 // Threads: store completions are forwarded unchanged to the main-thread
 // dispatcher; everything else, including every callback below, runs on the
 // main thread inside update(). Results are delivered one node per 0.1 s.
+// With a store on this device each answer is taken on the first update
+// after its request, so the same steps give the same game.
 //
 // Staleness: every read is tagged with the system it was made for (and the
 // place check with its own number); entering another system or a newer

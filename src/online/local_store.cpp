@@ -1,5 +1,7 @@
 #include "online/local_store.h"
 
+#include <thread>
+
 #include "platform/data_folder.h"
 #include "platform/log.h"
 #include "store_backend.h"
@@ -7,8 +9,8 @@
 
 namespace online {
 
-local_store::local_store(std::filesystem::path file, std::string secret)
-    : store_transport(std::move(secret)), m_file(std::move(file)) {}
+local_store::local_store(std::filesystem::path file, std::string secret, std::chrono::milliseconds delay)
+    : store_transport(std::move(secret)), m_file(std::move(file)), m_delay(delay) {}
 
 local_store::~local_store() = default;
 
@@ -28,6 +30,7 @@ void local_store::remove(const std::string& path) {
 
 void local_store::check_dependencies(std::function<void(store_readiness)> done) {
     m_worker.push([this, done = std::move(done)] {
+        if (m_delay.count() > 0) std::this_thread::sleep_for(m_delay);
         store_readiness r;
         try {
             if (!m_backend) {
@@ -49,6 +52,7 @@ void local_store::check_dependencies(std::function<void(store_readiness)> done) 
 
 store_answer local_store::perform(const std::string& method, const std::string& path, const std::string& body,
                                   const std::string& auth) {
+    if (m_delay.count() > 0) std::this_thread::sleep_for(m_delay);
     store_answer a;
     if (!m_service) return a;
     store::request r;

@@ -6,6 +6,7 @@
 // same client and the same rules. The browser build has the local store
 // only (no libcurl there).
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,8 +20,9 @@ class prefs;
 namespace online {
 
 struct store_setting {
-    std::string url;                   // "http(s)://host:port"; empty: the local store
-    std::filesystem::path local_file;  // the local store's SQLite file
+    std::string url;                          // "http(s)://host:port"; empty: the local store
+    std::filesystem::path local_file;         // the local store's SQLite file
+    std::chrono::milliseconds local_delay{};  // each local request held back (tests)
 };
 
 // None when the address is not http(s), or is set in the browser build.

@@ -6,7 +6,8 @@
 namespace online {
 
 std::unique_ptr<store_transport> open_store(const store_setting& setting, std::string secret) {
-    if (setting.url.empty()) return std::make_unique<local_store>(setting.local_file, std::move(secret));
+    if (setting.url.empty())
+        return std::make_unique<local_store>(setting.local_file, std::move(secret), setting.local_delay);
     if (!platform::is_web_url(setting.url)) return nullptr;
     return std::make_unique<http_store>(setting.url, std::move(secret));
 }

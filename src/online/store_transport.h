@@ -1,7 +1,8 @@
 #pragma once
 // The store as the client sees it: asynchronous reads, writes and removals
 // of JSON nodes by path ("systems/-12"). The completion of a read may run on
-// any thread; `database` only forwards it to the main thread.
+// any thread; `database` only forwards it to the main thread, and takes
+// what arrived at the start of each of its updates.
 
 #include <functional>
 #include <string>
@@ -34,6 +35,12 @@ public:
     virtual void remove(const std::string& path) = 0;
     // Answers once, on any thread.
     virtual void check_dependencies(std::function<void(store_readiness)> done) = 0;
+    // Main thread, at the start of each client update. A store on this
+    // device holds the frame here until every request made so far has
+    // answered, so each answer reaches the game on the first update after
+    // its request and a game's course never depends on thread timing. A
+    // server's answers come when the network brings them.
+    virtual void finish_requests() {}
 
 protected:
     explicit store_transport(std::string secret) : m_secret(std::move(secret)) {}

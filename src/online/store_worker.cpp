@@ -11,6 +11,7 @@ store_worker::~store_worker() {
         m_jobs.clear();
     }
     m_wake.notify_all();
+    m_idle.notify_all();
     m_thread.join();
 }
 
@@ -22,15 +23,23 @@ void store_worker::push(std::function<void()> job) {
     m_wake.notify_one();
 }
 
+void store_worker::finish() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return m_stopping || (m_jobs.empty() && !m_running); });
+}
+
 void store_worker::work() {
     while (true) {
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
+            m_running = false;
+            if (m_jobs.empty()) m_idle.notify_all();
             m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
             if (m_stopping) return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            m_running = true;
         }
         job();
     }

@@ -22,13 +22,17 @@ public:
     store_worker& operator=(const store_worker&) = delete;
 
     void push(std::function<void()> job);
+    // Returns once every job pushed so far has run. Not from inside a job.
+    void finish();
 
 private:
     void work();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
     std::deque<std::function<void()>> m_jobs;
+    bool m_running = false;  // a job is out of the queue and not done
     bool m_stopping = false;
     std::thread m_thread;
 };

@@ -13,4 +13,7 @@ void store_worker::push(std::function<void()> job) {
     job();
 }
 
+// Every job has run by the time push() returns.
+void store_worker::finish() {}
+
 }  // namespace online

@@ -185,7 +185,10 @@ bool engine::step_frame() {
     impl& s = *m;
     if (s.quit) return false;
     const auto frame_start = std::chrono::steady_clock::now();
-    if (s.win && !s.win->pump_events(&s.input)) return false;
+    // A script is a run's only input: the window's devices and its focus
+    // (another window taking it cancels every held key) never reach the
+    // game, or the same script would end differently from run to run.
+    if (s.win && !s.win->pump_events(s.script ? nullptr : &s.input)) return false;
 
     s.apply_script(s.world->time().time);
     if (s.quit) return false;

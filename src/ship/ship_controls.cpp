@@ -24,12 +24,14 @@ void ship_controls::SetThrottle(float t) {
 
 void ship_controls::Layout(vec2 screen) {
     m_laid_out = screen;
+    m_laid_out_top = top_clear;
     const float u = std::min(screen.x, screen.y) / 720.0f;
     const float b = 110.0f * u;
     const float gap = 18.0f * u;
     const bool portrait = screen.x < screen.y;
     const vec2 br = screen - vec2(gap, gap + b * 0.9f);
-    throttle_region = {{br.x - b * 0.7f, br.y - b * 3.2f}, {br.x, br.y}};
+    // The throttle's top keeps below a row of screen buttons along the top.
+    throttle_region = {{br.x - b * 0.7f, std::max(br.y - b * 3.2f, top_clear + gap)}, {br.x, br.y}};
     if (portrait) {
         // Upright, the bottom belongs to the panel: the roll buttons sit
         // above the throttle, the stick over the middle left.
@@ -77,7 +79,7 @@ void ship_controls::set_shoot(bool held) {
 void ship_controls::on_update(float dt) {
     platform::input_state& st = in();
     const vec2 screen = st.screen_size();
-    if (screen != m_laid_out) Layout(screen);
+    if (screen != m_laid_out || top_clear != m_laid_out_top) Layout(screen);
 
     roll_left.update(st);
     roll_right.update(st);
@@ -156,6 +158,8 @@ void ship_controls::draw_widgets() const {
     platform::draw(roll_right);
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const platform::rect& r = throttle_region;
+    for (const platform::rect* w : {&roll_left.region, &roll_right.region, &throttle_region})
+        platform::ui::note_box("ship_controls", w->min, w->max);
     dl->AddRectFilled({r.min.x, r.min.y}, {r.max.x, r.max.y}, IM_COL32(20, 28, 40, 120), 10.0f);
     const float y = r.max.y - r.size().y * m_throttle;
     dl->AddRectFilled({r.min.x, y}, {r.max.x, r.max.y}, IM_COL32(255, 150, 60, 170), 10.0f);
@@ -174,7 +178,12 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
          {t.take_off, t.landing, t.leave, t.scan, t.space_map, t.fast_move, t.stop_fast_move})
         bw = std::max(bw, ImGui::CalcTextSize(l.data(), l.data() + l.size()).x);
     bw += ImGui::GetStyle().FramePadding.x * 2.5f;
-    const int per_row = portrait ? 2 : 4;
+    // Held sideways the row keeps left of the roll buttons: long labels
+    // (Russian ones) take fewer buttons a row.
+    const float left = screen.x * 0.02f, right = roll_left.region.min.x - ImGui::GetStyle().ItemSpacing.x;
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float room = right - left - 2.0f * ImGui::GetStyle().WindowPadding.x;
+    const int per_row = portrait ? 2 : std::clamp(static_cast<int>((room + spacing) / (bw + spacing)), 1, 4);
     int in_row = 0;
     auto next = [&] {
         if (++in_row < per_row)
@@ -182,8 +191,11 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
         else
             in_row = 0;
     };
-    if (skin::begin_panel("game/ship_controls/panel", portrait ? vec2(0.02f, 0.985f) : vec2(0.45f, 0.975f),
+    const float mid = (left + right) * 0.5f / std::max(screen.x, 1.0f);
+    if (skin::begin_panel("game/ship_controls/panel", portrait ? vec2(0.02f, 0.985f) : vec2(mid, 0.975f),
                           portrait ? vec2(0.0f, 1.0f) : vec2(0.5f, 1.0f), 0.0f, skin::panel_style::clear)) {
+        panel_top = ImGui::GetWindowPos().y;
+        panel_right = ImGui::GetWindowPos().x + ImGui::GetWindowSize().x;
         if (start_shown) {
             if (skin::button("game/ship_controls/panel/start", t.take_off, bw, skin::tone::accent) &&
                 on_start)
@@ -247,17 +259,20 @@ void ship_controls::DrawPanel(const ship_panel_labels& t) {
 }
 
 void ship_controls::draw_shoot(std::string_view label) {
-    // Left of the throttle's top (above the roll buttons when upright), in
-    // reach of the right thumb; the gun's icon beside it cycles the guns.
+    // Left of the throttle's top, in reach of the right thumb; held upright,
+    // above the roll buttons at the right edge (left of them the task hint
+    // runs). The gun's icon beside it cycles the guns.
     const vec2 screen = platform::ui::screen_size();
     const float u = std::min(screen.x, screen.y) / 720.0f;
     const bool portrait = screen.x < screen.y;
     const float gap = 18.0f * u;
-    const vec2 at = portrait ? vec2(roll_left.region.min.x - gap, roll_left.region.min.y)
+    const vec2 at = portrait ? vec2(throttle_region.max.x, roll_left.region.min.y - gap)
                              : vec2(throttle_region.min.x - gap, throttle_region.min.y);
-    const vec2 anchor(at.x / std::max(screen.x, 1.0f), at.y / std::max(screen.y, 1.0f));
-    if (skin::begin_panel("game/ship_controls/shoot_panel", anchor, vec2(1.0f, 0.0f), 0.0f,
-                          skin::panel_style::clear)) {
+    // Panel anchors are fractions of the room under the banner band.
+    const float band = platform::ui::band_height();
+    const vec2 anchor(at.x / std::max(screen.x, 1.0f), (at.y - band) / std::max(screen.y - band, 1.0f));
+    if (skin::begin_panel("game/ship_controls/shoot_panel", anchor, portrait ? vec2(1.0f) : vec2(1.0f, 0.0f),
+                          0.0f, skin::panel_style::clear)) {
         const float side = 88.0f * u;
         if (weapon && weapon->atlas) {
             if (platform::ui::image_button("game/ship_controls/shoot/weapon", *weapon->atlas,

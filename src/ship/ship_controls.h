@@ -58,6 +58,12 @@ public:
     float streak = 0.0f;
     // The shoot button and the gun's icon, while a gun is mounted in flight.
     bool shoot_shown = false;
+    // Pixels from the top the controller's screen buttons take (a row along
+    // the top): the throttle and the shoot button beside it keep below them.
+    float top_clear = 0.0f;
+    // Where the last drawn panel of buttons began, pixels from the top, and
+    // where it ended on the right.
+    float panel_top = 0.0f, panel_right = 0.0f;
     std::optional<weapon_icon> weapon;
 
     platform::joystick rot_stick;
@@ -107,4 +113,5 @@ private:
     bool m_shoot_pulse = false;  // a tap or scripted press: one frame held
     platform::vec2 m_steer{0.0f};
     platform::vec2 m_laid_out{0.0f};
+    float m_laid_out_top = 0.0f;
 };

@@ -229,13 +229,17 @@ void hangar(station_kit& k, object& hull, const station_look& l) {
     k.box(hull, "wall_right", {(w + t) * 0.5f, h * 0.5f, 0}, {t, h, d}, l.hull, true);
     k.box(hull, "wall_back", {0, h * 0.5f, -(d + t) * 0.5f}, {w + 2 * t, h + 2 * t, t}, mul(l.hull, 0.85f),
           true);
-    // The mouth's frame, in the accent colour.
-    k.box(hull, "frame_top", {0, h + t, d * 0.5f}, {w + 4 * t, 2 * t, 2 * t}, l.accent, true);
-    k.box(hull, "frame_bottom", {0, -t, d * 0.5f}, {w + 4 * t, 2 * t, 2 * t}, l.accent, true);
-    k.box(hull, "frame_left", {-(w * 0.5f + t), h * 0.5f, d * 0.5f}, {2 * t, h + 4 * t, 2 * t}, l.accent,
-          true);
-    k.box(hull, "frame_right", {(w * 0.5f + t), h * 0.5f, d * 0.5f}, {2 * t, h + 4 * t, 2 * t}, l.accent,
-          true);
+    // The mouth's frame, in the accent colour. Its inner faces stand a hand
+    // back from the floor, ceiling and walls they would otherwise share a
+    // plane with: two faces in one plane shimmer as the depth test picks
+    // either from pixel to pixel.
+    const float back = 0.1f;
+    k.box(hull, "frame_top", {0, h + t + back, d * 0.5f}, {w + 4 * t, 2 * t, 2 * t}, l.accent, true);
+    k.box(hull, "frame_bottom", {0, -t - back, d * 0.5f}, {w + 4 * t, 2 * t, 2 * t}, l.accent, true);
+    k.box(hull, "frame_left", {-(w * 0.5f + t + back), h * 0.5f, d * 0.5f}, {2 * t, h + 4 * t, 2 * t},
+          l.accent, true);
+    k.box(hull, "frame_right", {(w * 0.5f + t + back), h * 0.5f, d * 0.5f}, {2 * t, h + 4 * t, 2 * t},
+          l.accent, true);
     for (int i = 0; i < 4; ++i) {
         const float z = -d * 0.4f + d * 0.8f * static_cast<float>(i) / 3.0f;
         k.box(hull, "ceiling_light", {0, h - 0.3f, z}, {w * 0.7f, 0.4f, 1.2f}, l.light, false);

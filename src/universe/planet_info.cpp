@@ -113,12 +113,10 @@ void planet_info::on_update(float dt) {
     }
 }
 
-void planet_info::Draw() const {
+void planet_info::Draw(platform::vec2 at, bool right_aligned) const {
     if (!is_on || !info_shown || !platform::ui::initialized()) return;
     const float s = platform::ui::scale();
-    const platform::vec2 screen = platform::ui::screen_size();
-    ImGui::SetNextWindowPos({screen.x * 0.5f, platform::ui::band_height() + 12.0f * s}, ImGuiCond_Always,
-                            {0.5f, 0.0f});
+    ImGui::SetNextWindowPos({at.x, at.y}, ImGuiCond_Always, {right_aligned ? 1.0f : 0.5f, 0.0f});
     ImGui::SetNextWindowBgAlpha(0.45f);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                    ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing |

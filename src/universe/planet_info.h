@@ -56,5 +56,7 @@ public:
     void ShowPlanetInfo(platform::object& p);
 
     void on_update(float dt) override;
-    void Draw() const;
+    // Centred on `at` (pixels, the panel's top edge); `right_aligned` hangs it
+    // left of `at` instead.
+    void Draw(platform::vec2 at, bool right_aligned) const;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -66,9 +67,11 @@ public:
     // `backdrop`: the app's start screen goes first, with a camera of its own
     // that is switched off once the world is built.
     // `texts`: another language than the shipped English.
-    // `store_url`: a store server; empty: the local store in `folder`.
+    // `store_url`: a store server; empty: the local store in `folder`, its
+    // requests each held back `store_delay`.
     explicit headless_game(const std::filesystem::path& folder, bool backdrop = false,
-                           localizator* texts = nullptr, std::string store_url = {})
+                           localizator* texts = nullptr, std::string store_url = {},
+                           std::chrono::milliseconds store_delay = {})
         : audio(platform::audio_device_options{true, 32}), prefs(folder / "prefs.json") {
         scene = std::make_unique<platform::scene>();
         scene->add_system(audio);
@@ -92,6 +95,7 @@ public:
         s.save_folder = folder;
         s.privacy_url = "https://velmora.example.com/privacy";
         s.store_url = std::move(store_url);
+        s.local_store_delay = store_delay;
         mg = &build_game_scene(*scene, s, &d.sounds);
     }
     ~headless_game() {

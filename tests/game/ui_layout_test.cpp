@@ -9,36 +9,24 @@
 #include <iterator>
 #include <sstream>
 
-#include "bases/base_building.h"
-#include "bases/base_object.h"
 #include "game_fixture.h"
-#include "hud/natification_service.h"
 #include "hud/settings.h"
 #include "items/item_screens.h"
 #include "platform/log.h"
-#include "player/character.h"
-#include "ship_editor/ship_build_terminal.h"
-#include "universe/space_map.h"
+#include "screen_tour.h"
+#include "warp_tour.h"
 
 namespace {
 
 namespace ui = platform::ui;
 
-struct screen_case {
-    const char* name;
-    std::function<void(headless_game&)> open;
-    std::function<void(headless_game&)> close;
-};
-
-void press(headless_game& g, const char* path) {
-    ui::press(path);
-    g.frame();
-    g.frame();
-}
-
 bool overlaps(const ui::layout_box& a, const ui::layout_box& b) {
     const platform::vec2 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
     return hi.x - lo.x > 1.0f && hi.y - lo.y > 1.0f;
+}
+
+std::string where(const ui::layout_box& b) {
+    return platform::cat("(", b.min.x, ",", b.min.y, ")-(", b.max.x, ",", b.max.y, ")");
 }
 
 bool is_backdrop(const ui::layout_box& b) {
@@ -69,93 +57,11 @@ std::string layout_faults(glm::ivec2 screen) {
                 out << "  HUD '" << b.name << "' lies over the modal '" << m.name << "'\n";
             // Two HUD widgets of different owners never share a spot.
             if (m.in == ui::layer::hud && &m < &b && m.name != b.name && overlaps(b, m))
-                out << "  HUD '" << b.name << "' overlaps HUD '" << m.name << "'\n";
+                out << "  HUD '" << b.name << "' " << where(b) << " overlaps HUD '" << m.name << "' "
+                    << where(m) << "\n";
         }
     }
     return out.str();
-}
-
-// The screens a game on foot shows, opened and closed by the controller (the
-// shipyard left out: it needs a terminal of its own).
-const std::vector<screen_case>& every_screen() {
-    static const std::vector<screen_case> screens = {
-        {"settings", [](headless_game& h) { h.mg->OpenSettings(); },
-         [](headless_game& h) { h.mg->CloseSettings(); }},
-        {"inventory", [](headless_game& h) { h.mg->OpenInventory(); },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"item info",
-         [](headless_game& h) {
-             h.mg->OpenInventory();
-             press(h, "inventory/items/items/list/0");
-         },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"crafting list", [](headless_game& h) { h.mg->OpenCraftingList(); },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"crafting",
-         [](headless_game& h) {
-             h.mg->OpenCraftingList();
-             press(h, "inventory/create_item_list/window/scroll/list/0");
-         },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"star map", [](headless_game& h) { h.mg->OpenSpaceMap(); },
-         [](headless_game& h) { h.mg->CloseSpaceMap(); }},
-        {"system window",
-         [](headless_game& h) {
-             h.mg->OpenSpaceMap();
-             space_map* map = h.mg->star_map_view();
-             const int cur = map->model().IndexOfSeed(h.mg->game_save->cur_system_seed);
-             for (int i = 0; i < static_cast<int>(map->model().systems().size()); ++i) {
-                 if (space_system* ss = map->SystemObject(i); ss && i != cur) {
-                     h.mg->OpenSystemInfo(*ss);
-                     break;
-                 }
-             }
-         },
-         [](headless_game& h) { h.mg->CloseSpaceMap(); }},
-        {"banners over the inventory",
-         [](headless_game& h) {
-             h.mg->OpenInventory();
-             h.mg->natifications()->ShowAlert(AlertType::ship_not_awalable);
-             h.mg->natifications()->AddItemToInventoryNatif({"Beryllium", "20", std::nullopt});
-             h.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
-         },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"place banner on foot",
-         [](headless_game& h) {
-             h.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
-         },
-         [](headless_game&) {}},
-        {"new blueprint",
-         [](headless_game& h) {
-             h.mg->natifications()->AddBlueprintNatif({"Jet engine", {}});
-         },
-         [](headless_game& h) { press(h, "natifications/bluprint_natif/window/close"); }},
-        {"unreadable save", [](headless_game& h) { h.mg->save_damaged = true; },
-         [](headless_game& h) { h.mg->save_damaged = false; }},
-        {"founding a base", [](headless_game& h) { h.mg->OpenBaseBuilding(); },
-         [](headless_game& h) { press(h, "base_building/create_base/window/no"); }},
-        {"building a block",
-         [](headless_game& h) {
-             h.mg->OpenBaseBuilding();
-             press(h, "base_building/create_base/window/yes");
-             press(h, "base_building/base_name/window/create");
-             press(h, "base_building/chose_block/window/scroll/list/0");
-         },
-         [](headless_game& h) { h.mg->CloseBuilding(); }},
-        {"deleting blocks",
-         [](headless_game& h) {
-             h.mg->OpenBaseBuilding();
-             press(h, "base_building/chose_block/window/scroll/list/0");
-             h.mg->OpenDeleting();
-         },
-         [](headless_game& h) { h.mg->CloseBuilding(); }},
-        {"base terminal",
-         [](headless_game& h) {
-             if (base_object* b = h.mg->bases()->GetCurBase()) h.mg->bases()->OpenBasePoint(*b);
-         },
-         [](headless_game& h) { h.mg->bases()->CloseBasePoint(); }},
-    };
-    return screens;
 }
 
 class UiLayout : public ::testing::TestWithParam<std::tuple<glm::ivec2, const char*>> {
@@ -185,26 +91,11 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
         const std::string faults = layout_faults(screen);
         EXPECT_TRUE(faults.empty()) << what << ":\n" << faults;
     };
-    auto press = [&](const char* path) {
-        ui::press(path);
-        g.frame();
-        g.frame();
-    };
     main_gui& mg = *g.mg;
-    // A shipyard terminal beside the player, as a station's deck has one.
-    ship_build_terminal* terminal = nullptr;
-    const auto yard = [&](headless_game& h) -> ship_build_terminal& {
-        if (!terminal) {
-            platform::object& spot = h.mg->owner_scene().create("yard");
-            spot.set_position(h.mg->GetCurPlayer()->owner().position());
-            terminal = &CreateShipBuildTerminal(h.mg->owner_scene(), spot, platform::vec3(0.0f),
-                                                platform::identity_rotation(), {0.0f, 0.0f, 12.0f}, nullptr);
-        }
-        return *terminal;
-    };
+    screen_tour::driver d{mg, [&] { g.frame(); }};
 
     settle("privacy policy");
-    press("start/privacy/accept");
+    d.press("start/privacy/accept");
     settle("start screen");
     mg.StartGame();
     g.frame();
@@ -218,147 +109,56 @@ TEST_P(UiLayout, EveryScreenFitsAndKeepsItsLayer) {
         return b.name == "player_controls";
     })) << "the touch buttons note their boxes";
 
-    const screen_case screens[] = {
-        {"settings", [](headless_game& h) { h.mg->OpenSettings(); },
-         [](headless_game& h) { h.mg->CloseSettings(); }},
-        {"inventory", [](headless_game& h) { h.mg->OpenInventory(); },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"item info",
-         [&](headless_game& h) {
-             h.mg->OpenInventory();
-             press("inventory/items/items/list/0");
-         },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"crafting list", [](headless_game& h) { h.mg->OpenCraftingList(); },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"crafting",
-         [&](headless_game& h) {
-             h.mg->OpenCraftingList();
-             press("inventory/create_item_list/window/scroll/list/0");
-         },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"star map", [](headless_game& h) { h.mg->OpenSpaceMap(); },
-         [](headless_game& h) { h.mg->CloseSpaceMap(); }},
-        {"system window",
-         [](headless_game& h) {
-             h.mg->OpenSpaceMap();
-             space_map* map = h.mg->star_map_view();
-             const int cur = map->model().IndexOfSeed(h.mg->game_save->cur_system_seed);
-             for (int i = 0; i < static_cast<int>(map->model().systems().size()); ++i) {
-                 if (space_system* ss = map->SystemObject(i); ss && i != cur) {
-                     h.mg->OpenSystemInfo(*ss);
-                     break;
-                 }
-             }
-         },
-         [](headless_game& h) { h.mg->CloseSpaceMap(); }},
-        {"banners over the inventory",
-         [](headless_game& h) {
-             h.mg->OpenInventory();
-             h.mg->natifications()->ShowAlert(AlertType::ship_not_awalable);
-             h.mg->natifications()->AddItemToInventoryNatif({"Beryllium", "20", std::nullopt});
-             h.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
-         },
-         [](headless_game& h) { h.mg->CloseInventory(); }},
-        {"place banner on foot",
-         [](headless_game& h) {
-             h.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
-         },
-         [](headless_game&) {}},
-        {"new blueprint",
-         [](headless_game& h) {
-             h.mg->natifications()->AddBlueprintNatif({"Jet engine", {}});
-         },
-         [&](headless_game&) { press("natifications/bluprint_natif/window/close"); }},
-        {"unreadable save", [](headless_game& h) { h.mg->save_damaged = true; },
-         [](headless_game& h) { h.mg->save_damaged = false; }},
-        {"founding a base", [](headless_game& h) { h.mg->OpenBaseBuilding(); },
-         [&](headless_game&) { press("base_building/create_base/window/no"); }},
-        {"building a block",
-         [&](headless_game& h) {
-             h.mg->OpenBaseBuilding();
-             press("base_building/create_base/window/yes");
-             press("base_building/base_name/window/create");
-             press("base_building/chose_block/window/scroll/list/0");
-         },
-         [](headless_game& h) { h.mg->CloseBuilding(); }},
-        {"deleting blocks",
-         [&](headless_game& h) {
-             h.mg->OpenBaseBuilding();
-             press("base_building/chose_block/window/scroll/list/0");
-             h.mg->OpenDeleting();
-         },
-         [](headless_game& h) { h.mg->CloseBuilding(); }},
-        {"base terminal",
-         [](headless_game& h) {
-             if (base_object* b = h.mg->bases()->GetCurBase()) h.mg->bases()->OpenBasePoint(*b);
-         },
-         [](headless_game& h) { h.mg->bases()->CloseBasePoint(); }},
-        {"writing a message, too long",
-         [](headless_game& h) {
-             h.mg->StartCreateMessage();
-             h.mg->MessageInput(std::string(251, 'w'));
-         },
-         [](headless_game& h) { h.mg->CloseSendMessage(); }},
-        {"own messages, the most there may be",
-         [](headless_game& h) {
-             auto& own = h.mg->GetGameSave()->my_messages;
-             for (int i = 0; i < h.mg->max_messages_count; ++i) {
-                 auto m = std::make_shared<MessageData>();
-                 m->id = "Msg0" + std::to_string(i);
-                 m->message = std::string(250, 'm');
-                 own.push_back(m);
-             }
-             h.mg->StartCreateMessage();
-             h.mg->OpenMessageList();
-         },
-         [](headless_game& h) {
-             h.mg->CloseMessageList();
-             h.mg->CloseMaxMessageWindow();
-             h.mg->GetGameSave()->my_messages.clear();
-         }},
-        {"shipyard", [&](headless_game& h) { h.mg->OpenSpaceshipBuilding(yard(h)); },
-         [&](headless_game&) { press("ship_editor/close"); }},
-        {"shipyard part lists",
-         [&](headless_game& h) {
-             h.mg->OpenSpaceshipBuilding(yard(h));
-             press("ship_editor/load");
-             press("ship_editor/load/0");
-             press("ship_editor/tab/wing");
-         },
-         [&](headless_game&) { press("ship_editor/close"); }},
-        {"shipyard placing a part",
-         [&](headless_game& h) {
-             h.mg->OpenSpaceshipBuilding(yard(h));
-             press("ship_editor/load");
-             press("ship_editor/load/0");
-             press("ship_editor/part/0");
-             press("ship_editor/mirror");
-         },
-         [&](headless_game&) {
-             press("ship_editor/part/back");
-             press("ship_editor/close");
-         }},
-    };
-    for (const screen_case& c : screens) {
-        c.open(g);
-        settle(c.name);
-        c.close(g);
+    for (const screen_tour::screen_case& c : screen_tour::every_screen()) {
+        c.open(d);
+        settle(c.name.c_str());
+        c.close(d);
         g.seconds(3.0f);  // banners run out
     }
 
-    mg.OpenTechTree();
-    for (int category = 0; category < 5; ++category) {
-        press(platform::cat("tech_tree/category/", category).c_str());
-        settle(platform::cat("tech tree category ", category).c_str());
-    }
-    mg.CloseInventory();
-    mg.OpenBuildingTree();
-    settle("building tree");
-    mg.CloseInventory();
-
-    press("game/player_controls/interactable_root/interact");
+    ship_tour::driver ship{mg, [&](float s) { g.seconds(s); }};
+    ship.stand_beside_ship(3.0f);
+    d.press("game/player_controls/interactable_root/interact");
+    ASSERT_FALSE(mg.GetCurPlayer()) << "not on board";
     settle("in the ship");
+
+    // Flying in open space with the home planet ahead: its panel, the
+    // system's markers and the ship's buttons share the screen.
+    warp_tour::install(mg, SpaceshipTechType::jet_engine, 100.0f);
+    mg.StartFly();
+    ASSERT_TRUE(ship.fly_while(ShipState::start, 3.0f));
+    settle("taking off");
+    planet* home = ship.start_planet();
+    ASSERT_TRUE(home);
+    const platform::vec3 up = glm::normalize(ship.ship().owner().position() - home->center());
+    ship.aim(home->center() + up * (home->planet_data.surface_heigh + home->atmosphere_dist * 1.6f),
+             home->center(), ship_tour::driver::tangent(up));
+    warp_tour::camera_at(mg, ship, home->center());
+    settle("flying in open space");
+    EXPECT_TRUE(std::ranges::any_of(ui::last_layout().boxes,
+                                    [](const ui::layout_box& b) { return b.name == "planet_info"; }))
+        << "the planet ahead has no panel" << mg.planet_info_panel()->is_on
+        << mg.planet_info_panel()->info_shown << mg.planet_info_panel()->owner().active_in_hierarchy()
+        << " dot "
+        << glm::dot(mg.GetCurCamera()->forward(),
+                    glm::normalize(home->center() - mg.GetCurCamera()->position()))
+        << " reg " << (ship.ship().GetCurPlanet() != nullptr);
+
+    // A crowded sky: a marked thing behind every widget of the HUD. Each
+    // marker and its label must come out from under the widget.
+    const platform::camera& cam = *mg.GetCurCamera()->get<platform::camera>();
+    std::vector<ui::layout_box> widgets;
+    for (const ui::layout_box& b : ui::last_layout().boxes)
+        if (b.in == ui::layer::hud && b.name != "trackers") widgets.push_back(b);
+    ASSERT_FALSE(widgets.empty());
+    for (const ui::layout_box& b : widgets) {
+        const platform::vec2 mid = (b.min + b.max) * 0.5f;
+        const platform::ray r = cam.screen_point_to_ray({mid.x, float(screen.y) - mid.y}, screen);
+        platform::object& o = mg.owner_scene().create("crowd");
+        o.set_position(platform::vec3(r.origin) + r.direction * 5000.0f);
+        mg.trackers.CreateTracer(TrackerType::planet, o, "Crowded " + b.name.substr(0, 8));
+    }
+    settle("a crowded flight view");
 }
 
 // Start opens and closes the settings; B closes whatever screen is up.
@@ -396,11 +196,10 @@ TEST(GamepadMenus, StartTogglesTheSettingsAndBCloses) {
     ui::shutdown();
 }
 
-// The base screens wait on the store, which answers on its own thread's
-// time: two games need not have their base at the same frame.
-bool walked(const screen_case& c) {
-    const std::string_view name = c.name;
-    return name.find("base") == std::string_view::npos && name.find("block") == std::string_view::npos;
+// The store answers on its own thread's time: two games need not have their
+// base at the same frame.
+bool walked(const screen_tour::screen_case& c) {
+    return !c.uses_store;
 }
 
 // Switching the language in Settings leaves no word of the old one on any
@@ -418,7 +217,8 @@ TEST(LanguageSwitch, EveryScreenThenSaysWhatAGameInThatLanguageSays) {
                 start_localizator(platform::shipped_data_folder(), language_setting{false, first});
             headless_game g(dir.path(), false, texts.texts.get());
             g.with_ui = true;
-            press(g, "start/privacy/accept");
+            screen_tour::driver d{*g.mg, [&] { g.frame(); }};
+            d.press("start/privacy/accept");
             g.mg->StartGame();
             for (int i = 0; i < 30 * 10 && !g.mg->world_built; ++i) g.frame();
             EXPECT_TRUE(g.mg->world_built);
@@ -426,9 +226,9 @@ TEST(LanguageSwitch, EveryScreenThenSaysWhatAGameInThatLanguageSays) {
             // Every screen once in the first language, a place banner up as
             // the switch happens, then every screen again.
             const auto visit = [&](bool record) {
-                for (const screen_case& c : every_screen()) {
+                for (const screen_tour::screen_case& c : screen_tour::every_screen()) {
                     if (!walked(c)) continue;
-                    c.open(g);
+                    c.open(d);
                     for (int i = 0; i < 4; ++i) g.frame();
                     if (record) {
                         std::vector<std::string> lines = ui::last_layout().texts;
@@ -440,14 +240,14 @@ TEST(LanguageSwitch, EveryScreenThenSaysWhatAGameInThatLanguageSays) {
                         lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
                         said.push_back(std::move(lines));
                     }
-                    c.close(g);
+                    c.close(d);
                     g.seconds(3.0f);
                 }
             };
             visit(false);
             g.mg->ShowPlaceInfo(PlaceInfoType::planet, "Kepler-22b", AtmosphereType::toxic, "p");
             g.mg->OpenSettings();
-            press(g, "game/settings/window/language/ru");
+            d.press("game/settings/window/language/ru");
             g.mg->CloseSettings();
             visit(true);
         }
@@ -456,13 +256,13 @@ TEST(LanguageSwitch, EveryScreenThenSaysWhatAGameInThatLanguageSays) {
         return said;
     };
     std::size_t walked_count = 0;
-    for (const screen_case& c : every_screen()) walked_count += walked(c);
+    for (const screen_tour::screen_case& c : screen_tour::every_screen()) walked_count += walked(c);
     const auto russian = walk("ru");
     const auto switched = walk("en");
     ASSERT_EQ(russian.size(), walked_count);
     ASSERT_EQ(switched.size(), russian.size());
-    std::vector<const screen_case*> names;
-    for (const screen_case& c : every_screen())
+    std::vector<const screen_tour::screen_case*> names;
+    for (const screen_tour::screen_case& c : screen_tour::every_screen())
         if (walked(c)) names.push_back(&c);
     for (std::size_t i = 0; i < russian.size(); ++i) {
         EXPECT_FALSE(russian[i].empty()) << names[i]->name;

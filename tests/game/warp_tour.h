@@ -42,4 +42,18 @@ inline void into_space(main_gui& mg, ship_tour::driver& d) {
     ASSERT_FALSE(d.ship().GetCurPlanet()) << "still in the planet's region";
 }
 
+// Turns the flying ship until the chase camera looks straight at `point`
+// (the planet panel shows what the camera looks at).
+inline void camera_at(main_gui& mg, ship_tour::driver& d, const platform::vec3& point) {
+    for (int i = 0; i < 4; ++i) {
+        const platform::object& rig = *mg.GetCurCamera();
+        const platform::quat turn =
+            platform::from_to_rotation(rig.forward(), glm::normalize(point - rig.position()));
+        const platform::quat look = turn * d.ship().owner().rotation();
+        d.ship().owner().set_rotation(look);
+        d.ship().SetRotation(look);
+        d.step(0.5f);
+    }
+}
+
 }  // namespace warp_tour

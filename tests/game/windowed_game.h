@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bases/block_templates.h"
 #include "game/main_gui_scene.h"
 #include "hud/sound_bank.h"
 #include "items/catalogue_load.h"
@@ -48,6 +49,7 @@ struct windowed_game {
         s.texts = texts.texts.get();
         s.catalogue = &catalogue.catalogue;
         s.universe = &universe;
+        s.base_blocks = &base_blocks.data;
         s.audio = &engine->audio();
         s.input = &engine->input();
         s.shaders = &engine->gfx().shaders();
@@ -67,7 +69,11 @@ struct windowed_game {
     // Steps whole frames for `seconds` of game time.
     void step(float seconds) {
         const double until = engine->world().time().time + seconds;
-        while (engine->world().time().time < until) engine->step_frame();
+        while (engine->world().time().time < until)
+            if (!engine->step_frame()) {
+                ADD_FAILURE() << "the engine quit";
+                return;
+            }
     }
 
     // Writes the next frame as <prefix>_<name>_<w>x<h>.png in the shot folder;
@@ -92,6 +98,7 @@ struct windowed_game {
     universe_data universe = load_universe_data(universe_data_folder());
     sound_bank sounds = load_sound_bank(shipped_sound_bank_path());
     new_game_load_result new_game = load_new_game(shipped_new_game_path(), catalogue.catalogue);
+    base_block_load_result base_blocks = load_base_blocks(shipped_base_blocks_path());
     std::filesystem::path folder;
     platform::prefs prefs;
     std::unique_ptr<platform::engine> engine;

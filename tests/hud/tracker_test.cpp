@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "hud/object_tracker.h"
+#include "hud/tracker_badge.h"
 #include "hud/trackers_manager.h"
 #include "platform/data_folder.h"
 #include "platform/render.h"
@@ -251,4 +252,41 @@ TEST(Trackers, TemplatesLoadAndReportTheirFaults) {
     ASSERT_EQ(bad.errors.size(), 2u) << testing::PrintToString(bad.errors);
     EXPECT_EQ(bad.errors[0], "t.json:3: record 'moon': tracker_type: not a tracker type");
     EXPECT_NE(bad.errors[1].find("t.json:4: record 'ship'"), std::string::npos) << bad.errors[1];
+}
+
+// A marker's badge that lands on a HUD widget moves to the nearest clear
+// spot, past every widget in the way, and never off the screen. The widgets
+// are a landscape flight view's: the band, the money panel, a row of screen
+// buttons wrapped in two, the task hint under it and the ship's buttons.
+TEST(TrackerBadge, MovesToTheNearestSpotClearOfEveryWidget) {
+    const vec2 screen(1280.0f, 720.0f);
+    const screen_box widgets[] = {{{0, 0}, {1280, 95}},
+                                  {{25, 107}, {272, 212}},
+                                  {{290, 101}, {1254, 274}},
+                                  {{25, 292}, {297, 478}},
+                                  {{79, 531}, {1073, 704}}};
+    struct badge_case {
+        const char* what;
+        screen_box badge;
+        vec2 move;
+    };
+    const badge_case cases[] = {
+        {"clear already", {{400, 400}, {480, 440}}, {0, 0}},
+        {"just under the row's foot: down", {{600, 250}, {680, 300}}, {0, 28}},
+        {"under the band's foot: down past the row", {{600, 80}, {680, 100}}, {0, 198}},
+        {"in the gap beside the money: the corner under it", {{247, 132}, {331, 194}}, {-45, 84}},
+        {"at the right edge, under the row: down", {{1200, 200}, {1270, 240}}, {0, 78}},
+        {"on the hint's top: up into the room above it", {{30, 300}, {90, 330}}, {0, -42}},
+    };
+    for (const badge_case& c : cases) {
+        const vec2 m = clear_of(c.badge, widgets, screen, 4.0f);
+        EXPECT_NEAR(m.x, c.move.x, 0.01f) << c.what;
+        EXPECT_NEAR(m.y, c.move.y, 0.01f) << c.what;
+        const screen_box moved{c.badge.min + m, c.badge.max + m};
+        for (const screen_box& w : widgets) EXPECT_FALSE(overlap(moved, w)) << c.what;
+    }
+    // Boxed in on every side: it stays where it was.
+    const screen_box walls[] = {
+        {{0, 0}, {1280, 300}}, {{0, 300}, {300, 720}}, {{400, 300}, {1280, 720}}, {{300, 420}, {400, 720}}};
+    EXPECT_EQ(clear_of({{320, 310}, {380, 330}}, walls, screen, 4.0f), vec2(0.0f)) << "no gap wide enough";
 }

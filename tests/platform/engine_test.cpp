@@ -1,5 +1,6 @@
 #include "platform/engine.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
@@ -72,4 +73,38 @@ TEST(Engine, ScriptFailuresEndTheRunWithAnError) {
         EXPECT_EQ(e->run(limits), 1) << text;
         EXPECT_LT(e->frames_run(), 30) << text;
     }
+}
+
+// A script is a windowed run's only input: the window losing its focus (as
+// when another window opens on the same display) must not let go of a key
+// the script holds, or the same script ends somewhere else.
+TEST(Engine, AScriptedHoldOutlastsTheWindowLosingItsFocus) {
+    platform::set_target_frame_rate(30);
+    platform::engine_config cfg;
+    cfg.width = 320;
+    cfg.height = 240;
+    cfg.fixed_step = true;
+    cfg.msaa_samples = 0;
+    std::string error;
+    auto e = platform::engine::create(cfg, &error);
+    if (!e) GTEST_SKIP() << "no window: " << error;
+    int held_frames = 0;
+    bool focus_lost = false;
+    e->set_ui([&] {
+        const double t = e->world().time().time;
+        if (t >= 0.5 && !focus_lost) {
+            SDL_Event lost{};
+            lost.type = SDL_WINDOWEVENT;
+            lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            SDL_PushEvent(&lost);
+            focus_lost = true;
+        }
+        if (t > 0.6 && t < 1.1 && e->input().key_held("Z")) ++held_frames;
+    });
+    platform::run_limits limits;
+    limits.frames = 1000;
+    limits.script = script("at 0.2 hold Z 1\nat 1.5 quit\n");
+    EXPECT_EQ(e->run(limits), 0);
+    EXPECT_TRUE(focus_lost);
+    EXPECT_GE(held_frames, 14) << "Z was let go while the script held it";
 }
