@@ -1,13 +1,15 @@
 // Entering the start system with real planet bodies (records, bodies, places
 // on the real ground, station, identifiers), against the same entry with
-// plain spheres. The entry itself runs within one frame; the bodies' lifted
-// base spheres, splats and ground textures are built on the workers and
-// handed over two bodies a frame (timed here as soon as the builds are done). Goals with 4 workers: no
-// main-thread slice above 8 ms, everything whole within 40 ms.
+// plain spheres. At once: the entry within one call, the bodies' lifted base
+// spheres, splats and ground textures built on the workers and handed over
+// two bodies a frame (timed here as soon as the builds are done). Stepped:
+// the entry as the game runs it, one step a frame. Goals with 4 workers: no
+// main-thread frame above 8 ms, the main thread's share under 40 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/jobs.h"
 #include "platform/scene.h"
@@ -83,11 +85,76 @@ void enter_start_system(benchmark::State& state, int workers, bool revisit) {
     state.counters["longest_slice_ms"] = longest;
 }
 
+// The game's way: StartSystem, then frames paced at the game's 30 a second
+// until the entry is done and every body whole, so the workers have the
+// frames the game gives them. Counted: the longest main-thread frame (a
+// frame that waits for a worker's build counts its wait) and the main
+// thread's whole share of the entry.
+void enter_start_system_stepped(benchmark::State& state, int workers) {
+    star_map m(data().generator);
+    m.GenMap(data().map);
+    const auto entry = ChooseEntrySystem(m, std::nullopt, 0);
+    if (!entry) {
+        state.SkipWithError("no start system");
+        return;
+    }
+    platform::set_job_workers(workers);
+    platform::scene scene;
+    scene.create("viewer").add<platform::camera>();
+    auto& gen = scene.create("generator").add<gen_planets>();
+    gen.data = &data().generator;
+    if (!install_planet_bodies(gen, nullptr)) {
+        state.SkipWithError("no planet bodies");
+        return;
+    }
+    const SpaceSystemInfo info = m.systems()[static_cast<size_t>(entry->system)].info;
+    const auto whole = [&gen] {
+        if (gen.Entering()) return false;
+        return std::all_of(gen.planets_in_system.begin(), gen.planets_in_system.end(),
+                           [](const PlanetData& p) {
+                               const platform::object* o = p.planet_obj.get();
+                               const planet* body = o ? o->get<planet>() : nullptr;
+                               return !body || body->body_whole();
+                           });
+    };
+    constexpr float k_frame = 1.0f / 30.0f;
+    constexpr auto k_frame_time = std::chrono::microseconds(33333);
+    constexpr int k_frame_limit = 1000;
+    double longest = 0.0, main_thread = 0.0, frames = 0.0;
+    for (auto _ : state) {
+        forget_planet_body_builds();
+        auto frame = clock_type::now();
+        gen.StartSystem(info, false);
+        for (int f = 0;; ++f) {
+            const double ms = ms_since(frame);
+            longest = std::max(longest, ms);
+            main_thread += ms;
+            if (f == k_frame_limit || whole()) break;
+            std::this_thread::sleep_until(frame + k_frame_time);
+            frame = clock_type::now();
+            scene.step(k_frame);
+            frames += 1.0;
+        }
+        if (!whole()) {
+            state.SkipWithError("the entry did not finish");
+            return;
+        }
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["planets"] = static_cast<double>(gen.planets_in_system.size());
+    state.counters["frames"] = frames / n;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["main_thread_ms"] = main_thread / n;
+}
+
 void entry_real_bodies(benchmark::State& state) {
     enter_start_system(state, static_cast<int>(state.range(0)), false);
 }
 void entry_real_bodies_revisit(benchmark::State& state) {
     enter_start_system(state, static_cast<int>(state.range(0)), true);
+}
+void entry_real_bodies_stepped(benchmark::State& state) {
+    enter_start_system_stepped(state, static_cast<int>(state.range(0)));
 }
 void entry_plain_spheres(benchmark::State& state) {
     enter_start_system(state, -1, false);
@@ -98,6 +165,15 @@ BENCHMARK(entry_real_bodies)
     ->Arg(1)
     ->Arg(4)
     ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(entry_real_bodies_stepped)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(4)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(entry_real_bodies_revisit)->ArgName("workers")->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(entry_plain_spheres)->Unit(benchmark::kMillisecond);

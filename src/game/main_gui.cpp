@@ -31,6 +31,7 @@
 #include "player/character.h"
 #include "save/save_checks.h"
 #include "ship/space_station.h"
+#include "ship/spaceship.h"
 #include "texts/localizator.h"
 #include "universe/asteroid_field.h"
 #include "universe/gen_planets.h"
@@ -94,6 +95,12 @@ void main_gui::StartUp() {
     trackers =
         trackers_manager((services.trackers ? *services.trackers : shipped_tracker_templates()).all_trackers);
 
+    // The icons and the ship's sounds are made now, under the start screen:
+    // made on first use they took one frame of some 30 ms and 5 ms as the
+    // new game's ship appeared.
+    if (services.catalogue) m_icons = std::make_unique<item_icon_atlas>(*services.catalogue);
+    if (services.audio) ship_sounds::make(*services.audio);  // kept by the device under their names
+
     if (natification_service* n = owner().get_in_children<natification_service>(true)) {
         m_natif = n;
         n->texts = services.texts;
@@ -120,6 +127,10 @@ void main_gui::StartUp() {
     }
     for (root_obj* r : s.find_all<root_obj>(true)) m_roots.emplace_back(r);
     m_shifting = s.find_first<coordinates_shifting>(true);
+    if (coordinates_shifting* sh = m_shifting.get())
+        sh->on_shifted = [this](const platform::vec3& delta) {
+            if (spaceship* ship = cur_ship.get()) ship->OriginShifted(delta);
+        };
     m_save_file = std::make_unique<save::save_file>(services.save_folder);
 
     // Start screen: only "start" is up; the privacy panel only until accepted.
@@ -246,6 +257,16 @@ void main_gui::GetStartData() {
     }
 
     PaintSystem(false);
+    start_routine(ChosePlanetAfterEntry());
+}
+
+platform::routine main_gui::WaitForEntry() {
+    for (gen_planets* g = m_gen_planets.get(); g && g->Entering(); g = m_gen_planets.get())
+        co_await platform::next_frame{};
+}
+
+platform::routine main_gui::ChosePlanetAfterEntry() {
+    co_await WaitForEntry();
     ChosePlanet();
 }
 
@@ -339,6 +360,7 @@ void main_gui::ApplyGameData() {
 }
 
 platform::routine main_gui::PlacePlayerFromSave() {
+    co_await WaitForEntry();
     co_await platform::end_of_frame{};
     PlaceShipToPos();
     spaceship* ship = cur_ship.get();
@@ -436,14 +458,9 @@ void main_gui::PaintSystem(bool is_move) {
         const int i = map->model().IndexOfSeed(game_save->cur_system_seed);
         if (i >= 0) info = map->model().systems()[static_cast<size_t>(i)].info;
     }
-    if (!g) return;
-    // A warp enters during play: spread over frames. A start or a load
-    // enters at once under the splash, so that what stands in the new
-    // system (a loaded ship in a station's region) is placed in its frame.
-    if (is_move)
-        g->StartSystem(info, is_move);
-    else
-        g->GenSystem(info, is_move);
+    // Spread over frames, a warp's as well as a start's or a load's under
+    // the splash: what stands in the system is placed once it is whole.
+    if (g) g->StartSystem(info, is_move);
 }
 
 void main_gui::PaintSystemReady(bool is_move, std::vector<PlanetData>& planets) {

@@ -462,6 +462,9 @@ public:
 private:
     platform::routine PlacePlayer(platform::weak<platform::object> planet);
     platform::routine PlacePlayerFromSave();
+    // Resumes once the system entry under way (if any) is done.
+    platform::routine WaitForEntry();
+    platform::routine ChosePlanetAfterEntry();
     void SplashCenter();
     void DeativateObj();
     static bool add_currency(std::int32_t& balance, std::int32_t c, bool consume);

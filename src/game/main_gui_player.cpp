@@ -205,16 +205,18 @@ void main_gui::SetSenetivity(float f) {
 float main_gui::LoadingProgress() const {
     // Bodies far from the player may still be finishing when the game shows.
     if (world_built) return 1.0f;
-    int done = 0, total = 5;
+    // The save, every step of the system entry, every planet's body made
+    // whole, the ship and the player.
+    int done = 0, total = 3;
     if (game_save) ++done;
-    if (const gen_planets* g = m_gen_planets.get(); g && !g->planets_in_system.empty()) {
-        ++done;
+    if (const gen_planets* g = m_gen_planets.get()) {
+        done += g->EntryStepsDone();
+        total += g->EntryStepsTotal() + g->EntryPlanets();
         for (const PlanetData& p : g->planets_in_system) {
             const platform::object* o = p.planet_obj.get();
             const class planet* body = o ? o->get<class planet>() : nullptr;
-            if (!body) continue;  // a plain sphere is whole from the start
-            ++total;
-            if (body->body_whole()) ++done;
+            // A plain sphere is whole from the start.
+            if (!body || body->body_whole()) ++done;
         }
     }
     if (cur_ship) ++done;

@@ -88,7 +88,8 @@ public:
     bool dynamic() const { return m_dynamic; }
     // Bumped on every change; the GPU copy is refreshed when it differs.
     uint64_t version() const { return m_version; }
-    // Indices in range, positions present. Checked by the renderer per version.
+    // Indices in range, positions present. Checked once per version (the
+    // renderer asks every frame); main thread.
     bool drawable() const;
 
     // UV sphere around the origin: `segments` around Y (>= 3), `rings` from
@@ -115,6 +116,8 @@ private:
     bounds m_bounds;
     bool m_dynamic = false;
     uint64_t m_version = 1;
+    mutable uint64_t m_checked_version = 0;
+    mutable bool m_checked_drawable = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -58,10 +58,13 @@ void mesh::clear() {
 }
 
 bool mesh::drawable() const {
-    if (m_positions.empty() || m_indices.empty()) return false;
+    if (m_checked_version == m_version) return m_checked_drawable;
     const size_t n = m_positions.size();
     // Positions may have shrunk after the indices were set.
-    return std::all_of(m_indices.begin(), m_indices.end(), [n](uint32_t i) { return i < n; });
+    m_checked_drawable = n > 0 && !m_indices.empty() &&
+                         std::all_of(m_indices.begin(), m_indices.end(), [n](uint32_t i) { return i < n; });
+    m_checked_version = m_version;
+    return m_checked_drawable;
 }
 
 void mesh::recalculate_bounds() {

@@ -108,6 +108,12 @@ void ship_flight::ResetPosiion() {
     move_cur_speed = 0.0f;
 }
 
+void ship_flight::OriginShifted(const vec3& delta) {
+    body.position += delta;
+    cur_start.position += delta;
+    for (flight_pose& p : landing_up_poses) p.position += delta;
+}
+
 void ship_flight::GetReadyForFastMove(std::optional<vec3> target, bool cancel) {
     if (cancel) {
         fast_move_target.reset();

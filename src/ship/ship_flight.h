@@ -118,6 +118,10 @@ public:
     std::optional<platform::vec3> Contact(const platform::vec3& normal);
     // Puts the ship at rest at the origin (warp).
     void ResetPosiion();
+    // The floating origin moved the world (the ship with it) by `delta`:
+    // the path under way and its start move along, or the next step would
+    // pull the ship back toward where the path was.
+    void OriginShifted(const platform::vec3& delta);
     // The countdown turns the ship toward `target`; cancel drops it and
     // returns to `fly`.
     void GetReadyForFastMove(std::optional<platform::vec3> target, bool cancel);

@@ -114,6 +114,8 @@ public:
     std::optional<ship_exit> ExitPoint() const;
     void Interact() override;
     void ResetPosiion();
+    // The floating origin moved the ship by `delta`; see ship_flight.
+    void OriginShifted(const platform::vec3& delta) { flight.OriginShifted(delta); }
     // Fast move: turn toward `target` from now on (cancel: drop it, `fly`).
     void GetReadyForFastMove(platform::object* target, bool cancel);
     void StartFastMove();

@@ -43,12 +43,33 @@ void piece_grid::corner_moved(const TerrainPiece& piece, std::uint32_t order, in
     m_corners[cell_of(piece.corners[k], cell, 0, 0, 0)].push_back({key, p});
 }
 
+namespace {
+
+// The neighbour cells along one axis that a ball of half a cell's radius
+// round v can reach: the lower one only from the cell's lower half, the
+// upper one only from its upper half. The margin covers the rounding of the
+// division, so no cell that the exact test could need is left out.
+struct axis_reach {
+    int from, to;
+};
+axis_reach reach_along(float v, float cell) {
+    constexpr float k_margin = 0.05f;
+    const float q = v / cell;
+    // Far out the division's rounding grows and the cells clamp: all three.
+    if (!(std::fabs(q) < 1.0e5f)) return {-1, 1};
+    const float f = q - std::floor(q);
+    return {f < 0.5f + k_margin ? -1 : 0, f > 0.5f - k_margin ? 1 : 0};
+}
+
+}  // namespace
+
 piece_grid::found piece_grid::first_centre_near(const vec3& p) const {
     const entry* best = nullptr;
     const float cell = 2.0f * m_centre_reach;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dz = -1; dz <= 1; ++dz) {
+    const axis_reach rx = reach_along(p.x, cell), ry = reach_along(p.y, cell), rz = reach_along(p.z, cell);
+    for (int dx = rx.from; dx <= rx.to; ++dx)
+        for (int dy = ry.from; dy <= ry.to; ++dy)
+            for (int dz = rz.from; dz <= rz.to; ++dz) {
                 const auto found = m_centres.find(cell_of(p, cell, dx, dy, dz));
                 if (found == m_centres.end()) continue;
                 for (const entry& e : found->second) {
@@ -63,9 +84,10 @@ piece_grid::found piece_grid::first_centre_near(const vec3& p) const {
 const vec3* piece_grid::last_corner_near(const vec3& p) const {
     const entry* best = nullptr;
     const float cell = 2.0f * m_corner_reach;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dz = -1; dz <= 1; ++dz) {
+    const axis_reach rx = reach_along(p.x, cell), ry = reach_along(p.y, cell), rz = reach_along(p.z, cell);
+    for (int dx = rx.from; dx <= rx.to; ++dx)
+        for (int dy = ry.from; dy <= ry.to; ++dy)
+            for (int dz = rz.from; dz <= rz.to; ++dz) {
                 const auto found = m_corners.find(cell_of(p, cell, dx, dy, dz));
                 if (found == m_corners.end()) continue;
                 for (const entry& e : found->second) {

@@ -65,6 +65,7 @@ void terrain_lod_model::snap_corners(TerrainPiece& piece, piece_grid& grid, std:
 std::unique_ptr<TerrainPiece> terrain_lod_model::GenPlane(const vec3& center, const vec3& fwd,
                                                           const vec3& cross, float size, bool low,
                                                           TerrainPiece* tp) {
+    m_idle_at.reset();  // tp's corners and level may change
     piece_grid grid = index_pieces(size);
     std::int64_t order = -1;
     for (size_t i = 0; tp && i < terrain_pieces.size(); ++i) {
@@ -98,7 +99,21 @@ void terrain_lod_model::append(std::unique_ptr<TerrainPiece> piece, piece_grid& 
     if (on_create) on_create(*terrain_pieces.back());
 }
 
+terrain_lod_model::update_inputs terrain_lod_model::inputs(const vec3& pos_on_sphere) const {
+    update_inputs in{pos_on_sphere, settings,      base_radius,
+                     created_count, removed_count, terrain_pieces.size()};
+    for (const auto& p : terrain_pieces) {
+        in.built += p->built ? 1 : 0;
+        in.addresses += reinterpret_cast<std::uintptr_t>(p.get());
+    }
+    return in;
+}
+
 void terrain_lod_model::PlanetLODUpdate(const vec3& pos_on_sphere) {
+    const update_inputs before = inputs(pos_on_sphere);
+    if (m_idle_at == before) return;
+    m_idle_at.reset();
+    bool renewed = false;
     const float piece = settings.terrain_piece_size;
     piece_grid grid = index_pieces(piece);
     if (terrain_pieces.empty()) {
@@ -118,6 +133,7 @@ void terrain_lod_model::PlanetLODUpdate(const vec3& pos_on_sphere) {
                 if (!nb.piece->built) continue;
                 const bool near = dist < settings.low_terrain_dist;
                 if (near == nb.piece->low) {
+                    renewed = true;
                     nb.piece->need_renew = true;
                     gen_plane(grid, nb.piece->center, nb.piece->fwd, nb.piece->cross, piece, !near, nb.piece,
                               nb.order);
@@ -155,6 +171,7 @@ void terrain_lod_model::PlanetLODUpdate(const vec3& pos_on_sphere) {
         if (!gone[i]) terrain_pieces[kept++] = std::move(terrain_pieces[i]);
     }
     terrain_pieces.resize(kept);
+    if (!renewed && created_count == before.created && removed_count == before.removed) m_idle_at = before;
 }
 
 void terrain_lod_model::ClearPlanetDetails() {

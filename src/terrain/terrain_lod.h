@@ -23,6 +23,7 @@ struct lod_settings {
     float terrain_dist = 1000.0f;      // pieces exist up to here from the viewer's sphere point
     float low_terrain_dist = 1000.0f;  // nearer pieces are high detail
     float collider_dist = 50.0f;       // radius of a collision mesh, and its removal distance
+    bool operator==(const lod_settings&) const = default;
 };
 
 // Side directions in a piece's frame, in lookup order: forward, back, left, right.
@@ -47,7 +48,9 @@ public:
     std::uint64_t removed_count = 0;
 
     // Places, re-levels and removes pieces around the viewer's point on the
-    // base sphere.
+    // base sphere. An update that changed nothing is not done again until
+    // the point, the settings or the pieces (their list, a piece built)
+    // change, since it would change nothing again.
     void PlanetLODUpdate(const platform::vec3& pos_on_sphere);
     TerrainPiece* CheckForNeighbours(const TerrainPiece& tp, const platform::vec3& side) const;
     // Creates a piece (tp null) or updates tp; snaps its corners to the pieces
@@ -78,6 +81,18 @@ private:
                                             const platform::vec3& fwd, const platform::vec3& cross,
                                             float size, bool low, TerrainPiece* tp, std::int64_t order);
     void append(std::unique_ptr<TerrainPiece> piece, piece_grid& grid);
+    // What an update depends on, to tell an update that would change nothing.
+    struct update_inputs {
+        platform::vec3 pos{0.0f};
+        lod_settings settings;
+        float base_radius = 0.0f;
+        std::uint64_t created = 0, removed = 0;
+        size_t pieces = 0, built = 0;
+        std::uintptr_t addresses = 0;  // the list's pieces, summed
+        bool operator==(const update_inputs&) const = default;
+    };
+    update_inputs inputs(const platform::vec3& pos_on_sphere) const;
+    std::optional<update_inputs> m_idle_at;  // the last update changed nothing
     bool m_limit_logged = false;
 };
 

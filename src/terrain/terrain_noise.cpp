@@ -82,7 +82,7 @@ void Noise::Randomize(std::int32_t seed) {
         _random[i] = Source[i] ^ mix;
         _random[i + RandomSize] = _random[i];
         const auto& row = k_grad[_random[i] % 12];
-        _gradient[i] = {row[0], row[1], row[2]};
+        _gradient[i] = {row[0], row[1], row[2], 0.0};
         _gradient[i + RandomSize] = _gradient[i];
     }
 }
@@ -125,24 +125,48 @@ namespace {
 using ints = int __attribute__((vector_size(8)));
 using floats = float __attribute__((vector_size(8)));
 
-// fast_floor lane by lane: truncation, minus one below zero.
+// fast_floor lane by lane for values known to lie inside the int range:
+// truncation, minus one below zero.
 inline ints floor_pair(pair v) {
-    v = v >= pair{k_floor_low, k_floor_low} ? v : pair{k_floor_low, k_floor_low};  // NaN too
-    v = v < pair{k_floor_high, k_floor_high} ? v : pair{k_floor_high, k_floor_high};
     const ints whole = __builtin_convertvector(v, ints);
     const ints below = __builtin_convertvector(~(v >= pair{0.0, 0.0}), ints);  // -1 where not >= 0
     return whole + below;
 }
 
-// 1.0 where the mask is set, +0.0 elsewhere: exactly the converted 0/1.
-inline pair ones_where(pair_mask m) {
-    return reinterpret_cast<pair>(m & pair_mask{0x3ff0000000000000LL, 0x3ff0000000000000LL});
+// |v| lane by lane; NaN stays NaN.
+inline pair magnitude(pair v) {
+    constexpr long long k_no_sign = 0x7fffffffffffffffLL;
+    return reinterpret_cast<pair>(reinterpret_cast<pair_mask>(v) & pair_mask{k_no_sign, k_no_sign});
 }
+
+// The steps to the simplex's second and third corners for each order code
+// (x0 >= y0) * 4 + (y0 >= z0) * 2 + (x0 >= z0), as Evaluate picks them.
+struct corner_steps {
+    unsigned i1, j1, k1, i2, j2, k2;
+    double x1, y1, z1, x2, y2, z2;  // the same steps as doubles
+};
+constexpr std::array<corner_steps, 8> k_corner_steps = [] {
+    std::array<corner_steps, 8> steps{};
+    for (unsigned code = 0; code < 8; ++code) {
+        const bool xy = (code & 4u) != 0, yz = (code & 2u) != 0, xz = (code & 1u) != 0;
+        const unsigned i1 = xy && (yz || xz), j1 = !xy && yz, i2 = xy || (yz && xz), j2 = !xy || yz;
+        const unsigned k1 = 1 - i1 - j1, k2 = 2 - i2 - j2;
+        steps[code] = {i1,         j1,         k1,         i2,         j2,         k2,
+                       double(i1), double(j1), double(k1), double(i2), double(j2), double(k2)};
+    }
+    return steps;
+}();
 
 }  // namespace
 
 std::array<float, 2> Noise::Evaluate(const platform::vec3& a, const platform::vec3& b) const {
     const pair x = {a.x, b.x}, y = {a.y, b.y}, z = {a.z, b.z};
+    // Far or non-finite points take the scalar path, whose floor saturates;
+    // anything within 1e9 keeps its cell inside the int range below.
+    const pair reach = {1e9, 1e9};
+    const pair_mask near = (magnitude(x) <= reach) & (magnitude(y) <= reach) & (magnitude(z) <= reach);
+    if (!(near[0] & near[1])) [[unlikely]]
+        return {Evaluate(a), Evaluate(b)};
     const pair s = (x + y + z) * F3;
     const ints i = floor_pair(x + s), j = floor_pair(y + s), k = floor_pair(z + s);
     const pair t = (__builtin_convertvector(i, pair) + __builtin_convertvector(j, pair) +
@@ -152,34 +176,34 @@ std::array<float, 2> Noise::Evaluate(const platform::vec3& a, const platform::ve
                y0 = y - (__builtin_convertvector(j, pair) - t),
                z0 = z - (__builtin_convertvector(k, pair) - t);
 
+    // The lattice hashes stay scalar: table lookups do not pair up. Each
+    // lane's corner steps come from its order code in one lookup.
     const pair_mask xy = x0 >= y0, yz = y0 >= z0, xz = x0 >= z0;
-    const pair_mask m_i1 = xy & (yz | xz), m_j1 = ~xy & yz, m_k1 = ~(m_i1 | m_j1);
-    const pair_mask m_i2 = xy | (yz & xz), m_j2 = ~xy | yz, m_k2 = ~(m_i2 & m_j2);
-
-    const pair x1 = (x0 - ones_where(m_i1)) + G3, y1 = (y0 - ones_where(m_j1)) + G3,
-               z1 = (z0 - ones_where(m_k1)) + G3;
-    const pair x2 = (x0 - ones_where(m_i2)) + F3, y2 = (y0 - ones_where(m_j2)) + F3,
-               z2 = (z0 - ones_where(m_k2)) + F3;
+    const ints code = (__builtin_convertvector(xy, ints) & 4) | (__builtin_convertvector(yz, ints) & 2) |
+                      (__builtin_convertvector(xz, ints) & 1);
+    const corner_steps& s0 = k_corner_steps[static_cast<unsigned>(code[0])];
+    const corner_steps& s1 = k_corner_steps[static_cast<unsigned>(code[1])];
+    const pair x1 = (x0 - pair{s0.x1, s1.x1}) + G3, y1 = (y0 - pair{s0.y1, s1.y1}) + G3,
+               z1 = (z0 - pair{s0.z1, s1.z1}) + G3;
+    const pair x2 = (x0 - pair{s0.x2, s1.x2}) + F3, y2 = (y0 - pair{s0.y2, s1.y2}) + F3,
+               z2 = (z0 - pair{s0.z2, s1.z2}) + F3;
     const pair x3 = x0 - 0.5, y3 = y0 - 0.5, z3 = z0 - 0.5;
 
-    // The lattice hashes stay scalar: table lookups do not pair up.
-    const ints one = {1, 1};
-    const ints i1 = __builtin_convertvector(m_i1, ints) & one, j1 = __builtin_convertvector(m_j1, ints) & one,
-               k1 = __builtin_convertvector(m_k1, ints) & one;
-    const ints i2 = __builtin_convertvector(m_i2, ints) & one, j2 = __builtin_convertvector(m_j2, ints) & one,
-               k2 = __builtin_convertvector(m_k2, ints) & one;
     const ints ii = i & 255, jj = j & 255, kk = k & 255;
-    const auto& P = _random;
+    const int* P = _random.data();
     const auto& G = _gradient;
     const double* g[4][2];
-    const auto hash = [&](int lane) {
-        g[0][lane] = G[ii[lane] + P[jj[lane] + P[kk[lane]]]].data();
-        g[1][lane] = G[ii[lane] + i1[lane] + P[jj[lane] + j1[lane] + P[kk[lane] + k1[lane]]]].data();
-        g[2][lane] = G[ii[lane] + i2[lane] + P[jj[lane] + j2[lane] + P[kk[lane] + k2[lane]]]].data();
-        g[3][lane] = G[ii[lane] + 1 + P[jj[lane] + 1 + P[kk[lane] + 1]]].data();
+    const auto hash = [&](int lane, const corner_steps& st) {
+        const unsigned a = static_cast<unsigned>(ii[lane]), b = static_cast<unsigned>(jj[lane]),
+                       c = static_cast<unsigned>(kk[lane]);
+        const auto at = [P](unsigned n) { return static_cast<unsigned>(P[n]); };
+        g[0][lane] = G[a + at(b + at(c))].data();
+        g[1][lane] = G[a + st.i1 + at(b + st.j1 + at(c + st.k1))].data();
+        g[2][lane] = G[a + st.i2 + at(b + st.j2 + at(c + st.k2))].data();
+        g[3][lane] = G[a + 1 + at(b + 1 + at(c + 1))].data();
     };
-    hash(0);
-    hash(1);
+    hash(0, s0);
+    hash(1, s1);
     const pair sum = corner_pair(g[0][0], g[0][1], x0, y0, z0) + corner_pair(g[1][0], g[1][1], x1, y1, z1) +
                      corner_pair(g[2][0], g[2][1], x2, y2, z2) + corner_pair(g[3][0], g[3][1], x3, y3, z3);
     const floats out = __builtin_convertvector(sum, floats) * 32.0f;

@@ -37,8 +37,9 @@ public:
 
 private:
     std::array<int, 2 * RandomSize> _random{};  // entries 256..511 repeat 0..255
-    // Row _random[i] % 12 of Grad3 as doubles, one lookup from the hash.
-    std::array<std::array<double, 3>, 2 * RandomSize> _gradient{};
+    // Row _random[i] % 12 of Grad3 as doubles, one lookup from the hash;
+    // padded to four so a row's address is a shift.
+    std::array<std::array<double, 4>, 2 * RandomSize> _gradient{};
 };
 
 // Height settings of a planet preset (authored in data/terrain/).

@@ -66,6 +66,7 @@ platform::vec3 coordinates_shifting::Shift() {
     // The rig keeps its offset from the ship rather than snapping onto it.
     move_all_by({player, root, ship, rig}, -s);
     SyncPhysics();
+    if (on_shifted) on_shifted(-s);
     const platform::vec3 root_pos = root ? root->position() : -s;
     SaveShift(root_pos);
     return root_pos;

@@ -9,6 +9,8 @@
 // one by one. The physics world sees the moved transforms at once. Main
 // thread only.
 
+#include <functional>
+
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "services/root_service.h"
@@ -23,6 +25,9 @@ public:
     root_service* roots = nullptr;  // the ship, the player and the camera rig
     save_service* saves = nullptr;
     bool can_shift = false;
+    // Called after every Shift with how far the world moved, for what keeps
+    // world positions of its own (a ship's landing path).
+    std::function<void(const platform::vec3& delta)> on_shifted;
 
     // At world entry: after a new game's placement (force_shift, not
     // shift_to), or after a load with the saved offset (both set).

@@ -324,6 +324,7 @@ void gen_planets::GenSystem(SpaceSystemInfo& info, bool move) {
 
 void gen_planets::StartSystem(const SpaceSystemInfo& info, bool move) {
     m_entry.reset();
+    m_steps_done = m_steps_total = m_entry_planets = 0;
     is_move_to_system = move;
     if (!data) {
         platform::log_error("gen_planets: no generator data; the system stays empty");
@@ -340,6 +341,14 @@ void gen_planets::StartSystem(const SpaceSystemInfo& info, bool move) {
     e->rng = rnd.state();
     e->last_frame = owner_scene().time().frame_count;
     rnd.set_state(outside);
+    // Each planet: its body, then its places k_places_per_step at a time
+    // (one step even without any); then the closing step.
+    m_steps_total = 1;
+    m_entry_planets = static_cast<int>(e->records.size());
+    for (const PlanetData& r : e->records)
+        m_steps_total +=
+            1 + static_cast<int>(std::max<size_t>(
+                    1, (r.planet_objects_types.size() + k_places_per_step - 1) / k_places_per_step));
     m_entry = std::move(e);
 }
 
@@ -354,6 +363,7 @@ void gen_planets::on_update(float /*dt*/) {
 void gen_planets::EntryStep() {
     entry& e = *m_entry;
     e.last_frame = owner_scene().time().frame_count;
+    ++m_steps_done;
     platform::xorshift_random& rnd = platform::global_random();
     const platform::xorshift_state outside = rnd.state();
     rnd.set_state(e.rng);

@@ -118,6 +118,11 @@ public:
     // entry drops one under way.
     void StartSystem(const SpaceSystemInfo& info, bool move);
     bool Entering() const { return m_entry != nullptr; }
+    // The last entry for a loading bar (all 0 before any): its steps done
+    // so far and in all, and the planets it makes.
+    int EntryStepsDone() const { return m_steps_done; }
+    int EntryStepsTotal() const { return m_steps_total; }
+    int EntryPlanets() const { return m_entry_planets; }
     // Does the rest of an entry under way now.
     void FinishSystem();
     void on_update(float dt) override;
@@ -164,6 +169,9 @@ private:
     std::vector<std::pair<int, ready_handler>> m_ready;
     std::unique_ptr<entry> m_entry;  // an entry under way
     int m_next_key = 1;
+    int m_steps_done = 0;
+    int m_steps_total = 0;
+    int m_entry_planets = 0;
 };
 
 // Unit direction drawn inside the unit sphere and normalised; a point too

@@ -43,6 +43,8 @@ TEST(render_mesh, bad_indices_are_refused_and_shrunk_positions_stop_drawing) {
     EXPECT_EQ(logs.count(log_level::error, "set_indices"), 2);
     m.set_positions({{0, 0, 0}, {1, 0, 0}});
     EXPECT_FALSE(m.drawable());
+    m.set_positions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});  // each change is looked at again
+    EXPECT_TRUE(m.drawable());
 }
 
 // Recomputed normals point the way the stored ones do only when every

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using platform::quat;
@@ -233,6 +234,33 @@ TEST(ShipFlight, StationLaneIsFlownInReverseWithItsFacings) {
     f.state = ShipState::stay;
     const std::vector<flight_pose> none;
     EXPECT_FALSE(f.StartToFly(&none));
+}
+
+// The floating origin moves the world while the ship follows a lane or a
+// landing: the path moves with it, so the ship neither jumps back toward the
+// old coordinates nor ends off the pad.
+TEST(ShipFlight, AnOriginShiftMidPathMovesThePathAlong) {
+    const std::vector<flight_pose> lane = {
+        {{0, 0, 0}, platform::look_rotation({1, 0, 0})},
+        {{20, 0, 0}, platform::look_rotation({1, 0, 0})},
+        {{20, -10, 0}, platform::look_rotation({1, 0, 0})},
+    };
+    const vec3 delta(-468533.4f, 85583.9f, 224476.0f);
+    for (int shift_at : {0, 1, 7, 12}) {  // the start's own step, mid-segment, later segments
+        ship_flight f = flying({-30.0f, 0.0f, 0.0f}, platform::look_rotation({1, 0, 0}));
+        f.GoToLanding(lane, true);
+        float longest = 0.0f;
+        for (int i = 0; i < 100 && f.state == ShipState::landing; ++i) {
+            if (i == shift_at) f.OriginShifted(delta);  // the component moved the body by delta too
+            const vec3 before = f.body.position;
+            f.Step(k_step, nullptr);
+            longest = std::max(longest, glm::distance(f.body.position, before));
+        }
+        EXPECT_EQ(f.state, ShipState::stay) << "shift at step " << shift_at;
+        EXPECT_NEAR(glm::distance(f.body.position, lane.back().position + delta), 0.0f, 0.25f)
+            << "shift at step " << shift_at;
+        EXPECT_LT(longest, 40.0f) << "a step jumped, shift at step " << shift_at;
+    }
 }
 
 TEST(ShipFlight, AContactKnocksBackForASecondThenFlies) {

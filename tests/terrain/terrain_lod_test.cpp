@@ -73,6 +73,7 @@ TEST(TerrainLod, BuiltNeighboursSwitchLevelAtTheThreshold) {
     m.settings.low_terrain_dist = 300.0f;
     const vec3 viewer(0.0f, k_radius, 0.0f);
     m.PlanetLODUpdate(viewer);
+    m.PlanetLODUpdate(viewer);  // changes nothing, and is not repeated: until the builds arrive
     for (auto& p : m.terrain_pieces) p->built = true;
     m.PlanetLODUpdate(viewer);
     int high = 0, renewed = 0;

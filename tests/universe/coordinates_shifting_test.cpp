@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "fakes/recording_roots.h"
 #include "fakes/recording_saves.h"
@@ -53,12 +54,15 @@ protected:
 
 TEST_F(FloatingOrigin, ExactlyAtTheThresholdNothingMovesJustPastItOneShift) {
     shifter->Init(roots, saves, false, false, {});
+    std::vector<platform::vec3> told;  // what keeps world positions of its own hears of each shift
+    shifter->on_shifted = [&](const platform::vec3& d) { told.push_back(d); };
     // Rig exactly 50000 from the origin: not beyond, no shift.
     place({50000, 0, -10}, {0, 0, 10});
     ASSERT_EQ(glm::length(rig->position()), 50000.0f);
     scene.step(0.02f);
     EXPECT_EQ(ship->position(), platform::vec3(50000, 0, -10));
     EXPECT_EQ(root->position(), platform::vec3(0.0f));
+    EXPECT_TRUE(told.empty());
 
     const float past = std::nextafter(50000.0f, 1e9f);
     place({past, 0, -10}, {0, 0, 10});
@@ -69,10 +73,12 @@ TEST_F(FloatingOrigin, ExactlyAtTheThresholdNothingMovesJustPastItOneShift) {
     EXPECT_EQ(planet->position(), platform::vec3(700000 - past, 0, 10));
     EXPECT_EQ(saved_offset(), root->position());
     EXPECT_EQ(shifter->cur_pos, platform::vec3(past, 0, -10));
+    EXPECT_EQ(told, std::vector<platform::vec3>{platform::vec3(-past, 0, 10)});
 
     const platform::vec3 after = root->position();
     scene.step(0.02f);  // near the origin now: no second shift
     EXPECT_EQ(root->position(), after);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(FloatingOrigin, OnFootThePlayerKeepsItsPlaceRelativeToTheShip) {
