@@ -3,8 +3,8 @@
 //
 // With a server address set the game shares for real over HTTP; without
 // one it plays on the embedded local store in the data folder, through the
-// same client and the same rules. The browser build has the local store
-// only (no libcurl there).
+// same client and the same rules. The browser build, without libcurl,
+// reaches a server through the page's own requests (fetch_store).
 
 #include <chrono>
 #include <filesystem>
@@ -25,7 +25,7 @@ struct store_setting {
     std::chrono::milliseconds local_delay{};  // each local request held back (tests)
 };
 
-// None when the address is not http(s), or is set in the browser build.
+// None when the address is not http(s).
 std::unique_ptr<store_transport> open_store(const store_setting& setting, std::string secret);
 
 // The player's store secret, kept in the preferences (never in the save,

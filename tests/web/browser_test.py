@@ -10,9 +10,11 @@ policy, starts, holds the movement stick, opens and closes the inventory,
 leaves a message on the planet through its panel paths (the local store,
 store.db in the data folder), saves (Z), reloads the page, finds the same
 save and the message in the browser's storage and starts again from it,
-the store answering again and the message read back from it. Screenshots go to
-DIR (default build-web/shots). Both processes are ours and are stopped by
-their ids.
+the store answering again and the message read back from it. Then, set to
+a velmora-store on loopback (build/'s), it leaves a message there, sees it
+in the server's database and reads it back after a reload. Screenshots go
+to DIR (default build-web/shots). Every process is ours and is stopped by
+its id.
 """
 import argparse
 import base64
@@ -21,6 +23,7 @@ import json
 import os
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -229,24 +232,108 @@ def wait_console(b, what, text, since=0, timeout=60):
         b.pump(0.25)
 
 
-def leave_message(b, shots):
-    """Writes a message on the planet through the panel paths; the local
-    store's write goes out to the browser's storage at once."""
-    wait_console(b, "the local store", "store: dependency status: ready")
-    tap_button(b, "game/player_controls/control_panel/game/message")
+def write_message(b, text, shot):
+    """Writes a message on the planet through the panel paths."""
+    # A tap on a frame that the game spends building can go unseen: again
+    # until the writing window shows.
+    for _ in range(5):
+        tap_button(b, "game/player_controls/control_panel/game/message")
+        try:
+            b.wait_for("the writing window", box_js("game/messages/send_message/window/input"), 20)
+            break
+        except Failure:
+            pass
     tap_button(b, "game/messages/send_message/window/input")
-    b.type_text(MESSAGE)
-    syncs = b.evaluate("Module.velmoraSyncs")
+    b.type_text(text)
     b.pump(0.5)
-    b.screenshot(os.path.join(shots, "message.png"))
+    b.screenshot(shot)
     tap_button(b, "game/messages/send_message/window/send")
-    b.wait_for("the message in the store's storage",
-               f"Module.velmoraSyncs > {syncs}", 60)
+
+
+def leave_message(b, shots):
+    """A message on the local store: its write goes out to the browser's
+    storage at once."""
+    wait_console(b, "the local store", "store: dependency status: ready")
+    syncs = b.evaluate("Module.velmoraSyncs")
+    write_message(b, MESSAGE, os.path.join(shots, "message.png"))
+    b.wait_for("the message in the store's storage", f"Module.velmoraSyncs > {syncs}", 60)
     if not store_holds(b, MESSAGE):
         raise Failure("the message did not reach store.db in the browser's storage\n    "
                       + "\n    ".join(b.console[-20:]))
     b.pump(1)
     b.screenshot(os.path.join(shots, "message_left.png"))
+
+
+SHARED = "Shared from a browser through the server"
+
+
+def server_messages(db):
+    con = sqlite3.connect(db)
+    try:
+        return [row[0] for row in con.execute("SELECT body FROM store_nodes WHERE kind = 2")]
+    finally:
+        con.close()
+
+
+def load_page(b, method, params):
+    """Navigates or reloads, then waits for the new page's game (the old
+    page's would answer until it is gone)."""
+    b.evaluate("window.velmoraOldPage = true")
+    b.send(method, params)
+    b.wait_for("the new page", f"window.velmoraOldPage === undefined && {GAME_READY}", 120)
+
+
+def start_saved_game(b, since):
+    tap_button(b, "start/start_game")
+    b.wait_for("the saved game's HUD", box_js("game/panel/inventory"), 240)
+    wait_console(b, "the store", "store: dependency status: ready", since)
+    # The splash fades out over the first frames, taking their taps.
+    b.pump(3)
+
+
+def share_through_server(b, url, shots, report):
+    """The page set to a velmora-store on loopback (as an embedding page
+    would, through window.velmoraArguments): a message written there lands
+    in the server's database, and after a reload it is read back from it."""
+    exe = os.path.join(ROOT, "build", "tools", "store-server", "velmora-store")
+    if not os.access(exe, os.X_OK):
+        raise Failure(f"no {exe}: build the native tree first (scripts/build)")
+    folder = tempfile.mkdtemp(prefix="velmora-web-store-")
+    db = os.path.join(folder, "store.db")
+    server = subprocess.Popen([exe, "--listen", "127.0.0.1:0", "--sqlite", db], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    try:
+        line = server.stdout.readline().strip()
+        if not line.startswith("listening on "):
+            raise Failure(f"velmora-store did not start: {line!r}")
+        store_url = "http://" + line.split()[-1]
+        b.send("Page.addScriptToEvaluateOnNewDocument",
+               {"source": f"window.velmoraArguments = ['--store', {json.dumps(store_url)}];"})
+        since = len(b.console)
+        load_page(b, "Page.navigate", {"url": url})
+        start_saved_game(b, since)
+        wait_console(b, "the server set", "store: sharing through " + store_url, since)
+        write_message(b, SHARED, os.path.join(shots, "shared.png"))
+        deadline = time.monotonic() + 60
+        while not any(SHARED in body for body in server_messages(db)):
+            if time.monotonic() > deadline:
+                raise Failure("the message never reached the server\n    " + "\n    ".join(b.console[-20:]))
+            b.pump(0.5)
+        since = len(b.console)
+        load_page(b, "Page.reload", {"ignoreCache": True})
+        start_saved_game(b, since)
+        b.wait_for("the message read back from the server", box_js("game/messages/message/window/close"), 60)
+        b.pump(1)
+        b.screenshot(os.path.join(shots, "shared_reloaded.png"))
+        report["server_messages"] = len(server_messages(db))
+    finally:
+        server.terminate()
+        try:
+            server.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def frame_stats(b):
@@ -314,9 +401,7 @@ def run(b, url, width, height, shots, report):
         raise Failure("saving left no save.sav in the data folder")
 
     lines_before_reload = len(b.console)
-    b.send("Page.reload", {"ignoreCache": True})
-    b.pump(1)
-    b.wait_for("the page after the reload", GAME_READY, 120)
+    load_page(b, "Page.reload", {"ignoreCache": True})
     found = save_digest(b)
     if found != saved:
         raise Failure(f"after the reload the save is {found or 'missing'}, not {saved}")
@@ -347,7 +432,8 @@ def main():
     args = ap.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     os.makedirs(args.shots, exist_ok=True)
-    for old in ("start", "planet", "stick", "inventory", "message", "message_left", "reloaded", "failure"):
+    for old in ("start", "planet", "stick", "inventory", "message", "message_left", "reloaded", "shared",
+                "shared_reloaded", "failure"):
         if os.path.exists(os.path.join(args.shots, old + ".png")):
             os.remove(os.path.join(args.shots, old + ".png"))
 
@@ -367,6 +453,7 @@ def main():
         browser = Browser(profile)
         browser.open_page(width, height, args.scale)
         run(browser, url, width, height, args.shots, report)
+        share_through_server(browser, url, args.shots, report)
         ok = True
     except Failure as e:
         print(f"browser test: FAILED: {e}", file=sys.stderr)

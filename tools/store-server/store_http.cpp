@@ -50,6 +50,16 @@ http_front::http_front(store_service& service, const limits& lim, int threads)
             std::cerr << "store: " << req.method << " " << req.path << " " << out.status << "\n";
         }
     };
+    // The browser build's requests come from the page's own address: any
+    // page may ask (the secret in the query is the only credential; no
+    // cookies are read), and the preflight of a PUT is answered.
+    s.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+    s.Options(R"(/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, PUT, DELETE");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     s.Get(R"(/.*)", serve);
     s.Put(R"(/.*)", serve);
     s.Delete(R"(/.*)", serve);

@@ -381,6 +381,24 @@ TEST_P(store_fixture, SecretsAreStoredSaltedAndSlowHashed) {
     EXPECT_FALSE(store::credential_matches(*a, k_bob_secret));
 }
 
+// The browser build's requests come from its page's address: the preflight
+// of a PUT is allowed, and every answer, refusals too, may be read there.
+TEST_P(store_fixture, BrowserPagesMayAskWithTheirSecret) {
+    const httplib::Headers page = {{"Origin", "http://127.0.0.1:8080"},
+                                   {"Access-Control-Request-Method", "PUT"},
+                                   {"Access-Control-Request-Headers", "content-type"}};
+    httplib::Result pre = m_client->Options("/messages/1/Ms001.json", page);
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->status, 204);
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("PUT"), std::string::npos);
+    EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
+    for (const std::string& who : {alice(), auth(k_alice, k_bob_secret)}) {
+        httplib::Result r = m_client->Get(("/systems/1.json?" + who).c_str(), page);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "*") << r->status;
+    }
+}
+
 // The scale-out shape: two servers over one database share nodes and
 // secrets, and a first registration raced from both ends with one winner.
 TEST_P(store_fixture, TwoServersOverOneDatabase) {
