@@ -149,7 +149,13 @@ class Browser:
     def wait_for(self, what, expression, timeout=120):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except Failure as e:
+                # A page being replaced drops the question; ask the new one.
+                if "navigated or closed" not in str(e):
+                    raise
+                value = None
             if value:
                 return value
             self.pump(0.25)
